@@ -1,0 +1,17 @@
+# tachra2_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [ENV <VAR=value...>])
+#
+# Builds one Qt Test executable linked with the shared test support and
+# registers it with CTest. Every test runs on the offscreen platform with
+# its own settings folder (see tests/support/testmain.h).
+function(tachra2_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE tachra2_test_support Qt5::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()

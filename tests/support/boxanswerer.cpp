@@ -1,0 +1,165 @@
+#include "boxanswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QInputDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+BoxAnswerer::BoxAnswerer(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+BoxAnswerer::~BoxAnswerer()
+{
+    qApp->removeEventFilter(this);
+}
+
+void BoxAnswerer::press(QMessageBox::StandardButton button)
+{
+    m_answers.enqueue({Answer::Press, button, QString()});
+}
+
+void BoxAnswerer::pickItem(const QString &item)
+{
+    m_answers.enqueue({Answer::Item, QMessageBox::NoButton, item});
+}
+
+void BoxAnswerer::chooseFile(const QString &path)
+{
+    m_answers.enqueue({Answer::FileName, QMessageBox::NoButton, path});
+}
+
+void BoxAnswerer::cancel()
+{
+    m_answers.enqueue({Answer::Cancel, QMessageBox::NoButton, QString()});
+}
+
+void BoxAnswerer::leaveOpen()
+{
+    m_answers.enqueue({Answer::Leave, QMessageBox::NoButton, QString()});
+}
+
+bool BoxAnswerer::waitForBoxes(int n, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_boxes.size() < n && timer.elapsed() < timeoutMs) {
+        QSignalSpy spy(this, &BoxAnswerer::boxShown);
+        spy.wait(qMax<qint64>(1, qMin<qint64>(100, timeoutMs - timer.elapsed())));
+    }
+    return m_boxes.size() >= n;
+}
+
+void BoxAnswerer::clear()
+{
+    m_boxes.clear();
+    m_answers.clear();
+}
+
+bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w)) {
+            QPointer<QWidget> guard(w);
+            // Answer from the dialog's own event loop, once it is fully shown.
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard)
+                    handle(guard);
+            });
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BoxAnswerer::handle(QWidget *dialog)
+{
+    Box box;
+    box.className = QString::fromLatin1(dialog->metaObject()->className());
+    box.title = dialog->windowTitle();
+    const Answer answer = m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()}
+                                              : m_answers.dequeue();
+
+    if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
+        box.kind = Message;
+        box.text = mb->text();
+        box.informativeText = mb->informativeText();
+        box.icon = mb->icon();
+        for (QAbstractButton *b : mb->buttons())
+            box.buttons << b->text();
+        if (mb->defaultButton())
+            box.defaultButton = mb->defaultButton()->text();
+        if (answer.type == Answer::Press) {
+            QAbstractButton *b = mb->button(answer.button);
+            box.answeredWith = b ? b->text() : QStringLiteral("<missing button>");
+            m_boxes << box;
+            emit boxShown();
+            if (b)
+                b->click();
+            else
+                mb->reject();
+            return;
+        }
+        box.answeredWith = answer.type == Answer::Leave ? QStringLiteral("<left open>") : QStringLiteral("<rejected>");
+        m_boxes << box;
+        emit boxShown();
+        if (answer.type != Answer::Leave) {
+            if (mb->escapeButton())
+                mb->escapeButton()->click();
+            else
+                mb->reject();
+        }
+        return;
+    }
+
+    if (auto *id = qobject_cast<QInputDialog *>(dialog)) {
+        box.kind = Input;
+        box.text = id->labelText();
+        box.items = id->comboBoxItems();
+        box.preselected = id->textValue();
+        box.editable = id->isComboBoxEditable();
+        m_boxes << box;
+        if (answer.type == Answer::Item) {
+            box.answeredWith = answer.value;
+            m_boxes.last().answeredWith = answer.value;
+            emit boxShown();
+            id->setTextValue(answer.value);
+            id->accept();
+        } else {
+            m_boxes.last().answeredWith = QStringLiteral("<rejected>");
+            emit boxShown();
+            if (answer.type != Answer::Leave)
+                id->reject();
+        }
+        return;
+    }
+
+    if (auto *fd = qobject_cast<QFileDialog *>(dialog)) {
+        box.kind = File;
+        box.directory = fd->directory().absolutePath();
+        const QStringList selected = fd->selectedFiles();
+        box.selectedFile = selected.isEmpty() ? QString() : selected.first();
+        box.nameFilters = fd->nameFilters();
+        box.acceptMode = fd->acceptMode();
+        if (answer.type == Answer::FileName) {
+            box.answeredWith = answer.value;
+            m_boxes << box;
+            emit boxShown();
+            fd->selectFile(answer.value);
+            QMetaObject::invokeMethod(fd, "accept"); // protected in QFileDialog, a slot in QDialog
+        } else {
+            box.answeredWith = QStringLiteral("<rejected>");
+            m_boxes << box;
+            emit boxShown();
+            if (answer.type != Answer::Leave)
+                fd->reject();
+        }
+    }
+}

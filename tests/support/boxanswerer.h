@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QQueue>
+#include <QStringList>
+
+// Answers the modal boxes that the code under test opens, and records what
+// they showed, so that tests can assert exact titles, texts and buttons
+// without anyone at the keyboard.
+//
+// Answers are taken in the order boxes appear. A box that finds no queued
+// answer is rejected (as if Escape were pressed) and still recorded.
+// Progress dialogs are not touched: the code under test drives them.
+class BoxAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind { Message, Input, File };
+
+    struct Box
+    {
+        Kind kind = Message;
+        QString className;
+        QString title;
+        QString text;
+        QString informativeText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QStringList buttons;          // button texts as shown
+        QString defaultButton;        // text of the default button, if any
+        QStringList items;            // input dialog: the items offered
+        QString preselected;          // input dialog: the item shown first
+        bool editable = false;        // input dialog: the combo box is editable
+        QString directory;            // file dialog: the folder it opened in
+        QString selectedFile;         // file dialog: the file preselected
+        QStringList nameFilters;      // file dialog
+        QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+        QString answeredWith;         // what the answerer did
+    };
+
+    explicit BoxAnswerer(QObject *parent = nullptr);
+    ~BoxAnswerer() override;
+
+    void press(QMessageBox::StandardButton button);
+    void pickItem(const QString &item);
+    void chooseFile(const QString &path);
+    void cancel();
+    // Leaves the next box open; the test closes it (for countdown tests).
+    void leaveOpen();
+
+    const QList<Box> &boxes() const { return m_boxes; }
+    int count() const { return m_boxes.size(); }
+    Box last() const { return m_boxes.isEmpty() ? Box() : m_boxes.last(); }
+    bool waitForBoxes(int n, int timeoutMs = 5000);
+    void clear();
+
+signals:
+    void boxShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Answer
+    {
+        enum Type { Press, Item, FileName, Cancel, Leave } type;
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
+        QString value;
+    };
+    void handle(QWidget *dialog);
+    QQueue<Answer> m_answers;
+    QList<Box> m_boxes;
+};
