@@ -1,4 +1,148 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
+<context>
+    <name>DropArea</name>
+    <message>
+        <source>Drop firmware file&lt;br&gt;here</source>
+        <translation>Перетащите файл прошивки&lt;br&gt;сюда</translation>
+    </message>
+    <message>
+        <source>Select DFU File</source>
+        <translation>Выберите файл DFU</translation>
+    </message>
+    <message>
+        <source>DFU Files (*.dfu)</source>
+        <translation>Файлы DFU (*.dfu)</translation>
+    </message>
+</context>
+<context>
+    <name>hiddfu_runner</name>
+    <message>
+        <source>Busy</source>
+        <translation>Занято</translation>
+    </message>
+    <message>
+        <source>Already connected to a device</source>
+        <translation>Уже подключено к устройству</translation>
+    </message>
+</context>
+<context>
+    <name>DfuLoop</name>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Обновление прошивки</translation>
+    </message>
+    <message>
+        <source>A problem with the Updater application has been detected. The applictaion will be closed.</source>
+        <translation>Обнаружена проблема в программе обновления. Приложение будет закрыто.</translation>
+    </message>
+</context>
+<context>
+    <name>HIDDfu</name>
+    <message>
+        <source>Firmware Updater</source>
+        <translation>Обновление прошивки</translation>
+    </message>
+    <message>
+        <source>Restart the bootloader</source>
+        <translation>Перезапустить загрузчик</translation>
+    </message>
+    <message>
+        <source>Switch to STM DFU</source>
+        <translation>Переключиться в STM DFU</translation>
+    </message>
+    <message>
+        <source>Data storage operations</source>
+        <translation>Операции с хранилищем данных</translation>
+    </message>
+    <message>
+        <source>Erase the configuration storage</source>
+        <translation>Стереть хранилище конфигурации</translation>
+    </message>
+    <message>
+        <source>Launch the firmware</source>
+        <translation>Запустить прошивку</translation>
+    </message>
+    <message>
+        <source>Search DFU Devices</source>
+        <translation>Поиск устройств DFU</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>No DFU capable USB device available</source>
+        <translation>Нет доступных USB-устройств с поддержкой DFU</translation>
+    </message>
+    <message>
+        <source>Firmware Update</source>
+        <translation>Обновление прошивки</translation>
+    </message>
+    <message>
+        <source>Update firmware to %1?</source>
+        <translation>Обновить прошивку до %1?</translation>
+    </message>
+    <message>
+        <source>Firmware has been written</source>
+        <translation>Прошивка записана</translation>
+    </message>
+    <message>
+        <source>Press 'Launch' to reboot the device with the new firmware.</source>
+        <translation>Нажмите «Запустить», чтобы перезагрузить устройство с новой прошивкой.</translation>
+    </message>
+    <message>
+        <source>The device configuration storage has been erased.</source>
+        <translation>Хранилище конфигурации устройства стёрто.</translation>
+    </message>
+    <message>
+        <source>The device is not connected</source>
+        <translation>Устройство не подключено</translation>
+    </message>
+    <message>
+        <source>Busy flashing. Please wait</source>
+        <translation>Идёт прошивка. Пожалуйста, подождите</translation>
+    </message>
+    <message>
+        <source>Erase EEPROM?</source>
+        <translation>Стереть EEPROM?</translation>
+    </message>
+    <message>
+        <source>EEPROM Tool</source>
+        <translation>Инструмент EEPROM</translation>
+    </message>
+    <message>
+        <source>Opened firmware file %1</source>
+        <translation>Открыт файл прошивки %1</translation>
+    </message>
+    <message>
+        <source>Error erasing old firmware</source>
+        <translation>Ошибка стирания старой прошивки</translation>
+    </message>
+    <message>
+        <source>Non-fatal flashing error</source>
+        <translation>Некритичная ошибка прошивки</translation>
+    </message>
+    <message>
+        <source>Communication error: %1</source>
+        <translation>Ошибка связи: %1</translation>
+    </message>
+    <message>
+        <source>Error reading from file (%1)</source>
+        <translation>Ошибка чтения файла (%1)</translation>
+    </message>
+    <message>
+        <source>Error flasing new firmware. Internal error:</source>
+        <translation>Ошибка записи новой прошивки. Внутренняя ошибка:</translation>
+    </message>
+    <message>
+        <source>Firmware package processing error:</source>
+        <translation>Ошибка обработки пакета прошивки:</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Неизвестная ошибка</translation>
+    </message>
+</context>
 </TS>
