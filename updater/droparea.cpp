@@ -94,7 +94,7 @@ void DropArea::paintEvent(QPaintEvent *event)
 
 void DropArea::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isSingleLocalFile(event->mimeData()))
+    if (acceptDrops() && isSingleLocalFile(event->mimeData()))
         event->acceptProposedAction();
 }
 
@@ -110,7 +110,7 @@ void DropArea::dragLeaveEvent(QDragLeaveEvent *event)
 
 void DropArea::dropEvent(QDropEvent *event)
 {
-    if (!isSingleLocalFile(event->mimeData()))
+    if (!acceptDrops() || !isSingleLocalFile(event->mimeData()))
         return;
     const QString path = event->mimeData()->urls().first().toLocalFile();
     QSettings().setValue(kFileKey, path);

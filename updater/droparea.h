@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QMimeData;
+
 // Target for a firmware package: accepts one local file dragged onto it, or
 // lets the user pick one with a double-click. The chosen path is remembered
 // under "UI/DropArea_File" so the next pick starts where the last one ended.
