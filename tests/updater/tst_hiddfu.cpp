@@ -37,14 +37,12 @@ class TestHIDDfu : public QObject
         return dfu;
     }
 
-    bool connectWindow()
+    void connectWindow()
     {
-        if (!dfu->startDfu())
-            return false;
+        QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
         // Info follows Status; its description ends the connection steps.
         QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
-        return true;
     }
 
     void drop(const QString &path)
@@ -227,7 +225,9 @@ private slots:
             c.serial = QStringLiteral("<i>SN</i>");
         });
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         auto *status = part<QLabel>(dfu, "statusBar");
         QCOMPARE(status->text(), shown);
         QCOMPARE(status->textFormat(), Qt::PlainText);
@@ -264,7 +264,9 @@ private slots:
         const QByteArray image = sampleImage();
         const QString path = writePackage(dir, "fan-3.2.dfu", image, board, description);
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         auto *bar = part<QProgressBar>(dfu, "progressBar");
         QSignalSpy barValues(bar, &QProgressBar::valueChanged);
 
@@ -301,7 +303,9 @@ private slots:
     void restartEndsWithUpdater()
     {
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         QSignalSpy finished(dfu, &HIDDfu::finished);
         QTest::mouseClick(part<QToolButton>(dfu, "restartTool"), Qt::LeftButton);
         QVERIFY(finished.wait(4000));
@@ -313,7 +317,9 @@ private slots:
     {
         const QString path = writePackage(dir, "no.dfu", sampleImage(), board, "Fan 3.3");
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray before = fakeusb::state(0).image;
         boxes->press(QMessageBox::No);
         drop(path);
@@ -330,7 +336,9 @@ private slots:
     {
         const QString path = writePackage(dir, "other-board.dfu", sampleImage(), board + 1, "Other board");
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         drop(path);
         QVERIFY(boxes->waitForBoxes(1));
         QCOMPARE(boxes->last().title, tr("Firmware Update"));
@@ -346,7 +354,9 @@ private slots:
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
         const QString path = writePackage(dir, "busy.dfu", sampleImage(), board, "Busy");
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         boxes->press(QMessageBox::Yes);
         drop(path);
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(QLatin1String("..")), 3000);
@@ -442,7 +452,9 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, erases);
         makeWindow();
-        QVERIFY(connectWindow());
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
         auto *tool = part<QToolButton>(dfu, "eepromTool");
         QVERIFY(tool->isVisibleTo(dfu));
         QSignalSpy results(dfu->runner(), &hiddfu_runner::result);
