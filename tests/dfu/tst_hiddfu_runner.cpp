@@ -266,10 +266,14 @@ private slots:
         QVERIFY(runner.workerThread()->isFinished());
         QCOMPARE(threadEnded.count(), 1);
 
-        // After abort the runner takes no more work.
+        // The aborted command may still report its end; after that the
+        // runner takes no more work.
+        QCoreApplication::processEvents();
+        for (const QList<QVariant> &r : spies.result)
+            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
         spies.result.clear();
         runner.exec(hiddfu_worker::Status);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QCOMPARE(spies.result.count(), 0);
     }
 };

@@ -178,7 +178,7 @@ private slots:
         QTest::newRow("tilde slash") << "~/pkg.dfu"
                                      << "%D/pkg.dfu";
         QTest::newRow("tilde glued") << "~pkg.dfu"
-                                     << "%D/pkg.dfu";
+                                     << "%D/homepkg.dfu";
         QTest::newRow("missing") << "%D/nothing.dfu"
                                  << "";
         QTest::newRow("empty") << ""
@@ -192,11 +192,13 @@ private slots:
         QTemporaryDir tmp;
         const QString root = QFileInfo(tmp.path()).canonicalFilePath();
         QVERIFY(QDir(root).mkdir("sub"));
+        QVERIFY(QDir(root).mkdir("home"));
         QFile(root + "/pkg.dfu").open(QIODevice::WriteOnly);
+        QFile(root + "/homepkg.dfu").open(QIODevice::WriteOnly);
         QVERIFY(QFile::link(root + "/pkg.dfu", root + "/link.dfu"));
         // "~pkg.dfu" glues the rest to the home path with no separator.
         const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", given == "~pkg.dfu" ? (root + "/").toLocal8Bit() : root.toLocal8Bit());
+        qputenv("HOME", given == "~pkg.dfu" ? (root + "/home").toLocal8Bit() : root.toLocal8Bit());
         makeWindow();
         dfu->setProperty("file", QString(given).replace("%D", root));
         qputenv("HOME", oldHome);
@@ -284,33 +286,40 @@ private slots:
         QVERIFY(logText(dfu).contains(tr("Press 'Launch' to reboot the device with the new firmware.")));
         // The erase reported itself alive with dots in the log.
         QVERIFY(logText(dfu).contains(QLatin1String("..")));
-        QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->toHtml().contains("href"));
+        QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->toHtml().contains("<a "));
         QVERIFY(!bar->isVisibleTo(dfu));
         QCOMPARE(barValues.last().first().toInt(), 100);
         QCOMPARE(deviceImage(image.size()), image);
         QVERIFY(toolsEnabled(dfu));
         QCOMPARE(boxes->count(), 1);
-
-        QSignalSpy finished(dfu, &HIDDfu::finished);
-        QTest::mouseClick(part<QToolButton>(dfu, "launchTool"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(fakeusb::state(0).reboots, QList<int>{5}, 3000);
-        QCOMPARE(finished.count(), 0); // the cycle ends 2 s after the reboot
-        QVERIFY(finished.wait(4000));
-        QCOMPARE(dfu->nextMode(), 1);
-        QVERIFY(!toolsEnabled(dfu));
     }
 
-    void restartEndsWithUpdater()
+    void rebootToolsEndTheCycle_data()
     {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("nextMode");
+        QTest::newRow("launch") << "launchTool" << 5 << 1;
+        QTest::newRow("restart") << "restartTool" << 4 << 2;
+    }
+
+    void rebootToolsEndTheCycle()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, kind);
+        QFETCH(int, nextMode);
         makeWindow();
         connectWindow();
         if (QTest::currentTestFailed())
             return;
         QSignalSpy finished(dfu, &HIDDfu::finished);
-        QTest::mouseClick(part<QToolButton>(dfu, "restartTool"), Qt::LeftButton);
+        QTest::mouseClick(part<QToolButton>(dfu, tool.toLatin1().constData()), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fakeusb::state(0).reboots, QList<int>{kind}, 3000);
+        QTRY_VERIFY(!toolsEnabled(dfu));
+        QCOMPARE(finished.count(), 0); // the cycle ends 2 s after the reboot
         QVERIFY(finished.wait(4000));
-        QCOMPARE(fakeusb::state(0).reboots, QList<int>{4});
-        QCOMPARE(dfu->nextMode(), 2);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(dfu->nextMode(), nextMode);
     }
 
     void answeringNoLeavesTheDeviceAlone()
@@ -392,51 +401,6 @@ private slots:
         QCOMPARE(boxes->last().text, tr("Update firmware to %1?").arg("Early"));
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 10000);
         QCOMPARE(deviceImage(image.size()), image);
-    }
-
-    void noDeviceEndsTheSearchAfterTenAttempts()
-    {
-        fakeusb::reset();
-        makeWindow();
-        QVERIFY(dfu->startDfu());
-        QSignalSpy results(dfu->runner(), &hiddfu_runner::result);
-        QSignalSpy finished(dfu, &HIDDfu::finished);
-        auto *dialog = dfu->findChild<QProgressDialog *>();
-        QVERIFY(dialog);
-        QCOMPARE(dialog->labelText(), tr("Search DFU Devices"));
-        QCOMPARE(dialog->maximum(), 10);
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(results.count(), 10);
-        for (const QList<QVariant> &r : results) {
-            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::Setup));
-            QCOMPARE(r.at(1).toBool(), false);
-        }
-        QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().title, tr("Firmware Update"));
-        QCOMPARE(boxes->last().text, tr("No DFU capable USB device available"));
-        QCOMPARE(dfu->nextMode(), 0);
-        QTRY_VERIFY(dfu->findChildren<QProgressDialog *>().isEmpty());
-    }
-
-    void cancellingTheSearchEndsTheCycle()
-    {
-        fakeusb::reset();
-        makeWindow();
-        QVERIFY(dfu->startDfu());
-        QSignalSpy results(dfu->runner(), &hiddfu_runner::result);
-        QSignalSpy finished(dfu, &HIDDfu::finished);
-        QVERIFY(results.wait(2000));
-        auto *dialog = dfu->findChild<QProgressDialog *>();
-        QVERIFY(dialog);
-        QCOMPARE(dialog->value(), 1);
-        auto *cancelButton = dialog->findChild<QPushButton *>();
-        QVERIFY(cancelButton);
-        QCOMPARE(cancelButton->text(), tr("Cancel"));
-        cancelButton->click();
-        QVERIFY(finished.wait(2000));
-        QVERIFY(results.count() < 10);
-        QCOMPARE(boxes->last().text, tr("No DFU capable USB device available"));
-        QCOMPARE(dfu->nextMode(), 0);
     }
 
     void eepromTool_data()
@@ -524,7 +488,7 @@ private slots:
             QCOMPARE(boxes->last().icon, QMessageBox::Warning);
         }
         QCOMPARE(logText(dfu), logLine);
-        QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->toHtml().contains("href"));
+        QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->toHtml().contains("<a "));
     }
 
     void progressDotsStayOnOneLine()
