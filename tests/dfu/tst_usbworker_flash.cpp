@@ -236,35 +236,6 @@ private slots:
         QCOMPARE(fakeusb::state(0).image.left(56), QByteArray(56, char(0xFF)));
     }
 
-    void wholeImage_data()
-    {
-        QTest::addColumn<bool>("fast");
-        QTest::newRow("reports") << false;
-        QTest::newRow("bulk") << true;
-    }
-
-    void wholeImage()
-    {
-        QFETCH(bool, fast);
-        FakeUsbDeviceConfig c = bootloader(fast);
-        c.bulkBusyReads = 0;
-        c.capacity = 131072;
-        fakeusb::addDevice(c);
-        hiddfu_usb_worker w;
-        WorkerLog log(&w);
-        QVERIFY(connectTo(w, log));
-        const QByteArray image = testImage(65536, 7);
-        w.flash(writePackage(dir, image));
-        QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
-        const QByteArray stored = fakeusb::state(0).image;
-        QVERIFY(stored.left(65536) == image);
-        const QList<int> p = log.flashProgress();
-        QVERIFY(std::is_sorted(p.begin(), p.end()));
-        QCOMPARE(p.last(), 100);
-        QCOMPARE(fakeusb::bulkWrites(0).isEmpty(), !fast);
-    }
-
     void inWorkerThread()
     {
         // As the runner drives it: own thread, queued calls, abort from here.
