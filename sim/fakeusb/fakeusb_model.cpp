@@ -19,7 +19,8 @@ void initImage(Device &d)
 }
 
 // Writes bytes at the current address as the flash would: only into erased
-// cells, never past the end, and failing at the configured offset.
+// cells, failing at the configured offset. Data reports carry no length, so
+// bytes past the image length announced by the erase are dropped.
 void writeImage(Device &d, const QByteArray &bytes)
 {
     FakeUsbState &s = d.state;
@@ -27,7 +28,7 @@ void writeImage(Device &d, const QByteArray &bytes)
         s.status = 3; // invalid address
         return;
     }
-    const int end = std::min<qint64>(qint64(s.address) + bytes.size(), d.config.capacity);
+    const int end = int(std::min<qint64>(qint64(s.address) + bytes.size(), d.imageLength));
     if (d.config.failAt >= s.address && d.config.failAt < qint64(s.address) + bytes.size()) {
         s.status = d.config.failStatus;
         return;
@@ -56,6 +57,7 @@ void erase(Device &d, quint32 length)
     const quint32 page = quint32(std::max(d.config.pageSize, 1));
     const quint32 end = std::min(d.config.capacity, (length + page - 1) / page * page);
     std::fill(s.image.begin(), s.image.begin() + int(end), char(0xFF));
+    d.imageLength = length;
     s.status = 0;
     d.eraseReads = d.config.eraseBusyReads;
 }
@@ -209,6 +211,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.failAt = number;
         else if (key == "failstatus")
             c.failStatus = quint8(number);
+        else if (key == "strings")
+            c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }
     return c;
 }
@@ -261,6 +265,9 @@ void configure(int index, const std::function<void(FakeUsbDeviceConfig &)> &chan
     change(d.config);
     if (d.config.capacity != oldCapacity)
         initImage(d);
+    // Shorter busy times apply to an operation already running, too.
+    d.eraseReads = std::min(d.eraseReads, d.config.eraseBusyReads);
+    d.writeReads = std::min(d.writeReads, std::max(d.config.writeBusyReads, d.config.bulkBusyReads));
 }
 
 FakeUsbState state(int index)

@@ -21,6 +21,7 @@ struct Device
     int eraseReads = 0;
     int writeReads = 0;
     int bulkChunks = 0;
+    quint32 imageLength = 0; // from the last erase command
 };
 
 struct Model
