@@ -58,4 +58,95 @@
         <translation>Файл %1 повреждён (отсутствуют данные записи)</translation>
     </message>
 </context>
+<context>
+    <name>hiddfu_uart_worker</name>
+    <message>
+        <source>Serial port is not set - cannot connect</source>
+        <translation>Последовательный порт не задан — подключение невозможно</translation>
+    </message>
+    <message>
+        <source>Cannot connect to %1</source>
+        <translation>Не удаётся подключиться к %1</translation>
+    </message>
+    <message>
+        <source>Cannot get status - no handle</source>
+        <translation>Не удаётся получить состояние — нет подключения</translation>
+    </message>
+    <message>
+        <source>Status request error</source>
+        <translation>Ошибка запроса состояния</translation>
+    </message>
+    <message>
+        <source>Cannot get device info - no handle</source>
+        <translation>Не удаётся получить сведения об устройстве — нет подключения</translation>
+    </message>
+    <message>
+        <source>GET INFO error</source>
+        <translation>Ошибка запроса сведений (GET INFO)</translation>
+    </message>
+    <message>
+        <source>No active connection</source>
+        <translation>Нет активного подключения</translation>
+    </message>
+    <message>
+        <source>Cannot read from %1: %2</source>
+        <translation>Не удаётся прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>the firmware file is invalid</source>
+        <translation>файл прошивки повреждён</translation>
+    </message>
+    <message>
+        <source>Medium busy</source>
+        <translation>Линия занята</translation>
+    </message>
+    <message>
+        <source>erase</source>
+        <translation>стирание</translation>
+    </message>
+    <message>
+        <source>Erasing</source>
+        <translation>Стирание</translation>
+    </message>
+    <message>
+        <source>Flashing</source>
+        <translation>Запись</translation>
+    </message>
+    <message>
+        <source>aborted</source>
+        <translation>прервано</translation>
+    </message>
+    <message>
+        <source>cannot read the firmware file</source>
+        <translation>не удаётся прочитать файл прошивки</translation>
+    </message>
+    <message>
+        <source>data transfer</source>
+        <translation>передача данных</translation>
+    </message>
+    <message>
+        <source>stopped flashing at %1 - internal error %2</source>
+        <translation>запись остановлена на %1 — внутренняя ошибка %2</translation>
+    </message>
+    <message>
+        <source>Cannot reboot - not connected</source>
+        <translation>Перезапуск невозможен — нет подключения</translation>
+    </message>
+    <message>
+        <source>Reboot request failure</source>
+        <translation>Ошибка запроса перезапуска</translation>
+    </message>
+    <message>
+        <source>Device config storage has been erased</source>
+        <translation>Хранилище настроек устройства стёрто</translation>
+    </message>
+    <message>
+        <source>Cannot erase - not connected</source>
+        <translation>Стирание невозможно — нет подключения</translation>
+    </message>
+    <message>
+        <source>prepare storage cleanup</source>
+        <translation>подготовка очистки хранилища</translation>
+    </message>
+</context>
 </TS>
