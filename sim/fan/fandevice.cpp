@@ -36,7 +36,7 @@ QList<FanDevice::Point> FanDevice::factoryCurve()
 
 QString FanDevice::resetLine() const
 {
-    return QStringLiteral("E") + factoryResetCode();
+    return QString::fromLatin1(FanProtocol::factoryResetCommand());
 }
 
 double FanDevice::rpmAt(double duty) const

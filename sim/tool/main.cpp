@@ -11,6 +11,9 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // The program's own identity, so device constants kept in its settings match.
+    QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
     const std::map<QString, std::function<int(const QStringList &)>> devices = {
         {QStringLiteral("fan"), runFanSim},
     };

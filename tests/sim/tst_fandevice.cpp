@@ -127,7 +127,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("resets");
-        const QByteArray code = QString(factoryResetCode()).toLatin1();
+        const QByteArray code = FanProtocol::factoryResetCode();
         QTest::newRow("exact") << "E" + code << true;
         QTest::newRow("no code") << QByteArray("E") << false;
         QTest::newRow("trailing") << "E" + code + "0" << false;
