@@ -147,6 +147,78 @@
     <message>
         <source>prepare storage cleanup</source>
         <translation>подготовка очистки хранилища</translation>
+    <name>NVTachRA</name>
+    <message>
+        <source>Please specify at least 2 points</source>
+        <translation>Укажите не менее 2 точек</translation>
+    </message>
+    <message>
+        <source>Duty values must not repeat!</source>
+        <translation>Значения скважности не должны повторяться!</translation>
+    </message>
+</context>
+<context>
+    <name>NVTachRA</name>
+    <message>
+        <source>Invalid Data</source>
+        <translation>Неверные данные</translation>
+    </message>
+    <message>
+        <source>Duplicate duty value %1</source>
+        <translation>Повторяющееся значение скважности %1</translation>
+    </message>
+    <message>
+        <source>The data in the table is invalid. %1</source>
+        <translation>Данные в таблице неверны. %1</translation>
+    </message>
+    <message>
+        <source>Too many points</source>
+        <translation>Слишком много точек</translation>
+    </message>
+</context>
+<context>
+    <name>RPMCurveModel</name>
+    <message>
+        <source>%1% -&gt; %2rpm</source>
+        <translation>%1% -&gt; %2 об/мин</translation>
+    </message>
+    <message>
+        <source>Duty, %</source>
+        <translation>Скважность, %</translation>
+    </message>
+    <message>
+        <source>Speed, rpm</source>
+        <translation>Скорость, об/мин</translation>
+        <source>Norvane Tachra2 (fw &gt;= 2.0) configuration utility</source>
+        <translation>Утилита настройки Norvane Tachra2 (прошивка &gt;= 2.0)</translation>
+    </message>
+    <message>
+        <source>Force the application to use the dark theme.</source>
+        <translation>Принудительно использовать тёмную тему.</translation>
+    </message>
+    <message>
+        <source>Set UI language to &lt;lang&gt;.</source>
+        <translation>Установить язык интерфейса &lt;lang&gt;.</translation>
+    </message>
+    <message>
+        <source>Reset all settings.</source>
+        <translation>Сбросить все настройки.</translation>
+    </message>
+    <message>
+        <source>Run in DFU mode.</source>
+        <translation>Запустить в режиме DFU.</translation>
+    </message>
+    <message>
+        <source>Reset settings</source>
+        <translation>Сброс настроек</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset &lt;b&gt;all&lt;/b&gt; settings?&lt;br&gt;This operation cannot be undone!</source>
+        <translation>Вы уверены, что хотите сбросить &lt;b&gt;все&lt;/b&gt; настройки?&lt;br&gt;Эту операцию нельзя отменить!</translation>
+    </message>
+    <message>
+        <source>Settings have been cleared</source>
+        <translation>Настройки сброшены</translation>
     </message>
 </context>
 </TS>
