@@ -147,6 +147,9 @@
     <message>
         <source>prepare storage cleanup</source>
         <translation>подготовка очистки хранилища</translation>
+    </message>
+</context>
+<context>
     <name>NVTachRA</name>
     <message>
         <source>Please specify at least 2 points</source>
