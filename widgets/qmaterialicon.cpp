@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
 
