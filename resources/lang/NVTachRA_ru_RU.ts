@@ -35,9 +35,6 @@
         <source>Settings have been cleared</source>
         <translation>Настройки сброшены</translation>
     </message>
-</context>
-<context>
-    <name>NVTachRA</name>
     <message>
         <source>Please specify at least 2 points</source>
         <translation>Укажите не менее 2 точек</translation>
@@ -46,9 +43,6 @@
         <source>Duty values must not repeat!</source>
         <translation>Значения скважности не должны повторяться!</translation>
     </message>
-</context>
-<context>
-    <name>NVTachRA</name>
     <message>
         <source>Invalid Data</source>
         <translation>Неверные данные</translation>
@@ -79,8 +73,6 @@
     <message>
         <source>Speed, rpm</source>
         <translation>Скорость, об/мин</translation>
-        <source>Norvane Tachra2 (fw &gt;= 2.0) configuration utility</source>
-        <translation>Утилита настройки Norvane Tachra2 (прошивка &gt;= 2.0)</translation>
     </message>
     <message>
         <source>Force the application to use the dark theme.</source>
