@@ -44,6 +44,11 @@
     <message>
         <source>Speed, rpm</source>
         <translation>Скорость, об/мин</translation>
+    </message>
+</context>
+<context>
+    <name>NVTachRA</name>
+    <message>
         <source>Norvane Tachra2 (fw &gt;= 2.0) configuration utility</source>
         <translation>Утилита настройки Norvane Tachra2 (прошивка &gt;= 2.0)</translation>
     </message>
