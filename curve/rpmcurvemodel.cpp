@@ -3,7 +3,6 @@
 #include "qmaterialicon.h"
 
 #include <QColor>
-#include <QCoreApplication>
 
 #include <limits>
 
@@ -58,7 +57,7 @@ QVariant RPMCurveModel::data(const QModelIndex &index, int role) const
             return {};
         return QMaterialIcon::instance()->color(QMaterialIcon::Error);
     case Qt::StatusTipRole:
-        return QCoreApplication::translate("RPMCurveModel", "%1% -> %2rpm").arg(p.duty).arg(p.rpm);
+        return tr("%1% -> %2rpm").arg(p.duty).arg(p.rpm);
     default:
         return {};
     }
@@ -87,9 +86,9 @@ QVariant RPMCurveModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     switch (section) {
     case DutyColumn:
-        return QCoreApplication::translate("RPMCurveModel", "Duty, %");
+        return tr("Duty, %");
     case RpmColumn:
-        return QCoreApplication::translate("RPMCurveModel", "Speed, rpm");
+        return tr("Speed, rpm");
     default:
         return {};
     }

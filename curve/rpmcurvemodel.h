@@ -11,6 +11,7 @@
 // refused, which makes the editor fall back to the stored value.
 class RPMCurveModel : public QAbstractTableModel
 {
+    Q_OBJECT
 public:
     enum Column { DutyColumn = 0, RpmColumn = 1 };
 

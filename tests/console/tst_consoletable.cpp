@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QToolButton>
 
 using Points = QList<CurvePoint>;
@@ -334,6 +335,21 @@ private slots:
         QVERIFY(text.contains("hidapi"));
         QVERIFY(text.contains(" (BSD-style license)"));
         QVERIFY(text.contains("Material design icons (Apache License 2.0)"));
+    }
+
+    void russianTexts()
+    {
+        QTranslator ru;
+        QVERIFY(ru.load(QStringLiteral(":/lang/NVTachRA_ru_RU.qm")));
+        QCoreApplication::installTranslator(&ru);
+        auto *load = win->findChild<QToolButton *>("tableLoadTool");
+        QTRY_COMPARE(button("connectButton")->text(), QString::fromUtf8("Подключить"));
+        QCOMPARE(load->menu()->actions().at(0)->text(), QString::fromUtf8("Открыть"));
+        QCOMPARE(win->findChild<QAction *>("actionFactory_Reset")->text(),
+                 QString::fromUtf8("Сброс к заводским настройкам"));
+        QCoreApplication::removeTranslator(&ru);
+        QTRY_COMPARE(button("connectButton")->text(), QString("Connect"));
+        QCOMPARE(load->menu()->actions().at(1)->text(), QString("Template"));
     }
 
     void formAtStart()
