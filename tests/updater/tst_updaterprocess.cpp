@@ -71,6 +71,7 @@ private slots:
 
         QProcess closer;
         closer.setProcessEnvironment(env);
+        closer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         closer.start(qEnvironmentVariable("TACHRA2_XCLOSE"), {windowToClose, "15000"});
         QVERIFY(closer.waitForFinished(20000));
         QCOMPARE(closer.exitCode(), 0);

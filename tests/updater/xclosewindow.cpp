@@ -18,6 +18,13 @@
 
 namespace {
 
+// Windows come and go while they are looked at; a request about one that
+// has just gone fails with BadWindow, which must not end the helper.
+int ignoreXError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 std::string windowTitle(Display *dpy, Window w)
 {
     const Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False);
@@ -50,7 +57,7 @@ Window findWindow(Display *dpy, const std::string &title)
     if (!XQueryTree(dpy, root, &root, &parent, &children, &n))
         return 0;
     for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes attr;
+        XWindowAttributes attr{};
         if (XGetWindowAttributes(dpy, children[i], &attr) && attr.map_state == IsViewable
             && windowTitle(dpy, children[i]) == title)
             found = children[i];
@@ -70,6 +77,7 @@ int main(int argc, char **argv)
     }
     const std::string title = argv[1];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+    XSetErrorHandler(ignoreXError);
     Display *dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         std::fprintf(stderr, "xclosewindow: cannot open the display\n");
