@@ -1,0 +1,105 @@
+#pragma once
+
+#include "curvepoint.h"
+#include "lineassembler.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVersionNumber>
+
+// The fan emulator's line protocol: command lines going out, reply lines
+// coming in. Everything here works on bytes and strings only, so that it can
+// be exercised without a window or a port.
+namespace FanProtocol {
+
+// No-response time-outs of the console, in milliseconds.
+constexpr int NoResponseInitialMs = 2000; // from the window's creation
+constexpr int NoResponseShortMs = 500;    // once the device has answered
+constexpr int NoResponseLongMs = 10000;   // factory reset and curve preparation
+
+// Bits of the configuration flags word.
+enum ConfigFlag : quint32 {
+    ReversePolarity = 0x1,
+    ManualOverride = 0x2,
+};
+
+// Settings key that overrides the factory-reset confirmation number, and the
+// number used when it is unset or not four decimal digits.
+constexpr const char FactoryResetCodeKey[] = "Device/FactoryResetCode";
+constexpr const char DefaultFactoryResetCode[] = "7311";
+
+// Four decimal digits; read from the settings on every call.
+QByteArray factoryResetCode();
+bool isValidFactoryResetCode(const QByteArray &code);
+
+// ---- command lines (without the terminating line feed) ----------------------
+
+// Appends the line feed that ends every command line on the wire.
+QByteArray frame(const QByteArray &command);
+
+QByteArray identifyCommand();   // "I"
+QByteArray statusPollCommand(); // "t", "R" and "r" as three lines in one write
+QByteArray readFlagsCommand();  // "L"
+QByteArray writeFlagsCommand(quint32 flags);
+quint32 flagsWord(bool reversePolarity, bool manualOverride);
+QByteArray beginCurveWriteCommand(); // "W"
+QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segment);
+QByteArray endCurveWriteCommand(); // "A"
+QByteArray readPointCommand(int index);
+QByteArray factoryResetCommand();     // "E" + factoryResetCode()
+QByteArray firmwareUpgradeCommand(); // "D"
+
+// Two lower-case hexadecimal digits.
+QByteArray pointIndexText(int index);
+// Six digits after the point; never "-0.000000".
+QByteArray coefficientText(double value);
+
+// ---- reply lines ------------------------------------------------------------
+
+// First byte of a reply line, or 0 for an empty line.
+char replyKind(const QByteArray &line);
+// Everything after the kind letter.
+QByteArray replyPayload(const QByteArray &line);
+// The payload as Latin-1 text, cut at the first NUL byte.
+QString replyText(const QByteArray &line);
+
+// An unsigned decimal number; anything that is not one reads as 0, and
+// numbers beyond 32 bits saturate.
+quint32 decimalValue(const QByteArray &text);
+
+struct StatusReading
+{
+    quint32 temperature = 0; // degrees Celsius
+    quint32 millivolts = 0;
+};
+// "t" reply: exactly two comma-separated parts, else false.
+bool parseStatusReply(const QByteArray &line, StatusReading *reading);
+// "R", "r" and "L" replies: the payload as one number.
+quint32 parseNumberReply(const QByteArray &line);
+
+// Supply voltage in volts with at most two significant digits ("3.3", "12").
+QString formatVoltage(quint32 millivolts);
+
+struct PointReply
+{
+    enum Kind { EndOfCurve, Valid, Invalid };
+    Kind kind = Invalid;
+    CurvePoint point; // meaningful only when kind is Valid
+};
+// "k" reply to a request for expectedIndex.
+PointReply parsePointReply(const QByteArray &line, int expectedIndex);
+
+bool isFactoryResetEcho(const QByteArray &line);
+
+// ---- firmware version -------------------------------------------------------
+
+struct FirmwareInfo
+{
+    enum Class { NoVersion, TooOld, Supported, UpdateRecommended, Full };
+    Class versionClass = NoVersion;
+    QVersionNumber version; // empty for NoVersion
+    QString text;           // the whole match, e.g. "3.1Z"
+};
+FirmwareInfo classifyFirmware(const QString &description);
+
+} // namespace FanProtocol

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "curvepoint.h"
+
+#include <QList>
+
+class QWidget;
+class RPMCurveModel;
+
+// The checks a curve passes before it is written to the device or
+// previewed. Rejections are shown as warning boxes over parent; the table
+// itself is never changed.
+
+// The table's points sorted by duty, or an empty list (and *ok false) when
+// there are fewer than 2 rows or a duty repeats.
+QList<CurvePoint> collectPoints(const RPMCurveModel &model, QWidget *parent, bool *ok = nullptr);
+
+// collectPoints, the spline fit, and the device's point limit. On success
+// fills *points and *segments (either may be null) and returns true; on
+// failure leaves an empty list in *points and *segments.
+bool prepareCurve(const RPMCurveModel &model, QWidget *parent, QList<CurvePoint> *points,
+                  QList<SplineSegment> *segments);
