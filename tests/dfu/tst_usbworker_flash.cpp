@@ -126,6 +126,24 @@ private slots:
         QCOMPARE(fakeusb::state(0).image.left(size), image);
     }
 
+    void secondInterfaceOfOtherClass()
+    {
+        // Only a vendor-class second interface is the fast flash interface.
+        FakeUsbDeviceConfig c = bootloader(true);
+        c.secondClass = 0x08; // mass storage
+        fakeusb::addDevice(c);
+        hiddfu_usb_worker w;
+        WorkerLog log(&w);
+        QVERIFY(connectTo(w, log));
+        const QByteArray image = testImage(130);
+        w.flash(writePackage(dir, image));
+        QCOMPARE(log.errorTexts(), QStringList());
+        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
+        QCOMPARE(log.flashProgress(), (QList<int>{0, 43, 57, 100}));
+        QCOMPARE(fakeusb::state(0).image.left(130), image);
+    }
+
     void bulkRefused_data()
     {
         QTest::addColumn<int>("size");
