@@ -127,6 +127,9 @@ void NVTachRA::on_connectButton_clicked()
         return;
     }
     QSettings().setValue(QStringLiteral("Port"), name);
+    // Half a line left from the previous link would glue itself to the
+    // first reply of this one and hide the identification.
+    receiveBuffer.clear();
     m_state = S_Connecting;
     m_noResponseTimer.start();
     sendCommand(FanProtocol::identifyCommand());

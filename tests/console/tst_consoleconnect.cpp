@@ -224,6 +224,20 @@ private slots:
         QVERIFY(rig->boxes.boxes().isEmpty());
     }
 
+    void reconnectDropsHalfALine()
+    {
+        QVERIFY(rig->start());
+        QVERIFY(rig->connectAndSettle());
+        QSignalSpy ready(rig->win->findChild<QSerialPort *>(), &QSerialPort::readyRead);
+        rig->dev.sendRaw("t31,12");
+        QVERIFY(ready.wait(2000));
+        rig->dev.clearCommands();
+        rig->child<QLabel>("devinfoLabel")->clear();
+        QVERIFY(rig->connectAndSettle());
+        QCOMPARE(rig->child<QLabel>("devinfoLabel")->text(), rig->dev.description());
+        QVERIFY(rig->boxes.boxes().isEmpty());
+    }
+
     void reconnectAfterSilence()
     {
         QVERIFY(rig->start());
