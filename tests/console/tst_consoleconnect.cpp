@@ -184,7 +184,7 @@ private slots:
         if (!loopEnds) {
             // A working console: it polls.
             QTRY_VERIFY(rig->count("t") >= 1);
-            QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
+            QTRY_COMPARE(rig->win->state(), NVTachRA::S_Idle);
         }
     }
 
