@@ -22,15 +22,18 @@ fail() {
 
 app_id="com.norvane.Tachra2"
 icon_sizes=(16 22 24 32 48 64 128 256)
+icons=(tachra2 tachra2-updater)
 expected=(
   usr/bin/tachra2
   usr/share/applications/tachra2.desktop
   "usr/share/metainfo/$app_id.metainfo.xml"
-  usr/share/icons/hicolor/scalable/apps/tachra2.svg
   usr/lib/udev/rules.d/99-norvane-hid.rules
 )
-for s in "${icon_sizes[@]}"; do
-  expected+=("usr/share/icons/hicolor/${s}x${s}/apps/tachra2.png")
+for icon in "${icons[@]}"; do
+  expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
+  for s in "${icon_sizes[@]}"; do
+    expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$icon.png")
+  done
 done
 
 # --- build the package ------------------------------------------------------
@@ -104,15 +107,17 @@ if [ -f "$rules" ]; then
 fi
 
 # Icons: the drawing and one pixmap of each theme size, each really that size.
-svg="$root/usr/share/icons/hicolor/scalable/apps/tachra2.svg"
-if [ -f "$svg" ]; then
-  file -b "$svg" | grep -qi 'SVG' || fail "tachra2.svg is not an SVG drawing: $(file -b "$svg")"
-fi
-for s in "${icon_sizes[@]}"; do
-  png="$root/usr/share/icons/hicolor/${s}x${s}/apps/tachra2.png"
-  [ -f "$png" ] || continue
-  file -b "$png" | grep -q "^PNG image data, $s x $s," ||
-    fail "${s}x${s}/apps/tachra2.png is $(file -b "$png")"
+for icon in "${icons[@]}"; do
+  svg="$root/usr/share/icons/hicolor/scalable/apps/$icon.svg"
+  if [ -f "$svg" ]; then
+    file -b "$svg" | grep -qi 'SVG' || fail "$icon.svg is not an SVG drawing: $(file -b "$svg")"
+  fi
+  for s in "${icon_sizes[@]}"; do
+    png="$root/usr/share/icons/hicolor/${s}x${s}/apps/$icon.png"
+    [ -f "$png" ] || continue
+    file -b "$png" | grep -q "^PNG image data, $s x $s," ||
+      fail "${s}x${s}/apps/$icon.png is $(file -b "$png")"
+  done
 done
 
 # --- desktop entry and metainfo -----------------------------------------------
@@ -129,6 +134,9 @@ if [ -f "$desktop" ]; then
   key 'Desktop Entry' Actions | tr ';' '\n' | grep -qx Updater || fail "no Updater action"
   [ "$(key 'Desktop Action Updater' Exec)" = "tachra2 --dfu" ] ||
     fail "the Updater action runs '$(key 'Desktop Action Updater' Exec)'"
+  icon="$(key 'Desktop Action Updater' Icon)"
+  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "the Updater action's Icon=$icon names no packaged icon"
 fi
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
