@@ -1,0 +1,65 @@
+#include "startupoptions.h"
+
+#include "qmaterialicon.h"
+#include "theme.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+const char languageKey[] = "UI/Language";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("NVTachRA", text);
+}
+
+} // namespace
+
+void registerStartupOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(tr("Norvane Tachra2 (fw >= 2.0) configuration utility"));
+    parser.addVersionOption();
+    parser.addHelpOption();
+    addThemeOption(parser);
+    parser.addOption(QCommandLineOption({QStringLiteral("l"), QStringLiteral("lang")},
+                                        tr("Set UI language to <lang>."), QStringLiteral("lang")));
+    parser.addOption(QCommandLineOption({QStringLiteral("r"), QStringLiteral("reset")}, tr("Reset all settings.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("d"), QStringLiteral("dfu")}, tr("Run in DFU mode.")));
+}
+
+void applyStartupOptions(QCommandLineParser &parser)
+{
+    const QString defaultLanguage = QLocale::system().name();
+    QSettings settings;
+
+    if (parser.isSet(QStringLiteral("reset"))) {
+        const auto answer = QMessageBox::question(
+            nullptr, tr("Reset settings"),
+            tr("Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            settings.clear();
+            QMessageBox::information(nullptr, tr("Reset settings"), tr("Settings have been cleared"), QMessageBox::Ok);
+            settings.setValue(QLatin1String(languageKey), defaultLanguage);
+        }
+    }
+
+    if (parser.isSet(QStringLiteral("lang")))
+        settings.setValue(QLatin1String(languageKey), parser.value(QStringLiteral("lang")));
+    else if (!settings.contains(QLatin1String(languageKey)))
+        settings.setValue(QLatin1String(languageKey), defaultLanguage);
+    settings.sync();
+
+    setupTheme(parser);
+    QMaterialIcon::instance()->setDarkTheme(isDarkTheme());
+}
+
+bool dfuRequested(const QCommandLineParser &parser)
+{
+    return parser.isSet(QStringLiteral("dfu"));
+}
