@@ -68,8 +68,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Package names of a relation field, without versions or alternatives.
 names_of() { field "$1" | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' -e '/^$/d'; }
 depends="$(names_of Depends)"
-for pkg in libqt5core5a libqt5widgets5 libqt5serialport5 libqt5svg5 \
-           libhidapi-hidraw0 libusb-1.0-0; do
+# The toolkit's SVG plugins draw SVG pictures without any link to them, so
+# the package has to name them itself.
+for pkg in libqt5core5a libqt5widgets5 libqt5svg5; do
   grep -qx -- "$pkg" <<<"$depends" || fail "Depends lacks $pkg (Depends: $(field Depends))"
 done
 names_of Recommends | grep -qx qttranslations5-l10n ||
@@ -92,6 +93,26 @@ bin="$root/usr/bin/tachra2"
 if [ -f "$bin" ]; then
   [ -x "$bin" ] || fail "usr/bin/tachra2 is not executable"
   file -b "$bin" | grep -q 'not stripped' && fail "usr/bin/tachra2 is not stripped"
+  # Every shared library the program links must come with a package that
+  # Depends names (the Qt 5 modules, hidapi, libusb as far as they are used).
+  ldd "$bin" >"$scratch/ldd" 2>&1 || fail "ldd cannot read usr/bin/tachra2: $(cat "$scratch/ldd")"
+  for lib in $(readelf -d "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    path="$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }' "$scratch/ldd")"
+    if [ -z "$path" ] || [ "$path" = "not" ]; then
+      fail "usr/bin/tachra2 needs $lib, which this machine cannot resolve"
+      continue
+    fi
+    owner=""
+    for p in "$path" "$(readlink -f "$path")" "/usr$path"; do
+      owner="$(dpkg -S "$p" 2>/dev/null | head -1 | cut -d: -f1)"
+      [ -n "$owner" ] && break
+    done
+    if [ -z "$owner" ]; then
+      fail "no Debian package provides $path, which usr/bin/tachra2 needs"
+    elif ! grep -qx -- "$owner" <<<"$depends"; then
+      fail "usr/bin/tachra2 needs $lib from $owner, but Depends lacks it (Depends: $(field Depends))"
+    fi
+  done
 fi
 
 dpkg-deb -c "$deb" >"$scratch/listing"
