@@ -28,6 +28,7 @@ expected=(
   usr/share/applications/tachra2.desktop
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/lib/udev/rules.d/99-norvane-hid.rules
+  usr/share/man/man1/tachra2.1.gz
 )
 for icon in "${icons[@]}"; do
   expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
@@ -185,6 +186,19 @@ if [ -x "$bin" ]; then
   grep -q -- '--dfu' <<<"$help" || fail "tachra2 --help offers no --dfu, which the Updater action runs"
   ver="$(timeout 20 "$bin" --version 2>&1)" || fail "tachra2 --version failed: $ver"
   grep -qF -- "$version" <<<"$ver" || fail "tachra2 --version says '$ver', the package is $version"
+
+  # The manual page documents every option the program accepts, and nothing
+  # in it trips the formatter.
+  man="$root/usr/share/man/man1/tachra2.1.gz"
+  if [ -f "$man" ]; then
+    zcat "$man" | groff -man -Tascii -ww -z 2>"$scratch/man.warnings" || fail "groff cannot format the manual page"
+    [ -s "$scratch/man.warnings" ] && fail "the manual page draws warnings: $(cat "$scratch/man.warnings")"
+    manual="$(zcat "$man" | groff -man -Tascii -P-cbou 2>/dev/null)"
+    grep -qF "Tachra2 $version" <<<"$manual" || fail "the manual page is not for version $version"
+    for opt in $(grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' <<<"$help" | tr -d ' ,' | sort -u); do
+      grep -qE -- "(^|[^a-z-])$opt([^a-z-]|\$)" <<<"$manual" || fail "the manual page does not describe $opt"
+    done
+  fi
 fi
 
 # --- a plain install matches the package ------------------------------------------
