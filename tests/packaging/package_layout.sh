@@ -148,6 +148,7 @@ metainfo="$root/usr/share/metainfo/$app_id.metainfo.xml"
 if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects tachra2.desktop"
   key() { sed -n "/^\[$1\]/,/^\[/p" "$desktop" | sed -n "s/^$2=//p" | head -1; }
+  [ "$(key 'Desktop Entry' Name)" = "Tachra2" ] || fail "the menu entry is named '$(key 'Desktop Entry' Name)'"
   exec_prog="$(key 'Desktop Entry' Exec | cut -d' ' -f1)"
   [ -x "$root/usr/bin/$exec_prog" ] || fail "Exec=$exec_prog names no packaged program"
   icon="$(key 'Desktop Entry' Icon)"
