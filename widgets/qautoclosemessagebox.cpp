@@ -50,7 +50,10 @@ void QAutoCloseMessageBox::startCountdown()
     QPushButton *button = defaultButton();
     if (!button)
         return;
-    buttonText = button->text();
+    // Shown again: the suffix of the last countdown is still on the button
+    // and must not become part of its text.
+    if (shownText.isEmpty() || button->text() != shownText)
+        buttonText = button->text();
     if (m_timeout <= 0)
         return;
     m_remaining = m_timeout;
@@ -61,7 +64,10 @@ void QAutoCloseMessageBox::startCountdown()
 void QAutoCloseMessageBox::showRemaining(int seconds)
 {
     if (QPushButton *button = defaultButton())
-        button->setText(buttonText + QStringLiteral(" (%1)").arg(seconds));
+    {
+        shownText = buttonText + QStringLiteral(" (%1)").arg(seconds);
+        button->setText(shownText);
+    }
 }
 
 void QAutoCloseMessageBox::d_timeout()
