@@ -1,7 +1,6 @@
 #include "nvtachra.h"
 
-NVTachRA::NVTachRA(QWidget *parent)
-    : QMainWindow(parent)
+NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Tachra2"));
     resize(640, 480);
