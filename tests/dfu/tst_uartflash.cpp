@@ -177,9 +177,12 @@ void tst_UartFlash::abortEndsFlash()
     QVERIFY(!b.h->waitDone(10000));
     QVERIFY(sent);
     QCOMPARE(b.h->finishedCount(), 1);
+    // Where the abort lands decides the text; an address wait that sees it
+    // ends silently.
     const QStringList errs = b.h->errorTexts();
-    QCOMPARE(errs.size(), 1);
-    QVERIFY2(errs.first() == "GET_STATUS" || errs.first() == "aborted", qPrintable(errs.first()));
+    QVERIFY(errs.size() <= 1);
+    if (!errs.isEmpty())
+        QVERIFY2(errs.first() == "GET_STATUS" || errs.first() == "aborted", qPrintable(errs.first()));
     QVERIFY(b.bus.device(16)->image().mid(0, 248) == QByteArray(248, char(0xFF))); // first block never written
 
     // Nothing more goes out: the next thing on the line is the next command.

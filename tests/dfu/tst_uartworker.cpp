@@ -42,6 +42,8 @@ private slots:
     void rebootDropsConnection_data();
     void rebootDropsConnection();
     void broadcastWithNobodyEndsQuietly();
+    void extremeSpeedsKeepTheirWaits_data();
+    void extremeSpeedsKeepTheirWaits();
 };
 
 
@@ -326,6 +328,26 @@ void tst_UartWorker::broadcastWithNobodyEndsQuietly()
     QCOMPARE(b.h->finishedCount(), 1);
     QCOMPARE(b.h->events().size(), 1); // finished alone: nobody there is no error
     QCOMPARE(b.bus.received(), kPattern + hex("7E01FF0684"));
+}
+
+void tst_UartWorker::extremeSpeedsKeepTheirWaits_data()
+{
+    QTest::addColumn<uint>("baud");
+    QTest::newRow("zero") << 0u;
+    QTest::newRow("above the reply scale") << 16000000u;
+}
+
+void tst_UartWorker::extremeSpeedsKeepTheirWaits()
+{
+    // A speed of 0 must not divide by zero, and a very high one must not
+    // shrink the reply wait to nothing.
+    QFETCH(uint, baud);
+    UartBench b;
+    QVERIFY(b.start({device()}));
+    QVERIFY(b.connect(16, baud));
+    b.h->call("getstatus");
+    QVERIFY(b.h->waitDone());
+    QCOMPARE(b.h->finishedCount(), 1);
 }
 
 TACHRA2_TEST_MAIN(tst_UartWorker)
