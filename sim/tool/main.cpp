@@ -1,6 +1,7 @@
 // tachra2-sim <device> [options]: simulated devices for trying the program
 // without hardware. Each device has one entry function; add new ones to the table.
 #include "fansim_main.h"
+#include "uartbootsim.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
     const std::map<QString, std::function<int(const QStringList &)>> devices = {
         {QStringLiteral("fan"), runFanSim},
+        {QStringLiteral("uart-boot"), runUartBootSim},
     };
     QStringList args = app.arguments().mid(1);
     const QString name = args.isEmpty() ? QString() : args.takeFirst();

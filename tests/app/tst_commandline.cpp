@@ -47,7 +47,8 @@ private slots:
         QFETCH(QString, option);
         const Run r = run({option});
         QCOMPARE(r.status, 0);
-        QVERIFY2(r.out.contains(QLatin1String("\nNorvane Tachra2 (fw >= 2.0) configuration utility\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("\nNorvane Tachra2 (fw >= 2.0) configuration utility\n")),
+                 qPrintable(r.out));
         // Options in their order, each with its help text.
         const QStringList expected{
             QStringLiteral("--version"),
@@ -85,8 +86,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("long") << QStringList{"--bogus"} << QStringLiteral("Unknown option 'bogus'.");
         QTest::newRow("short") << QStringList{"-x"} << QStringLiteral("Unknown option 'x'.");
-        QTest::newRow("value on a switch") << QStringList{"--reset=yes"}
-                                           << QStringLiteral("Unexpected value after '--reset'.");
+        QTest::newRow("value on a switch")
+            << QStringList{"--reset=yes"} << QStringLiteral("Unexpected value after '--reset'.");
         QTest::newRow("missing value") << QStringList{"--lang"} << QStringLiteral("Missing value after '--lang'.");
     }
     void unknownOption()

@@ -194,8 +194,9 @@ private slots:
         QCOMPARE(answerer.count(), yes ? 2 : 1);
         const BoxAnswerer::Box question = answerer.boxes().at(0);
         QCOMPARE(question.title, QStringLiteral("Reset settings"));
-        QCOMPARE(question.text,
-                 QStringLiteral("Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"));
+        QCOMPARE(
+            question.text,
+            QStringLiteral("Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"));
         QCOMPARE(question.icon, QMessageBox::Question);
         QCOMPARE(question.buttons.size(), 2);
         QCOMPARE(question.defaultButton, QStringLiteral("&No"));

@@ -104,7 +104,9 @@ private slots:
         box.setDefaultButton(QMessageBox::Ok);
         box.setTimeout(1);
         box.show();
-        box.removeButton(box.button(QMessageBox::Ok));
+        // The box hands the removed button over to its caller.
+        QScopedPointer<QAbstractButton> removed(box.button(QMessageBox::Ok));
+        box.removeButton(removed.data());
         tick(box);
         QVERIFY(!countdown(box)->isActive());
         QVERIFY(box.isVisible());
@@ -119,15 +121,18 @@ private slots:
         QTest::newRow("ok") << Call([](QWidget *p) {
             return Box::warning(1, p, QStringLiteral("Read Config"), QStringLiteral("The device is busy. Please wait"),
                                 QMessageBox::Ok, QMessageBox::NoButton);
-        }) << QStringLiteral("OK (1)") << int(QMessageBox::Ok);
+        }) << QStringLiteral("OK (1)")
+                            << int(QMessageBox::Ok);
         QTest::newRow("yes of yes/no") << Call([](QWidget *p) {
             return Box::question(1, p, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::NoButton);
-        }) << QStringLiteral("&Yes (1)") << int(QMessageBox::Yes);
+        }) << QStringLiteral("&Yes (1)")
+                                       << int(QMessageBox::Yes);
         QTest::newRow("named default") << Call([](QWidget *p) {
             return Box::critical(p, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel, 1);
-        }) << QStringLiteral("Cancel (1)") << int(QMessageBox::Cancel);
+        }) << QStringLiteral("Cancel (1)")
+                                       << int(QMessageBox::Cancel);
     }
     void automaticPress()
     {
@@ -146,9 +151,9 @@ private slots:
     {
         BoxAnswerer answerer;
         answerer.press(QMessageBox::Ok);
-        QCOMPARE(Box::warning(0, nullptr, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok,
-                              QMessageBox::NoButton),
-                 QMessageBox::Ok);
+        QCOMPARE(
+            Box::warning(0, nullptr, QStringLiteral("t"), QStringLiteral("x"), QMessageBox::Ok, QMessageBox::NoButton),
+            QMessageBox::Ok);
         QCOMPARE(answerer.last().buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(answerer.last().defaultButton, QStringLiteral("OK"));
     }
@@ -205,9 +210,12 @@ private slots:
             {"warning", QMessageBox::Warning, &Box::warning, &Box::warning, &Box::warning},
         };
         for (const Kind &k : kinds) {
-            QTest::addRow("%s A", k.name) << Call([=](QWidget *p) { return k.a(0, p, t, x, ok, no); }) << int(k.icon) << t;
-            QTest::addRow("%s B", k.name) << Call([=](QWidget *p) { return k.b(p, t, x, ok, no, 0); }) << int(k.icon) << t;
-            QTest::addRow("%s C", k.name) << Call([=](QWidget *p) { return k.c(p, x, 0, t, ok, no); }) << int(k.icon) << t;
+            QTest::addRow("%s A", k.name)
+                << Call([=](QWidget *p) { return k.a(0, p, t, x, ok, no); }) << int(k.icon) << t;
+            QTest::addRow("%s B", k.name)
+                << Call([=](QWidget *p) { return k.b(p, t, x, ok, no, 0); }) << int(k.icon) << t;
+            QTest::addRow("%s C", k.name)
+                << Call([=](QWidget *p) { return k.c(p, x, 0, t, ok, no); }) << int(k.icon) << t;
             QTest::addRow("%s C parent title", k.name)
                 << Call([=](QWidget *p) { return k.c(p, x, 0, QString(), ok, no); }) << int(k.icon)
                 << QStringLiteral("Settings");

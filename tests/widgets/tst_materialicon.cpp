@@ -32,8 +32,8 @@ private slots:
         // Nothing has set a theme yet: the constructor's colours.
         QMaterialIcon *icons = QMaterialIcon::instance();
         QVERIFY(icons->fresh);
-        const QVector<QColor> expected{QColor(Qt::black), QColor(Qt::green), QColor(Qt::green),
-                                       QColor(Qt::darkYellow), QColor(Qt::red)};
+        const QVector<QColor> expected{QColor(Qt::black), QColor(Qt::green), QColor(Qt::green), QColor(Qt::darkYellow),
+                                       QColor(Qt::red)};
         QCOMPARE(icons->colors, expected);
         QCOMPARE(icons->base(), QColor(Qt::black));
     }

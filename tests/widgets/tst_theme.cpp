@@ -33,9 +33,8 @@ private:
     }
     static bool looksDark()
     {
-        return QApplication::palette().color(QPalette::Active, QPalette::Window) == QColor(53, 53, 53)
-               && qApp->styleSheet().contains(QLatin1String("QToolTip"))
-               && baseStyle() == QLatin1String("QFusionStyle");
+        return QApplication::palette().color(QPalette::Active, QPalette::Window) == QColor(53, 53, 53) &&
+               qApp->styleSheet().contains(QLatin1String("QToolTip")) && baseStyle() == QLatin1String("QFusionStyle");
     }
 
 private slots:
@@ -156,9 +155,9 @@ private slots:
             QPalette::ColorRole role;
             QColor colour;
         } everywhere[] = {
-            {QPalette::Window, grey},        {QPalette::Base, QColor(25, 25, 25)},
-            {QPalette::AlternateBase, grey}, {QPalette::ToolTipBase, blue},      {QPalette::ToolTipText, Qt::white},
-            {QPalette::Link, blue},          {QPalette::Highlight, blue},        {QPalette::HighlightedText, Qt::black},
+            {QPalette::Window, grey},      {QPalette::Base, QColor(25, 25, 25)},   {QPalette::AlternateBase, grey},
+            {QPalette::ToolTipBase, blue}, {QPalette::ToolTipText, Qt::white},     {QPalette::Link, blue},
+            {QPalette::Highlight, blue},   {QPalette::HighlightedText, Qt::black},
         };
         const char *groupNames[] = {"active", "disabled", "inactive"};
         const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Disabled, QPalette::Inactive};
