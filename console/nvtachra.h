@@ -4,6 +4,7 @@
 #include "lineassembler.h"
 #include "rpmcurvemodel.h"
 #include "runmode.h"
+#include "serialports.h"
 
 #include <QMainWindow>
 #include <QSerialPort>
@@ -48,6 +49,11 @@ public:
     SplineGraph *graphWindow() const { return m_graph; }
     bool isPortOpen() const { return m_port->isOpen(); }
     int noResponseInterval() const { return m_noResponseTimer.interval(); }
+
+    // Where the port list comes from; the system's catalogue unless a test
+    // hands in a list of its own.
+    using PortLister = QList<SerialPortEntry> (*)();
+    static PortLister portLister;
 
     void sendCommand(const QByteArray &bytes);
     void handleReply(const QByteArray &line);

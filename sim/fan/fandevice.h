@@ -70,6 +70,8 @@ public:
     void clearCommands() { m_commands.clear(); }
     // Sends a line the device was not asked for (for tests of stray replies).
     void sendUnsolicited(const QByteArray &line) { m_pty.write(line + '\n'); }
+    // Raw bytes, e.g. half a line, as a device that was cut off mid-reply.
+    void sendRaw(const QByteArray &bytes) { m_pty.write(bytes); }
     // True after "D": the firmware has handed over to its bootloader.
     bool inBootloader() const { return m_bootloader; }
     // After "D", the device runs firmware again after ms milliseconds (0:
