@@ -752,4 +752,43 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Неверная строка %1</translation>
         </message>
     </context>
+<context>
+    <name>NVTachRA</name>
+    <message>
+        <source>Search the serial ports again</source>
+        <translation>Заново найти последовательные порты</translation>
+    </message>
+    <message>
+        <source>Add a point</source>
+        <translation>Добавить точку</translation>
+    </message>
+    <message>
+        <source>Remove the selected point</source>
+        <translation>Удалить выбранную точку</translation>
+    </message>
+    <message>
+        <source>Remove all points</source>
+        <translation>Удалить все точки</translation>
+    </message>
+    <message>
+        <source>Load a preset or the template</source>
+        <translation>Загрузить предустановку или шаблон</translation>
+    </message>
+    <message>
+        <source>Save the points as a preset</source>
+        <translation>Сохранить точки как предустановку</translation>
+    </message>
+    <message>
+        <source>You have no permission to open %1.</source>
+        <translation>У вас нет прав на открытие %1.</translation>
+    </message>
+    <message>
+        <source>Serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+и затем выйдите из системы и войдите снова.</translation>
+    </message>
+</context>
 </TS>
