@@ -6,12 +6,15 @@ namespace flashrate {
 
 QString formatRate(double bytesPerSecond, const QLocale &locale)
 {
-    if (bytesPerSecond < 1024.0)
-        return QCoreApplication::translate("HIDDfu", "%1 B/s").arg(locale.toString(qRound64(bytesPerSecond)));
-    if (bytesPerSecond < 1024.0 * 1024.0)
-        return QCoreApplication::translate("HIDDfu", "%1 KiB/s").arg(locale.toString(bytesPerSecond / 1024.0, 'f', 1));
+    // Four digits at most: from 1000 of a unit on, the next unit reads better.
+    QLocale plain(locale);
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (bytesPerSecond < 999.5)
+        return QCoreApplication::translate("HIDDfu", "%1 B/s").arg(plain.toString(qRound64(bytesPerSecond)));
+    if (bytesPerSecond < 999.95 * 1024.0)
+        return QCoreApplication::translate("HIDDfu", "%1 KiB/s").arg(plain.toString(bytesPerSecond / 1024.0, 'f', 1));
     return QCoreApplication::translate("HIDDfu", "%1 MiB/s")
-        .arg(locale.toString(bytesPerSecond / (1024.0 * 1024.0), 'f', 1));
+        .arg(plain.toString(bytesPerSecond / (1024.0 * 1024.0), 'f', 1));
 }
 
 QString formatDuration(qint64 seconds)

@@ -8,7 +8,7 @@
 // of the progress values, so that the estimate is testable without a device.
 namespace flashrate {
 
-// "512 B/s", "12.3 KiB/s", "1.5 MiB/s".
+// "512 B/s", "12.3 KiB/s", "1.5 MiB/s"; never more than four digits.
 QString formatRate(double bytesPerSecond, const QLocale &locale = QLocale());
 
 // "0:07", "12:30", "1:02:03". Negative values count as zero.

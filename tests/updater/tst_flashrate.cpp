@@ -14,11 +14,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << 0.0 << "0 B/s";
         QTest::newRow("bytes rounded") << 511.6 << "512 B/s";
-        QTest::newRow("just below a KiB") << 1023.0 << "1023 B/s";
+        QTest::newRow("last bytes") << 999.4 << "999 B/s";
+        QTest::newRow("would round to 1000 bytes") << 999.6 << "1.0 KiB/s";
         QTest::newRow("one KiB") << 1024.0 << "1.0 KiB/s";
         QTest::newRow("tenths of KiB") << 12.34 * 1024 << "12.3 KiB/s";
-        QTest::newRow("just below a MiB") << 1023.9 * 1024 << "1023.9 KiB/s";
+        QTest::newRow("last KiB") << 999.9 * 1024 << "999.9 KiB/s";
+        QTest::newRow("no four-digit KiB") << 1004.7 * 1024 << "1.0 MiB/s";
         QTest::newRow("MiB") << 1.5 * 1024 * 1024 << "1.5 MiB/s";
+        QTest::newRow("no group separator") << 1234.5 * 1024 * 1024 << "1234.5 MiB/s";
     }
 
     void rate()
@@ -30,8 +33,9 @@ private slots:
 
     void rateFollowsTheLocale()
     {
-        QCOMPARE(flashrate::formatRate(12.5 * 1024, QLocale(QLocale::Russian, QLocale::Russia)),
-                 QStringLiteral("12,5 KiB/s"));
+        const QLocale ru(QLocale::Russian, QLocale::Russia);
+        QCOMPARE(flashrate::formatRate(12.5 * 1024, ru), QStringLiteral("12,5 KiB/s"));
+        QCOMPARE(flashrate::formatRate(1234.5 * 1024 * 1024, ru), QStringLiteral("1234,5 MiB/s"));
     }
 
     void duration_data()

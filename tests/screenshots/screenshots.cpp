@@ -1,0 +1,202 @@
+// Saves pictures of the console and the updater for the manual. The windows
+// are the program's own, built here against a simulated fan emulator on a
+// pseudo-terminal and the simulated USB bootloader, so that the pictures
+// need no hardware and no hooks in the program.
+
+#include "boxanswerer.h"
+#include "fakeusb.h"
+#include "fandevice.h"
+#include "hiddfu.h"
+#include "mkdfu.h"
+#include "nvtachra.h"
+#include "runmodes.h"
+#include "splinegraph.h"
+#include "startupoptions.h"
+#include "testmain.h"
+#include "translators.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+QString g_out, g_prefix;
+int g_saved = 0;
+
+bool save(QWidget *w, const char *name)
+{
+    // Pending layout requests (a status text that just grew) first, and
+    // nothing else: the flash must not run on while its picture is taken.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QString path = QDir(g_out).filePath(QStringLiteral("%1-%2.png").arg(g_prefix, QLatin1String(name)));
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    ++g_saved;
+    return true;
+}
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QLatin1String(name));
+}
+
+bool fail(const char *what)
+{
+    std::fprintf(stderr, "screenshots: %s\n", what);
+    return false;
+}
+
+bool console()
+{
+    FanDevice fan;
+    fan.setTemperature(31);
+    fan.setMillivolts(12050);
+    fan.setDuty(46);
+    if (!fan.start())
+        return fail("no pseudo-terminal for the fan emulator");
+    qputenv("TACHRA2_EXTRA_PORTS", fan.portPath().toLocal8Bit());
+    QSettings().setValue(QStringLiteral("Port"), fan.portPath());
+
+    NVTachRA win;
+    win.resize(520, 360);
+    win.show();
+    auto *combo = child<QComboBox>(&win, "portCombo");
+    if (!QTest::qWaitFor([&] { return combo->count() > 0; }, 3000))
+        return fail("the port list stayed empty");
+    if (!save(&win, "connection"))
+        return false;
+
+    child<QAbstractButton>(&win, "connectButton")->click();
+    auto *status = win.findChild<QLabel *>(QStringLiteral("statusLabel"));
+    if (!QTest::qWaitFor([&] { return win.state() == NVTachRA::S_Idle && !status->text().isEmpty(); }, 5000))
+    {
+        std::fprintf(stderr, "state %d, status bar \"%s\", commands %s\n", int(win.state()),
+                     qPrintable(win.statusBar()->currentMessage()), qPrintable(fan.commands().join(QLatin1Char(' '))));
+        return fail("the fan emulator did not answer");
+    }
+    if (!save(&win, "status"))
+        return false;
+
+    win.findChild<QAction *>(QStringLiteral("actionConfig"))->trigger();
+    if (!QTest::qWaitFor([&] { return win.state() == NVTachRA::S_Idle; }, 5000))
+        return fail("the configuration was not read");
+    child<QToolButton>(&win, "tableLoadTool")->menu()->actions().at(1)->trigger(); // the template
+    win.statusBar()->clearMessage();
+    if (!save(&win, "config"))
+        return false;
+
+    child<QAbstractButton>(&win, "previewButton")->click();
+    SplineGraph *graph = win.graphWindow();
+    if (!graph)
+        return fail("no preview");
+    graph->show();
+    return save(graph, "preview");
+}
+
+bool updater(const QString &scratch)
+{
+    fakeusb::reset();
+    fakeusb::addDevice();
+    QByteArray image(96 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char(i * 13 + 5);
+    const QString package = QDir(scratch).filePath(QStringLiteral("fan-emulator-3.2.dfu"));
+    QFile f(package);
+    if (!f.open(QIODevice::WriteOnly) || !f.write(mkdfu::buildFirmwarePackage(image, fakeusb::config(0).boardId,
+                                                                              QStringLiteral("Fan emulator 3.2"))))
+        return fail("cannot write the sample package");
+    f.close();
+
+    BoxAnswerer boxes;
+    HIDDfu dfu;
+    dfu.setTransport(QStringLiteral("usb"));
+    dfu.setProducts(bootloaderProducts());
+    dfu.resize(480, 360);
+    dfu.show();
+    if (!dfu.startDfu())
+        return fail("the updater did not start");
+    auto *controls = child<QWidget>(&dfu, "controlWidget");
+    // Info, the last of the connection steps, fills the status line.
+    auto *info = child<QLabel>(&dfu, "statusBar");
+    if (!QTest::qWaitFor([&] { return controls->isEnabled() && info->text() != QLatin1String("TextLabel"); }, 8000))
+        return fail("the simulated bootloader was not found");
+
+    // Half way through the write, with the speed on the bar.
+    auto *bar = child<QProgressBar>(&dfu, "progressBar");
+    bool tried = false, grabbed = false; // save() must run once
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        if (!tried && v >= 45 && bar->format() != QLatin1String("%p%")) {
+            tried = true;
+            grabbed = save(&dfu, "updater");
+        }
+    });
+    boxes.press(QMessageBox::Yes);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(package)});
+    QWidget *area = child<QWidget>(&dfu, "dfuDropArea");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &drop);
+    if (!QTest::qWaitFor([&] { return controls->isEnabled() && !bar->isVisible(); }, 20000))
+        return fail("the flash did not end");
+    if (!grabbed) {
+        for (const BoxAnswerer::Box &b : boxes.boxes())
+            std::fprintf(stderr, "box: %s\n", qPrintable(b.text));
+        std::fprintf(stderr, "log: %s\n", qPrintable(child<QTextBrowser>(&dfu, "dfuLog")->toPlainText()));
+        return fail("no picture during the flash");
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Never the user's settings: the pictures start from a fresh store.
+    tachra2test::isolateEnvironment();
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    setApplicationIdentity();
+
+    // The program's own options (--force-dark, --lang) plus where to write.
+    QCommandLineParser &parser = commandLine();
+    registerStartupOptions(parser);
+    parser.addOption(QCommandLineOption(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                        QStringLiteral("folder"), QStringLiteral(".")));
+    parser.addOption(QCommandLineOption(QStringLiteral("prefix"), QStringLiteral("Start of every file name."),
+                                        QStringLiteral("text"), QStringLiteral("tachra2")));
+    parser.process(app);
+    g_out = parser.value(QStringLiteral("out"));
+    g_prefix = parser.value(QStringLiteral("prefix"));
+    if (!QDir().mkpath(g_out))
+        return fail("cannot make the output folder") ? 0 : 1;
+    applyStartupOptions(parser);
+
+    QList<QTranslator *> translators = loadTranslators();
+    QTemporaryDir scratch;
+    const bool ok = console() && updater(scratch.path());
+    removeTranslators(translators);
+    std::printf("saved %d pictures\n", g_saved);
+    return ok ? 0 : 1;
+}
