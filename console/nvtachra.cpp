@@ -1,10 +1,312 @@
 #include "nvtachra.h"
+#include "ui_nvtachra.h"
 
-NVTachRA::NVTachRA(QWidget *parent)
-    : QMainWindow(parent)
+#include "fanprotocol.h"
+#include "portfilter.h"
+#include "qautoclosemessagebox.h"
+#include "qmaterialicon.h"
+#include "serialports.h"
+#include "splinegraph.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+
+NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 {
-    setWindowTitle(QStringLiteral("Tachra2"));
-    resize(640, 480);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("NVTachRA"));
+    ui->setupUi(this);
+    setupIcons();
+    // The identification text comes from the device: never let it render as markup.
+    ui->devinfoLabel->setTextFormat(Qt::PlainText);
+
+    ui->curveTable->setModel(&m_model);
+    ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+
+    auto *loadMenu = new QMenu(this);
+    loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
+    loadMenu->addAction(tr("Template"), this, &NVTachRA::table_loadDefalts);
+    ui->tableLoadTool->setMenu(loadMenu);
+    ui->tableLoadTool->setPopupMode(QToolButton::InstantPopup);
+
+    connect(ui->actionExit, &QAction::triggered, this, &NVTachRA::endEventLoop);
+
+    m_noResponseTimer.setSingleShot(true);
+    m_noResponseTimer.setInterval(FanProtocol::NoResponseInitialMs);
+    connect(&m_noResponseTimer, &QTimer::timeout, this, &NVTachRA::noResponse);
+
+    pollTimer = new QTimer(this);
+    pollTimer->setInterval(2000);
+    connect(pollTimer, &QTimer::timeout, this, &NVTachRA::poll_timeout);
+
+    m_port = new QSerialPort(this);
+    connect(m_port, &QSerialPort::errorOccurred, this, &NVTachRA::handle_error);
+    connect(m_port, &QSerialPort::readyRead, this, &NVTachRA::handle_readyRead);
+
+    auto pageChanged = [this](int index) {
+        ui->menuView->setEnabled(index != P_Init);
+        ui->menuTool->setEnabled(index != P_Init);
+    };
+    connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
+    ui->stackedWidget->setCurrentIndex(P_Init);
+    pageChanged(P_Init);
+
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    ui->statusbar->addPermanentWidget(statusLabel);
+
+    QMetaObject::invokeMethod(this, &NVTachRA::on_rescanTool_clicked, Qt::QueuedConnection);
 }
 
-NVTachRA::~NVTachRA() = default;
+NVTachRA::~NVTachRA()
+{
+    delete ui;
+}
+
+void NVTachRA::setupIcons()
+{
+    const QList<QPair<QAbstractButton *, const char *>> glyphs = {
+        {ui->rescanTool, "sync"},          {ui->previewButton, "show_chart"}, {ui->cfgReadButton, "refresh"},
+        {ui->cfgWriteButton, "send"},      {ui->tableAddTool, "add"},         {ui->tableRemoveTool, "remove"},
+        {ui->tableClearTool, "clear"},     {ui->tableLoadTool, "folder_open"}, {ui->tableExportTool, "save"},
+    };
+    for (const auto &g : glyphs)
+        QMaterialIcon::setIcon(g.first, QString::fromLatin1(g.second), QColor(), QString());
+}
+
+void NVTachRA::retranslate()
+{
+    ui->retranslateUi(this);
+    const QList<QAction *> entries = ui->tableLoadTool->menu()->actions();
+    entries.at(0)->setText(tr("Open"));
+    entries.at(1)->setText(tr("Template"));
+}
+
+void NVTachRA::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QMainWindow::changeEvent(event);
+}
+
+void NVTachRA::endEventLoop()
+{
+    QCoreApplication::quit();
+}
+
+bool NVTachRA::isPage(Pages page) const
+{
+    return ui->stackedWidget->currentIndex() == page;
+}
+
+void NVTachRA::on_rescanTool_clicked()
+{
+    ui->portCombo->clear();
+    const QStringList names = consolePortNames(availableSerialPorts());
+    ui->portCombo->addItems(names);
+    if (!names.isEmpty()) {
+        const int stored = names.indexOf(QSettings().value(QStringLiteral("Port"), names.first()).toString());
+        ui->portCombo->setCurrentIndex(stored >= 0 ? stored : 0);
+    }
+    ui->connectButton->setEnabled(!names.isEmpty());
+}
+
+void NVTachRA::on_connectButton_clicked()
+{
+    if (m_port->isOpen())
+        m_port->close();
+    const QString name = ui->portCombo->currentText();
+    if (!openSerialPort(name, QVariantHash(), QString(), *m_port)) {
+        ui->statusbar->showMessage(tr("Connection failed"));
+        return;
+    }
+    QSettings().setValue(QStringLiteral("Port"), name);
+    m_state = S_Connecting;
+    m_noResponseTimer.start();
+    sendCommand(FanProtocol::identifyCommand());
+    on_actionStatus_triggered();
+}
+
+void NVTachRA::sendCommand(const QByteArray &bytes)
+{
+    if (m_state != S_Connecting && !bytes.isEmpty()) {
+        lastCommand = bytes.at(0);
+        m_noResponseTimer.start();
+    }
+    m_port->write(FanProtocol::frame(bytes));
+    m_port->flush();
+}
+
+void NVTachRA::handle_readyRead()
+{
+    while (m_port->bytesAvailable() > 0)
+        receiveBuffer.append(m_port->readAll());
+    const QList<QByteArray> lines = receiveBuffer.takeLines();
+    for (const QByteArray &line : lines)
+        handleReply(line);
+}
+
+void NVTachRA::handle_error(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError:
+        break;
+    default:
+        return;
+    }
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    pollTimer->stop();
+    ui->stackedWidget->setCurrentIndex(P_Init);
+}
+
+void NVTachRA::noResponse()
+{
+    // The poll timer keeps ticking while the notice is up; a second notice
+    // on top of the first would only stack boxes for the same silence.
+    if (m_silentNoticeOpen)
+        return;
+    m_silentNoticeOpen = true;
+    QAutoCloseMessageBox::warning(5, this, tr("Tachra2"), tr("The device is not responding"), QMessageBox::Ok,
+                                  QMessageBox::NoButton);
+    m_silentNoticeOpen = false;
+    m_port->close();
+    ui->stackedWidget->setCurrentIndex(P_Init);
+}
+
+void NVTachRA::on_actionStatus_triggered()
+{
+    ui->stackedWidget->setCurrentIndex(P_Status);
+    if (m_state == S_Connecting || pollTimer->isActive())
+        return;
+    poll_timeout();
+    pollTimer->start();
+}
+
+void NVTachRA::poll_timeout()
+{
+    if (!m_port->isOpen() || !isPage(P_Status))
+        return;
+    m_state = S_ReadStatus;
+    sendCommand(FanProtocol::statusPollCommand());
+}
+
+void NVTachRA::on_actionConfig_triggered()
+{
+    if (isPage(P_Config))
+        return;
+    pollTimer->stop();
+    ui->stackedWidget->setCurrentIndex(P_Config);
+    m_state = S_ReadConfig;
+    sendCommand(FanProtocol::readFlagsCommand());
+}
+
+void NVTachRA::busyWarning(const QString &title)
+{
+    QAutoCloseMessageBox::warning(5, this, title, tr("The device is busy. Please wait"), QMessageBox::Ok,
+                                  QMessageBox::NoButton);
+}
+
+void NVTachRA::on_cfgReadButton_clicked()
+{
+    if (m_state != S_Idle) {
+        busyWarning(tr("Read Config"));
+        return;
+    }
+    m_state = S_ReadConfig;
+    sendCommand(FanProtocol::readFlagsCommand());
+}
+
+void NVTachRA::on_cfgWriteButton_clicked()
+{
+    if (!prepareCurve())
+        return;
+    if (m_state != S_Idle) {
+        busyWarning(tr("Write Config"));
+        return;
+    }
+    m_state = S_WriteConfig;
+    sendCommand(FanProtocol::writeFlagsCommand(
+        FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked())));
+}
+
+void NVTachRA::on_actionFirmware_Upgrade_triggered()
+{
+    sendCommand(FanProtocol::firmwareUpgradeCommand());
+    nextMode = Updater;
+    endEventLoop();
+}
+
+void NVTachRA::on_actionFactory_Reset_triggered()
+{
+    const auto answer = QMessageBox::question(
+        this, tr("Factory Reset"),
+        tr("Perform a factory reset?\nThis will erase all the device configuration and restore the factory defaults."),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_state = S_FactRst;
+    m_noResponseTimer.setInterval(FanProtocol::NoResponseLongMs);
+    sendCommand(FanProtocol::factoryResetCommand());
+}
+
+void NVTachRA::on_actionAbout_triggered()
+{
+    const QString text = tr("Tachra2 v%1").arg(QStringLiteral("2.2.0")) + QStringLiteral("<br>") +
+                         tr("Copyright © 2019-2026 Norvane. All rights reserved.") + QStringLiteral("<br>") +
+                         QStringLiteral("<a href=\"https://www.norvane.com/support\">www.norvane.com/support</a>"
+                                        "<br><br>") +
+                         tr("3rd party software:") +
+                         QStringLiteral("<ul><li>hidapi library (BSD-style license)</li>"
+                                        "<li>Material design icons (Apache License 2.0)</li></ul>");
+    QMessageBox::about(this, tr("Tachra2"), text);
+}
+
+void NVTachRA::on_actionChange_Language_triggered()
+{
+    // Built once per process, in the language of its first use.
+    static const QStringList languages = {tr("Russian"), tr("English")};
+    QSettings settings;
+    const QString current = settings.value(QStringLiteral("UI/Language")).toString();
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Change Language"), tr("Language") + QLatin1Char(':'),
+                                                 languages, current == QLatin1String("en") ? 1 : 0, false, &ok);
+    if (!ok)
+        return;
+    const QString code = languages.indexOf(chosen) == 1 ? QStringLiteral("en") : QStringLiteral("ru");
+    if (code == current)
+        return;
+    settings.setValue(QStringLiteral("UI/Language"), code);
+    QMessageBox::warning(this, tr("Change Language"), tr("The application's language will be changed at the next launch"),
+                         QMessageBox::Ok);
+}
+
+void NVTachRA::on_tableAddTool_clicked()
+{
+    m_model.insertRows(m_model.rowCount(), 1);
+}
+
+void NVTachRA::on_tableRemoveTool_clicked()
+{
+    const QModelIndex current = ui->curveTable->currentIndex();
+    if (current.isValid())
+        m_model.removeRows(current.row(), 1);
+}
+
+void NVTachRA::on_tableClearTool_clicked()
+{
+    if (m_model.rowCount() > 0)
+        m_model.removeRows(0, m_model.rowCount());
+}

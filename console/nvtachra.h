@@ -1,17 +1,113 @@
 #pragma once
 
+#include "curvepoint.h"
+#include "lineassembler.h"
+#include "rpmcurvemodel.h"
 #include "runmode.h"
 
 #include <QMainWindow>
+#include <QSerialPort>
+#include <QTimer>
+#include <QVersionNumber>
 
-// The fan emulator console window.
+namespace Ui {
+class NVTachRA;
+}
+class QLabel;
+class SplineGraph;
+
+// The fan emulator console: finds the device on a serial port, shows its
+// live status, reads, edits and writes its curve, and hands over to the
+// firmware updater when the device needs new firmware.
 class NVTachRA : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum Pages { P_Init = 0, P_Status = 1, P_Config = 2 };
+    Q_ENUM(Pages)
+    enum State {
+        S_NotConnected = 0,
+        S_Connecting = 1,
+        S_Idle = 2,
+        S_ReadStatus = 3,
+        S_ReadConfig = 4,
+        S_WriteConfig = 5,
+        S_FactRst = 6,
+    };
+    Q_ENUM(State)
+
     explicit NVTachRA(QWidget *parent = nullptr);
     ~NVTachRA() override;
 
-    // The pass that follows this window's event loop.
+    // The pass that follows this window's event loop (read by the run-mode loop).
     RunMode nextMode = Exit;
+
+    State state() const { return m_state; }
+    QVersionNumber firmwareVersion() const { return m_firmwareVersion; }
+    RPMCurveModel *curveModel() { return &m_model; }
+    SplineGraph *graphWindow() const { return m_graph; }
+    bool isPortOpen() const { return m_port->isOpen(); }
+    int noResponseInterval() const { return m_noResponseTimer.interval(); }
+
+    void sendCommand(const QByteArray &bytes);
+    void handleReply(const QByteArray &line);
+    bool loadPresetFile(const QString &path);
+    void applyPoints(const QList<CurvePoint> &points);
+
+protected:
+    // Ends the pass's event loop; the run-mode loop then reads nextMode().
+    virtual void endEventLoop();
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void on_rescanTool_clicked();
+    void on_connectButton_clicked();
+    void on_actionAbout_triggered();
+    void on_actionStatus_triggered();
+    void on_actionConfig_triggered();
+    void on_actionFirmware_Upgrade_triggered();
+    void on_actionFactory_Reset_triggered();
+    void on_actionChange_Language_triggered();
+    void handle_readyRead();
+    void handle_error(QSerialPort::SerialPortError error);
+    void poll_timeout();
+    void on_previewButton_clicked();
+    void on_cfgReadButton_clicked();
+    void on_cfgWriteButton_clicked();
+    void on_tableAddTool_clicked();
+    void on_tableRemoveTool_clicked();
+    void on_tableClearTool_clicked();
+    void on_tableExportTool_clicked();
+    void table_loadDefalts();
+    void table_loadPreset();
+
+private:
+    void setupIcons();
+    void retranslate();
+    void noResponse();
+    void handleIdentification(const QByteArray &line);
+    void handleFlags(const QByteArray &line);
+    void handlePoint(const QByteArray &line);
+    void updateGauge();
+    void requestNextPoint();
+    void sendNextPoint();
+    bool prepareCurve();
+    void busyWarning(const QString &title);
+    bool isPage(Pages page) const;
+
+    Ui::NVTachRA *ui;
+    RPMCurveModel m_model;
+    SplineGraph *m_graph = nullptr; // child window, made on the first preview
+    QLabel *statusLabel = nullptr;
+    State m_state = S_NotConnected;
+    int pointIndex = 0;
+    QSerialPort *m_port = nullptr;
+    QTimer *pollTimer = nullptr;
+    QTimer m_noResponseTimer;
+    LineAssembler receiveBuffer;
+    QVersionNumber m_firmwareVersion;
+    char lastCommand = 0;
+    QList<CurvePoint> curvePoints;
+    QList<SplineSegment> curveSegments;
+    bool m_silentNoticeOpen = false;
 };

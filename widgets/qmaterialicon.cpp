@@ -2,6 +2,7 @@
 
 #include "qfonticonengine.h"
 
+#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>

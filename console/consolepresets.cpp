@@ -1,0 +1,107 @@
+// Preset files, the template preset and the curve preview of the console.
+#include "nvtachra.h"
+#include "ui_nvtachra.h"
+
+#include "curvecheck.h"
+#include "presetfile.h"
+#include "splinegraph.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+
+static QString presetDir()
+{
+    const QStringList docs = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    return QSettings().value(QStringLiteral("PresetDir"), docs.isEmpty() ? QString() : docs.first()).toString();
+}
+
+static void storePresetDir(const QString &file)
+{
+    QSettings().setValue(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
+}
+
+bool NVTachRA::prepareCurve()
+{
+    return ::prepareCurve(m_model, this, &curvePoints, &curveSegments);
+}
+
+void NVTachRA::on_previewButton_clicked()
+{
+    if (!prepareCurve())
+        return;
+    if (m_graph) {
+        m_graph->setCurve(curvePoints, curveSegments);
+        m_graph->update();
+        return;
+    }
+    m_graph = new SplineGraph(this, Qt::Window);
+    m_graph->resize(400, 300);
+    m_graph->setCurve(curvePoints, curveSegments);
+}
+
+void NVTachRA::on_tableExportTool_clicked()
+{
+    QString name = QFileDialog::getSaveFileName(this, tr("Save Preset"), presetDir(), tr("Fan Presets (*.fancfg)"));
+    if (name.isEmpty())
+        return;
+    storePresetDir(name);
+    name = PresetFile::withPresetSuffix(name);
+
+    const QList<CurvePoint> &points = m_model.points();
+    // Written beside the old file and renamed over it, so a failed write
+    // never leaves a half-written preset in place of a good one.
+    QSaveFile file(name);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(PresetFile::serialize(points, QDateTime::currentDateTime()));
+        if (file.commit())
+            return;
+    }
+    QMessageBox::warning(this, tr("Save Preset"), tr("File %1 is not writable: %2").arg(name, file.errorString()));
+}
+
+void NVTachRA::table_loadPreset()
+{
+    const QString name =
+        QFileDialog::getOpenFileName(this, tr("Load Preset"), presetDir(), tr("Fan Presets (*.fancfg)"));
+    if (name.isEmpty())
+        return;
+    storePresetDir(name);
+    loadPresetFile(name);
+}
+
+void NVTachRA::table_loadDefalts()
+{
+    loadPresetFile(QStringLiteral(":/data/default.fancfg"));
+}
+
+bool NVTachRA::loadPresetFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, tr("Load Preset"), tr("Preset %1 is not readable: %2").arg(path, file.errorString()));
+        return false;
+    }
+    const PresetFile::ReadResult result = PresetFile::parse(file.readAll());
+    if (!result.ok) {
+        QMessageBox::warning(this, tr("Load Preset"), tr("Invalid line %1").arg(result.invalidLine));
+        return false;
+    }
+    applyPoints(result.points);
+    return true;
+}
+
+void NVTachRA::applyPoints(const QList<CurvePoint> &points)
+{
+    if (m_model.rowCount() > 0)
+        m_model.removeRows(0, m_model.rowCount());
+    if (!points.isEmpty())
+        m_model.insertRows(0, points.size());
+    for (int i = 0; i < points.size(); ++i)
+        m_model.setPoint(i, points.at(i));
+}

@@ -1,0 +1,50 @@
+#include "presetfile.h"
+
+#include <QRegularExpression>
+
+namespace PresetFile {
+
+ReadResult parse(const QByteArray &contents)
+{
+    const int nul = contents.indexOf('\0');
+    const QString text = QString::fromUtf8(nul >= 0 ? contents.left(nul) : contents);
+    static const QRegularExpression record(
+        QRegularExpression::anchoredPattern(QStringLiteral("(\\d+)(?:[\\,\\;]|\\s+|\\t+)(\\d+)")));
+
+    ReadResult result;
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        // Matched as read: stray white space (a carriage return too) makes a line invalid.
+        const QRegularExpressionMatch m = record.match(line);
+        if (!m.hasMatch()) {
+            result.invalidLine = line;
+            result.points.clear();
+            return result;
+        }
+        CurvePoint p;
+        p.duty = quint32(qMax(0, m.captured(1).toInt())); // too large for an int reads as 0
+        p.rpm = quint32(qMax(0, m.captured(2).toInt()));
+        result.points << p;
+    }
+    result.ok = true;
+    return result;
+}
+
+QByteArray serialize(const QList<CurvePoint> &points, const QDateTime &when)
+{
+    QByteArray out = "# Fan Preset (" + when.toString(QStringLiteral("yyyy.MM.dd hh:mm")).toLatin1() + ")\n";
+    for (const CurvePoint &p : points)
+        out += QByteArray::number(p.duty) + ',' + QByteArray::number(p.rpm) + '\n';
+    return out;
+}
+
+QString withPresetSuffix(const QString &fileName)
+{
+    static const QString suffix = QStringLiteral(".fancfg");
+    return fileName.endsWith(suffix, Qt::CaseInsensitive) ? fileName : fileName + suffix;
+}
+
+} // namespace PresetFile

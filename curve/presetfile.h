@@ -1,0 +1,31 @@
+#pragma once
+
+#include "curvepoint.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The ".fancfg" preset format: "#" comment lines, blank lines, and one
+// "duty,rpm" record per line (a comma, a semicolon or a run of white space
+// between the two numbers).
+namespace PresetFile {
+
+struct ReadResult
+{
+    bool ok = false;
+    QList<CurvePoint> points; // in file order, unchecked
+    QString invalidLine;      // the first data line that did not match, when !ok
+};
+
+// Decodes the file contents (UTF-8, cut at the first NUL) into points.
+ReadResult parse(const QByteArray &contents);
+
+// A comment line stamped with the given time, then one record per point.
+QByteArray serialize(const QList<CurvePoint> &points, const QDateTime &when);
+
+// The name with ".fancfg" appended unless it already ends so (in any case).
+QString withPresetSuffix(const QString &fileName);
+
+} // namespace PresetFile

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "hiddfu_worker.h"
+
+class UARTCommunicator;
+
+// Firmware worker for bootloaders on a UART/RS485 line: identify by
+// broadcast or address, status and info requests, erase and block-wise
+// image writes (the first block last), configuration erase and restart.
+class hiddfu_uart_worker : public hiddfu_worker
+{
+    Q_OBJECT
+public:
+    explicit hiddfu_uart_worker(QObject *parent = nullptr);
+    ~hiddfu_uart_worker() override;
+
+    static constexpr int BlockSize = 248;
+
+public slots:
+    void setup(QVariantMap params) override;
+    void getstatus() override;
+    void getinfo() override;
+    void flash(QString source) override;
+    void reboot(int kind) override;
+    void eeprom_erase() override;
+
+protected:
+    bool get_dfu_status(DFUStatus *st) override;
+    bool report_device(const QString &name) override;
+    bool waitMediumFree();
+    bool requestReply(uint8_t cmd);
+    bool erase_config_storage(int cmd, int code);
+
+private:
+    void dropLink();
+    bool fail(int cmd, int code, const QVariant &param);
+    // Polls until the block just sent is written; false once it has ended the command.
+    bool blockWait(int percent);
+    bool sendAddress(quint32 address);
+    int replyWaitMs() const;
+    int identifySlotMs() const;
+
+    UARTCommunicator *link = nullptr;
+    bool mediumBusy = false;
+};

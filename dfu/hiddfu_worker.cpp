@@ -1,0 +1,218 @@
+#include "hiddfu_worker.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QTimer>
+
+int registerDFUStatusType()
+{
+    static const int id = qRegisterMetaType<DFUStatus>("DFUStatus");
+    return id;
+}
+
+QString dfu_status_text(int status)
+{
+    switch (status) {
+    case 0: return QStringLiteral("no error");
+    case 1: return QStringLiteral("flash operation");
+    case 2: return QStringLiteral("busy");
+    case 3: return QStringLiteral("invalid address");
+    case 4: return QStringLiteral("alignment error");
+    case 5: return QStringLiteral("write to non-erased area");
+    case 6: return QStringLiteral("read/write protected");
+    case 7: return QStringLiteral("crc error");
+    case 8: return QStringLiteral("overrun");
+    default: return QStringLiteral("unknown error");
+    }
+}
+
+void pauseWithEvents(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setInterval(ms);
+    QEventLoop loop;
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start();
+    loop.exec();
+}
+
+namespace {
+
+// File name without folder, for messages; empty for devices without a file.
+QString deviceName(QIODevice *dev)
+{
+    if (auto *f = qobject_cast<QFileDevice *>(dev))
+        return QFileInfo(f->fileName()).fileName();
+    return QString();
+}
+
+} // namespace
+
+hiddfu_worker::hiddfu_worker(QObject *parent) : QObject(parent)
+{
+    // Statuses cross to the runner's thread inside QVariants.
+    registerDFUStatusType();
+}
+
+hiddfu_worker::~hiddfu_worker() = default;
+
+void hiddfu_worker::abort()
+{
+    aborted = true;
+}
+
+bool hiddfu_worker::report_device(const QString &name)
+{
+    emit info(ISerial, name);
+    return true;
+}
+
+bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *error)
+{
+    const QString name = deviceName(dev);
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+
+    const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(*dev);
+    if (h.error == dfupkg::HeaderError::TooShort)
+        return fail(tr("Firmware package %1 is invalid").arg(name));
+    if (h.error == dfupkg::HeaderError::BadMagic)
+        return fail(tr("%1 is not a firmware package").arg(name));
+
+    DFUStatus st;
+    if (!get_dfu_status(&st) || st.board_id != h.boardId)
+        return fail(tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(name));
+
+    // A description that runs past the end of the file would leave no image
+    // (or a negative one): the package is broken.
+    if (h.error != dfupkg::HeaderError::None)
+        return fail(tr("Firmware package %1 is invalid").arg(name));
+
+    if (descr)
+        *descr = h.description;
+    return true;
+}
+
+void hiddfu_worker::checkfw(QString file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        emit error(ERR_DFU, tr("Cannot read from %1: %2").arg(file, f.errorString()));
+        emit finished(CheckFW, false);
+        return;
+    }
+    QString descr, msg;
+    if (read_fw_header(&f, &descr, &msg)) {
+        emit info(IDfuDescr, descr);
+        f.close();
+        emit finished(CheckFW, true);
+    } else {
+        emit error(ERR_DFU, msg);
+        emit finished(CheckFW, false);
+    }
+}
+
+bool hiddfu_worker::check_package(QFile *file)
+{
+    QString descr, msg;
+    if (!read_fw_header(file, &descr, &msg)) {
+        emit error(ERR_DFU, msg);
+        return false;
+    }
+    emit info(IDfuDescr, descr);
+
+    DFUStatus st;
+    if (!get_dfu_status(&st)) {
+        emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
+        return false;
+    }
+    const qint64 remaining = file->size() - file->pos();
+    if (remaining > qint64(st.capacity)) {
+        emit error(ERR_DFU, tr("The firmaware %1 is %2 bytes bigger than the maximum amount of space available.")
+                                .arg(QFileInfo(file->fileName()).fileName())
+                                .arg(remaining - qint64(st.capacity)));
+        return false;
+    }
+    return true;
+}
+
+bool hiddfu_worker::check_ready(int cmd)
+{
+    DFUStatus st;
+    if (!get_dfu_status(&st)) {
+        emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
+        emit finished(cmd, false);
+        return false;
+    }
+    if (st.flags & 0x13) {
+        emit error(ERR_COMM, tr("The device is busy. Please try again later."));
+        emit finished(cmd, false);
+        return false;
+    }
+    return true;
+}
+
+bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+{
+    int tries = (timeout_ms + 49) / 50;
+    if (tries > 0) {
+        if (aborted)
+            return false;
+        for (;;) {
+            if (!get_dfu_status(status)) {
+                emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
+                return false;
+            }
+            if (status->status != 0)
+                break;
+            if ((status->flags & 0x03) == 0 && status->address == address)
+                return true;
+            pauseWithEvents(50);
+            if (--tries <= 0)
+                break;
+            if (aborted)
+                return false;
+        }
+    }
+    emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
+    return false;
+}
+
+bool hiddfu_worker::read_data_package(QIODevice *dev, QString *text, QList<PackageEntry> *entries, QString *error)
+{
+    const QString name = deviceName(dev);
+    if (entries)
+        entries->clear();
+    const dfupkg::DataPackage p = dfupkg::parseDataPackage(*dev);
+    QString msg;
+    switch (p.error) {
+    case dfupkg::DataError::None:
+        if (p.hasText && text)
+            *text = p.text;
+        if (entries)
+            *entries = p.entries;
+        return true;
+    case dfupkg::DataError::TooShort: msg = tr("Data package %1 is invalid").arg(name); break;
+    case dfupkg::DataError::ReadError: msg = tr("Error reading from %1: %2").arg(name, dev->errorString()); break;
+    case dfupkg::DataError::NotDataPackage: msg = tr("File %1 is not a data package").arg(name); break;
+    case dfupkg::DataError::NoBlockData: msg = tr("Corrupted package - no data"); break;
+    case dfupkg::DataError::NoEntries: msg = tr("No data in the package"); break;
+    case dfupkg::DataError::IndexMissing: msg = tr("File %1 is corrupted (data missing)").arg(name); break;
+    case dfupkg::DataError::EntryDataMissing: msg = tr("File %1 is corrupted (entry data missing)").arg(name); break;
+    }
+    if (error)
+        *error = msg;
+    return false;
+}
+
+bool hiddfu_worker::write_data_package(QIODevice *dev, const QString &text, const QList<PackageEntry> &entries)
+{
+    dev->write(dfupkg::dataPackageHeader(text, entries));
+    return true;
+}

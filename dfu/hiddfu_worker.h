@@ -1,0 +1,91 @@
+#pragma once
+
+#include "dfupackage.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class QFile;
+class QIODevice;
+
+// Bootloader status as a transport reads it from the device.
+struct DFUStatus
+{
+    quint8 flags = 0;   // 0x13: busy, refuse new commands; 0x03: operation running
+    quint8 status = 0;  // result of the last operation, 0 = no error
+    qint32 address = 0; // current write position
+    quint32 capacity = 0;
+    quint32 board_id = 0;
+};
+Q_DECLARE_METATYPE(DFUStatus)
+
+// Registers DFUStatus under the name "DFUStatus"; safe to call repeatedly.
+int registerDFUStatusType();
+
+// Texts of the bootloader status codes; not translated.
+QString dfu_status_text(int status);
+
+// Pauses the calling thread for ms milliseconds while its events (queued
+// calls such as abort()) keep being delivered.
+void pauseWithEvents(int ms);
+
+// Performs firmware-update commands against one device from the worker
+// thread. Every command started through a slot ends with exactly one
+// finished(); the transports provide the device access.
+class hiddfu_worker : public QObject
+{
+    Q_OBJECT
+public:
+    enum Errors { ERR_ERASE = 1, ERR_COMM_NONF = 2, ERR_COMM = 3, ERR_READ = 4, ERR_FLASH = 5, ERR_DFU = 6 };
+    Q_ENUM(Errors)
+    enum Commands {
+        Setup = 0,
+        Status = 1,
+        Info = 2,
+        CheckFW = 3,
+        Flash = 4,
+        FlashStor = 5,
+        ReadStor = 6,
+        EraseStor = 7,
+        EraseEEPROM = 8,
+        Reboot = 9
+    };
+    Q_ENUM(Commands)
+    enum IType { ISerial = 0, INotify = 1, IStatus = 2, IDescr = 3, IDfuDescr = 4 };
+    Q_ENUM(IType)
+
+    explicit hiddfu_worker(QObject *parent = nullptr);
+    ~hiddfu_worker() override;
+
+signals:
+    void progress(int val);
+    void error(int code, QVariant param);
+    void info(int type, QVariant param);
+    void finished(int cmd, bool status);
+
+public slots:
+    virtual void setup(QVariantMap params) = 0;
+    virtual void getstatus() = 0;
+    virtual void getinfo() = 0;
+    virtual void checkfw(QString file);
+    virtual void flash(QString source) = 0;
+    virtual void reboot(int kind) = 0;
+    virtual void eeprom_erase() = 0;
+    virtual void abort();
+
+protected:
+    bool read_fw_header(QIODevice *dev, QString *descr, QString *error);
+    bool read_data_package(QIODevice *dev, QString *text, QList<PackageEntry> *entries, QString *error);
+    bool write_data_package(QIODevice *dev, const QString &text, const QList<PackageEntry> &entries);
+    virtual bool get_dfu_status(DFUStatus *status) = 0;
+    virtual bool report_device(const QString &name);
+    bool check_ready(int cmd);
+    bool check_package(QFile *file);
+    bool wait_status(DFUStatus *status, int address, int timeout_ms);
+
+    bool aborted = false;
+};

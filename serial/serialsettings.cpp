@@ -1,0 +1,51 @@
+#include "serialsettings.h"
+
+#include "serialports.h"
+
+#include <QSerialPort>
+#include <QSettings>
+
+void writeDefaultSerialSettings(QSettings &settings, const QString &group)
+{
+    settings.setValue(group + QLatin1String("/Baud"), 115200);
+    settings.setValue(group + QLatin1String("/Parity"), 0);
+    settings.setValue(group + QLatin1String("/Bits"), 8);
+    settings.setValue(group + QLatin1String("/FlowCtrl"), 0);
+    settings.setValue(group + QLatin1String("/StopBits"), 1);
+}
+
+bool openSerialPortFromSettings(const QString &portName, QSettings &settings, const QString &group,
+                                QSerialPort &port)
+{
+    // Look the port up on a scratch object first: an unknown name must
+    // neither touch the store nor the caller's port.
+    QSerialPort probe;
+    if (!assignSerialPort(portName, probe))
+        return false;
+
+    const QString baudKey = group + QLatin1String("/Baud");
+    if (settings.value(baudKey, QString()).toString().isEmpty())
+        writeDefaultSerialSettings(settings, group);
+
+    assignSerialPort(portName, port);
+
+    port.setBaudRate(qint32(settings.value(baudKey, 115200).toUInt()), QSerialPort::Input);
+    port.setBaudRate(qint32(settings.value(baudKey, 115200).toUInt()), QSerialPort::Output);
+
+    // Each code is taken when the toolkit knows it; otherwise the default
+    // goes to the port and back into the store.
+    auto code = [&](const char *suffix, int def, bool (*valid)(int)) {
+        const QString key = group + QLatin1String(suffix);
+        const int v = settings.value(key, def).toInt();
+        if (valid(v))
+            return v;
+        settings.setValue(key, def);
+        return def;
+    };
+    port.setDataBits(QSerialPort::DataBits(code("/Bits", 8, serialcodes::validDataBits)));
+    port.setParity(QSerialPort::Parity(code("/Parity", 0, serialcodes::validParity)));
+    port.setFlowControl(QSerialPort::FlowControl(code("/FlowCtrl", 0, serialcodes::validFlowControl)));
+    port.setStopBits(QSerialPort::StopBits(code("/StopBits", 1, serialcodes::validStopBits)));
+
+    return port.open(QIODevice::ReadWrite);
+}

@@ -1,0 +1,51 @@
+#include "fansim_main.h"
+
+#include "fandevice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+
+int runFanSim(const QStringList &args)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated Norvane fan emulator on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Firmware version (default 3.2)."),
+                                     QStringLiteral("X.Y"), QStringLiteral("3.2"));
+    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Never answer."));
+    const QCommandLineOption slow(QStringLiteral("slow"), QStringLiteral("Delay every reply by MS milliseconds."),
+                                  QStringLiteral("MS"));
+    const QCommandLineOption garbage(QStringLiteral("garbage"), QStringLiteral("Mix noise lines into the replies."));
+    const QCommandLineOption invalid(QStringLiteral("invalid-point"),
+                                     QStringLiteral("Answer curve point requests with broken records."));
+    const QCommandLineOption duty(QStringLiteral("duty"), QStringLiteral("Simulated PWM duty in percent (default 35)."),
+                                  QStringLiteral("PERCENT"));
+    const QCommandLineOption describe(QStringLiteral("description"),
+                                      QStringLiteral("Whole identification text instead of the usual one."),
+                                      QStringLiteral("TEXT"));
+    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe});
+    parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
+
+    FanDevice device;
+    device.setVersion(parser.value(version));
+    device.setSilent(parser.isSet(silent));
+    device.setReplyDelay(parser.value(slow).toInt());
+    device.setGarbage(parser.isSet(garbage));
+    device.setInvalidPointReply(parser.isSet(invalid));
+    if (parser.isSet(duty))
+        device.setDuty(parser.value(duty).toDouble());
+    if (parser.isSet(describe))
+        device.setDescription(parser.value(describe));
+    if (!device.start()) {
+        QTextStream(stderr) << "tachra2-sim: cannot open a pseudo-terminal\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << device.portPath() << '\n';
+    out.flush();
+
+    // Runs until killed; the kernel hangs the line up when the process ends.
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,117 @@
+#include "uartbootbus.h"
+
+#include <QtMath>
+
+namespace {
+const QByteArray &pattern()
+{
+    static const QByteArray p = QByteArray::fromHex("550055007EFF7EFF");
+    return p;
+}
+} // namespace
+
+UartBootBus::UartBootBus(QObject *parent) : QObject(parent)
+{
+    connect(&m_pty, &PtyMaster::received, this, &UartBootBus::onReceived);
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(100);
+    connect(&m_idle, &QTimer::timeout, this, [this] { m_buffer.clear(); });
+}
+
+bool UartBootBus::open()
+{
+    return m_pty.open();
+}
+
+void UartBootBus::setBaud(int baud)
+{
+    m_slotMs = baud > 0 ? qRound(5000000.0 / baud) : 43;
+    for (UartBootDevice *d : qAsConst(m_devices))
+        d->setBroadcastSlotMs(m_slotMs);
+}
+
+UartBootDevice *UartBootBus::addDevice(const UartBootConfig &config)
+{
+    auto *d = new UartBootDevice(config, this);
+    d->setBroadcastSlotMs(m_slotMs);
+    connect(d, &UartBootDevice::reply, this, [this](const QByteArray &f) { m_pty.write(f); });
+    // Queued: the device finishes handling the frame before the line goes.
+    connect(d, &UartBootDevice::vanished, this, &UartBootBus::hangUp, Qt::QueuedConnection);
+    m_devices.append(d);
+    return d;
+}
+
+UartBootDevice *UartBootBus::device(quint8 address) const
+{
+    for (UartBootDevice *d : m_devices)
+        if (d->address() == address)
+            return d;
+    return nullptr;
+}
+
+void UartBootBus::clearLog()
+{
+    m_raw.clear();
+    m_frames.clear();
+}
+
+void UartBootBus::hangUp()
+{
+    if (!m_pty.isOpen())
+        return;
+    m_pty.close();
+    emit hungUp();
+}
+
+void UartBootBus::onReceived(const QByteArray &data)
+{
+    m_raw.append(data);
+    m_buffer.append(data);
+    parse();
+    if (m_buffer.isEmpty())
+        m_idle.stop();
+    else
+        m_idle.start();
+}
+
+void UartBootBus::parse()
+{
+    // The pattern resets every receiver: whatever came before it is void.
+    const int p = m_buffer.lastIndexOf(pattern());
+    if (p >= 0)
+        m_buffer.remove(0, p + pattern().size());
+    // Half a pattern may still be on its way; wait for the rest.
+    if (pattern().startsWith(m_buffer) && !m_buffer.isEmpty())
+        return;
+
+    while (!m_buffer.isEmpty()) {
+        const int start = m_buffer.indexOf(char(0x7E));
+        if (start < 0) {
+            m_buffer.clear();
+            return;
+        }
+        m_buffer.remove(0, start);
+        if (m_buffer.size() < 4)
+            return;
+        const int n = quint8(m_buffer.at(1));
+        if (m_buffer.size() < n + 4)
+            return;
+        const QByteArray f = m_buffer.left(n + 4);
+        m_buffer.remove(0, n + 4);
+        quint8 sum = 0;
+        for (int i = 0; i < n + 3; ++i)
+            sum = quint8(sum + quint8(f.at(i)));
+        if (sum != quint8(f.at(n + 3)))
+            continue;
+        const Frame frame{quint8(f.at(2)), f.mid(3, n)};
+        m_frames.append(frame);
+        emit frameReceived(frame.addr, frame.payload);
+        const bool broadcast = frame.addr == 255;
+        for (UartBootDevice *d : qAsConst(m_devices)) {
+            if (broadcast || d->address() == frame.addr)
+                d->handle(frame.payload, broadcast);
+            if (!m_pty.isOpen())
+                return;
+        }
+    }
+}

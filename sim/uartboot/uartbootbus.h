@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ptymaster.h"
+#include "uartbootdevice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+// A simulated RS485 bus on the device side of a pseudo-terminal: frames
+// from the program go to the device they address (every device for 255),
+// and the devices' replies go back on the same line.
+class UartBootBus : public QObject
+{
+    Q_OBJECT
+public:
+    struct Frame
+    {
+        quint8 addr = 0;
+        QByteArray payload;
+    };
+
+    explicit UartBootBus(QObject *parent = nullptr);
+
+    bool open();
+    QString slavePath() const { return m_pty.slavePath(); }
+    bool isOpen() const { return m_pty.isOpen(); }
+
+    // The device's reply slot for a broadcast identify follows the speed
+    // the program uses: qRound(5000000 / baud) ms per address.
+    void setBaud(int baud);
+
+    UartBootDevice *addDevice(const UartBootConfig &config);
+    UartBootDevice *device(quint8 address) const;
+    QList<UartBootDevice *> devices() const { return m_devices; }
+
+    // Every byte the program has written, and the frames found in them
+    // (the synchronisation pattern is not a frame).
+    QByteArray received() const { return m_raw; }
+    QList<Frame> frames() const { return m_frames; }
+    void clearLog();
+
+    // Writes raw bytes to the program, bypassing every device.
+    bool inject(const QByteArray &bytes) { return m_pty.write(bytes); }
+
+    // Unplugs the line: the program's port loses its device.
+    void hangUp();
+
+signals:
+    void frameReceived(quint8 addr, const QByteArray &payload);
+    void hungUp();
+
+private:
+    void onReceived(const QByteArray &data);
+    void parse();
+
+    PtyMaster m_pty;
+    QList<UartBootDevice *> m_devices;
+    QByteArray m_raw;
+    QByteArray m_buffer;
+    QList<Frame> m_frames;
+    QTimer m_idle; // a line idle this long forgets a half-received frame
+    int m_slotMs = 43;
+};

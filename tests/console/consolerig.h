@@ -1,0 +1,63 @@
+#pragma once
+
+#include "boxanswerer.h"
+#include "fandevice.h"
+#include "nvtachra.h"
+#include "testmain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+
+#include <memory>
+
+// A console window whose pass end is recorded instead of quitting the test.
+class RigWindow : public NVTachRA
+{
+public:
+    int loopEnds = 0;
+
+protected:
+    void endEventLoop() override { ++loopEnds; }
+};
+
+// One simulated fan emulator on a pty, listed for the console, plus a
+// console window and a box answerer.
+struct ConsoleRig
+{
+    FanDevice dev;
+    BoxAnswerer boxes;
+    std::unique_ptr<RigWindow> win;
+
+    bool start()
+    {
+        if (!dev.start())
+            return false;
+        qputenv("TACHRA2_EXTRA_PORTS", dev.portPath().toLocal8Bit());
+        QSettings().setValue(QStringLiteral("Port"), dev.portPath());
+        win.reset(new RigWindow);
+        win->show();
+        return QTest::qWaitFor([this] { return combo()->count() > 0; }, 2000);
+    }
+
+    template <typename T> T *child(const char *name) const { return win->findChild<T *>(QLatin1String(name)); }
+    QComboBox *combo() const { return child<QComboBox>("portCombo"); }
+    QAbstractButton *button(const char *name) const { return child<QAbstractButton>(name); }
+    QAction *action(const char *name) const { return child<QAction>(name); }
+    int page() const { return child<QStackedWidget>("stackedWidget")->currentIndex(); }
+    QString statusMessage() const { return win->statusBar()->currentMessage(); }
+    QString statusLabel() const { return child<QLabel>("statusLabel")->text(); }
+    int count(const QString &line) const { return dev.commands().count(line); }
+
+    // Connects and waits until the console is idle and has polled once.
+    bool connectAndSettle()
+    {
+        button("connectButton")->click();
+        return QTest::qWaitFor([this] { return dev.commands().contains(QStringLiteral("r")) &&
+                                               win->state() == NVTachRA::S_Idle; },
+                               3000);
+    }
+};
