@@ -68,6 +68,8 @@ public:
     // Every command line received, in order, without its line feed.
     QStringList commands() const { return m_commands; }
     void clearCommands() { m_commands.clear(); }
+    // Sends a line the device was not asked for (for tests of stray replies).
+    void sendUnsolicited(const QByteArray &line) { m_pty.write(line + '\n'); }
     // True after "D": the firmware has handed over to its bootloader.
     bool inBootloader() const { return m_bootloader; }
 

@@ -31,6 +31,7 @@ struct ConsoleRig
     FanDevice dev;
     BoxAnswerer boxes;
     std::unique_ptr<RigWindow> win;
+    QStringList messages; // every status-bar message shown, in order
 
     bool start()
     {
@@ -39,6 +40,10 @@ struct ConsoleRig
         qputenv("TACHRA2_EXTRA_PORTS", dev.portPath().toLocal8Bit());
         QSettings().setValue(QStringLiteral("Port"), dev.portPath());
         win.reset(new RigWindow);
+        QObject::connect(win->statusBar(), &QStatusBar::messageChanged, [this](const QString &m) {
+            if (!m.isEmpty())
+                messages << m;
+        });
         win->show();
         return QTest::qWaitFor([this] { return combo()->count() > 0; }, 2000);
     }
