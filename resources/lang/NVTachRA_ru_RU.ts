@@ -260,4 +260,91 @@
             <translation>Настройки сброшены</translation>
         </message>
     </context>
+<context>
+        <name>hiddfu_usb_worker</name>
+        <message>
+            <source>Please specifiy a device to connect to</source>
+            <translation>Пожалуйста, укажите устройство для подключения</translation>
+        </message>
+        <message>
+            <source>Cannot get status - no handle</source>
+            <translation>Невозможно получить состояние — нет подключения</translation>
+        </message>
+        <message>
+            <source>Status request error</source>
+            <translation>Ошибка запроса состояния</translation>
+        </message>
+        <message>
+            <source>Cannot get device info - no handle</source>
+            <translation>Невозможно получить сведения об устройстве — нет подключения</translation>
+        </message>
+        <message>
+            <source>GET INFO error</source>
+            <translation>Ошибка GET INFO</translation>
+        </message>
+        <message>
+            <source>Cannot reboot - not connected</source>
+            <translation>Невозможно перезапустить — нет подключения</translation>
+        </message>
+        <message>
+            <source>Reboot request failure</source>
+            <translation>Сбой запроса перезапуска</translation>
+        </message>
+        <message>
+            <source>Device config storage has been erased</source>
+            <translation>Хранилище конфигурации устройства стёрто</translation>
+        </message>
+        <message>
+            <source>Cannot erase - not connected</source>
+            <translation>Невозможно стереть — нет подключения</translation>
+        </message>
+        <message>
+            <source>prepare storage cleanup</source>
+            <translation>подготовка очистки хранилища</translation>
+        </message>
+        <message>
+            <source>Erasing</source>
+            <translation>Стирание</translation>
+        </message>
+        <message>
+            <source>Flashing</source>
+            <translation>Запись</translation>
+        </message>
+        <message>
+            <source>No active connection</source>
+            <translation>Нет активного подключения</translation>
+        </message>
+        <message>
+            <source>Cannot read from %1: %2</source>
+            <translation>Невозможно прочитать %1: %2</translation>
+        </message>
+        <message>
+            <source>the firmware file is invalid</source>
+            <translation>файл прошивки повреждён</translation>
+        </message>
+        <message>
+            <source>erase</source>
+            <translation>стирание</translation>
+        </message>
+        <message>
+            <source>aborted</source>
+            <translation>прервано</translation>
+        </message>
+        <message>
+            <source>cannot read the firmware file</source>
+            <translation>невозможно прочитать файл прошивки</translation>
+        </message>
+        <message>
+            <source>data transfer</source>
+            <translation>передача данных</translation>
+        </message>
+        <message>
+            <source>stopped flashing at %1 - internal error %2</source>
+            <translation>запись остановлена на %1 — внутренняя ошибка %2</translation>
+        </message>
+        <message>
+            <source>The fast flash interface is not supported - fallback to the slower one</source>
+            <translation>Быстрый интерфейс записи не поддерживается — используется более медленный</translation>
+        </message>
+    </context>
 </TS>

@@ -1,0 +1,178 @@
+#include "hiddfu_usb_worker.h"
+
+#include "hidproxydesktop.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint32 FlashBase = 0x08000000u;
+
+} // namespace
+
+hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent) : hiddfu_worker(parent) {}
+
+hiddfu_usb_worker::~hiddfu_usb_worker()
+{
+    dropProxy();
+}
+
+void hiddfu_usb_worker::dropProxy()
+{
+    if (!proxy)
+        return;
+    proxy->close();
+    delete proxy;
+    proxy = nullptr;
+}
+
+bool hiddfu_usb_worker::sendCommand(quint8 code, quint32 argument)
+{
+    char command[5];
+    command[0] = char(code);
+    qToLittleEndian<quint32>(argument, command + 1);
+    return proxy->send(command, 5, 1);
+}
+
+bool hiddfu_usb_worker::get_dfu_status(DFUStatus *st)
+{
+    if (!proxy || !proxy->isOpen())
+        return false;
+    QByteArray data;
+    if (!proxy->getFeature(14, data, 3) || data.size() < 14)
+        return false;
+    const char *p = data.constData();
+    st->flags = quint8(p[0]);
+    st->status = quint8(p[1]);
+    st->address = qFromLittleEndian<qint32>(p + 2);
+    // Some bootloaders count the capacity from the start of the flash
+    // address space.
+    quint32 capacity = qFromLittleEndian<quint32>(p + 6);
+    if (capacity > FlashBase)
+        capacity -= FlashBase;
+    st->capacity = capacity;
+    st->board_id = qFromLittleEndian<quint32>(p + 10);
+    return true;
+}
+
+void hiddfu_usb_worker::setup(QVariantMap params)
+{
+    dropProxy();
+    const QStringList products = params.value(QStringLiteral("products")).toStringList();
+    if (products.isEmpty()) {
+        emit error(ERR_COMM, tr("Please specifiy a device to connect to"));
+        emit finished(Setup, false);
+        return;
+    }
+    proxy = new HIDProxyDesktop(this);
+    QStringList names;
+    for (const QString &product : products)
+        names += proxy->devices(QStringLiteral("Norvane"), product);
+    for (const QString &name : names) {
+        if (proxy->setDevice(name) && report_device(name)) {
+            emit finished(Setup, true);
+            return;
+        }
+    }
+    dropProxy();
+    emit finished(Setup, false);
+}
+
+void hiddfu_usb_worker::getstatus()
+{
+    if (!proxy) {
+        emit error(ERR_COMM, tr("Cannot get status - no handle"));
+        emit finished(Status, false);
+        return;
+    }
+    DFUStatus st;
+    if (get_dfu_status(&st)) {
+        registerDFUStatusType();
+        emit info(IStatus, QVariant::fromValue(st));
+        emit finished(Status, true);
+    } else {
+        emit error(ERR_COMM, tr("Status request error"));
+        emit finished(Status, false);
+    }
+}
+
+void hiddfu_usb_worker::getinfo()
+{
+    if (!proxy) {
+        emit error(ERR_COMM, tr("Cannot get device info - no handle"));
+        emit finished(Info, false);
+        return;
+    }
+    QByteArray data;
+    if (!proxy->getFeature(32, data, 4)) {
+        emit error(ERR_COMM, tr("GET INFO error"));
+        emit finished(Info, false);
+        return;
+    }
+    const int end = data.indexOf('\0');
+    const QString text = QString::fromLatin1(data.left(end < 0 ? data.size() : end).left(32));
+    emit info(IDescr, text);
+    emit finished(Info, true);
+}
+
+void hiddfu_usb_worker::reboot(int kind)
+{
+    if (!proxy) {
+        emit error(ERR_COMM, tr("Cannot reboot - not connected"));
+        emit finished(Reboot, false);
+        return;
+    }
+    if (!sendCommand(quint8(kind & 0xFF), 0)) {
+        emit error(ERR_COMM, tr("Reboot request failure"));
+        emit finished(Reboot, false);
+        return;
+    }
+    // The bootloader restarts: this connection is gone for good.
+    proxy->close();
+    proxy->deleteLater();
+    proxy = nullptr;
+    emit finished(Reboot, true);
+}
+
+void hiddfu_usb_worker::eeprom_erase()
+{
+    if (!check_ready(EraseEEPROM))
+        return;
+    if (!erase_config_storage(EraseEEPROM, 16))
+        return;
+    emit info(INotify, tr("Device config storage has been erased"));
+    emit finished(EraseEEPROM, true);
+}
+
+bool hiddfu_usb_worker::erase_config_storage(int cmd, int code)
+{
+    if (!proxy) {
+        emit error(ERR_COMM, tr("Cannot erase - not connected"));
+        emit finished(cmd, false);
+        return false;
+    }
+    if (!sendCommand(quint8(code), 0)) {
+        emit error(ERR_COMM, tr("prepare storage cleanup"));
+        emit finished(cmd, false);
+        return false;
+    }
+    emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
+    for (;;) {
+        pauseWithEvents(100);
+        emit progress(-1);
+        DFUStatus st;
+        if (aborted || !get_dfu_status(&st)) {
+            emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
+            emit finished(cmd, false);
+            return false;
+        }
+        if (st.status != 0) {
+            emit error(ERR_ERASE, QVariant());
+            emit finished(cmd, false);
+            return false;
+        }
+        if (!(st.flags & 0x01))
+            return true;
+    }
+}

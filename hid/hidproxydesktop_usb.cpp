@@ -1,0 +1,167 @@
+// The libusb side of HIDProxyDesktop: finding the USB device behind the open
+// HID device, its descriptors, and the bulk endpoints.
+#include "hidproxydesktop.h"
+
+#include <QTextCodec>
+#include <QtDebug>
+
+#include <algorithm>
+
+#include <libusb.h>
+
+bool HIDProxyDesktop::getDescriptorString(libusb_device_handle *handle, int index, QString *text)
+{
+    unsigned char buffer[256] = {};
+    const int got = libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                            quint16((LIBUSB_DT_STRING << 8) + (index & 0xFF)), 0, buffer,
+                                            sizeof(buffer), 1000);
+    if (got < 0)
+        return false;
+    const int len = std::min(int(buffer[0]), got);
+    text->clear();
+    if (len < 4)
+        return true;
+    if (buffer[3] != 0) {
+        // Some devices answer with 8-bit text; a UTF-16 character of the
+        // Latin range always has a zero high byte.
+        *text = QString::fromLatin1(reinterpret_cast<const char *>(buffer) + 2, len - 2);
+        return true;
+    }
+    if (buffer[1] != LIBUSB_DT_STRING) {
+        qCritical("getDescriptorString: invalid return type");
+        return false;
+    }
+    if (QTextCodec *codec = QTextCodec::codecForName("UTF-16LE")) {
+        *text = codec->toUnicode(reinterpret_cast<const char *>(buffer) + 2, len - 2);
+        return true;
+    }
+    qCritical("Cannot get codec for UTF-16LE - using lossy conversion");
+    for (int i = 0; i < len / 2 - 1; ++i) {
+        const unsigned char low = buffer[2 + 2 * i];
+        const unsigned char high = buffer[3 + 2 * i];
+        const QChar c = high == 0 ? QChar(low) : QChar('?');
+        if (c.isNull())
+            break;
+        text->append(c);
+    }
+    return true;
+}
+
+bool HIDProxyDesktop::openUsbDevice()
+{
+    if (!hidDevice)
+        return false;
+    const QString serial = openSerial();
+    libusb_device **list = nullptr;
+    const ssize_t count = libusb_get_device_list(nullptr, &list);
+    if (count <= 0) {
+        if (list)
+            libusb_free_device_list(list, 1);
+        return false;
+    }
+    for (ssize_t i = 0; i < count; ++i) {
+        libusb_device_descriptor desc;
+        if (libusb_get_device_descriptor(list[i], &desc) != 0)
+            continue;
+        if (desc.idVendor != vendorId || desc.idProduct != productId)
+            continue;
+        if (libusb_open(list[i], &usbHandle) != 0) {
+            usbHandle = nullptr;
+            continue;
+        }
+        QString text;
+        if (!getDescriptorString(usbHandle, desc.iSerialNumber, &text)) {
+            closeUsbDevice();
+            continue;
+        }
+        if (text == serial) {
+            if (libusb_get_config_descriptor(list[i], 0, &usbConfig) != 0) {
+                usbConfig = nullptr;
+                closeUsbDevice();
+            }
+            break;
+        }
+        closeUsbDevice();
+    }
+    libusb_free_device_list(list, 1);
+    return usbHandle != nullptr;
+}
+
+void HIDProxyDesktop::closeUsbDevice()
+{
+    if (!usbHandle)
+        return;
+    if (usbConfig) {
+        libusb_free_config_descriptor(usbConfig);
+        usbConfig = nullptr;
+    }
+    libusb_close(usbHandle);
+    usbHandle = nullptr;
+}
+
+int HIDProxyDesktop::bulkEndpoint(int index, bool in, int *maxPacket)
+{
+    if (!usbHandle && !openUsbDevice())
+        return -1;
+    if (index < 0 || index >= usbConfig->bNumInterfaces)
+        return -1;
+    const libusb_interface &itf = usbConfig->interface[index];
+    if (itf.num_altsetting < 1)
+        return -1;
+    const libusb_interface_descriptor &alt = itf.altsetting[0];
+    for (int e = 0; e < alt.bNumEndpoints; ++e) {
+        const libusb_endpoint_descriptor &ep = alt.endpoint[e];
+        const bool isIn = (ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0;
+        if ((ep.bmAttributes & 3) == LIBUSB_TRANSFER_TYPE_BULK && isIn == in) {
+            if (maxPacket)
+                *maxPacket = ep.wMaxPacketSize;
+            return ep.bEndpointAddress;
+        }
+    }
+    return -1;
+}
+
+bool HIDProxyDesktop::bulkWrite(int index, const QByteArray &data, int timeout)
+{
+    int maxPacket = 0;
+    const int endpoint = bulkEndpoint(index, false, &maxPacket);
+    if (endpoint < 0)
+        return false;
+    const bool claimed = libusb_claim_interface(usbHandle, index) == 0;
+    int transferred = 0;
+    QByteArray bytes = data; // libusb wants a writable buffer
+    const int rc = libusb_bulk_transfer(usbHandle, quint8(endpoint), reinterpret_cast<unsigned char *>(bytes.data()),
+                                        bytes.size(), &transferred, unsigned(timeout));
+    // A transfer that ends exactly on a packet boundary needs a zero-length
+    // packet so that the device sees where it ends.
+    if (rc == 0 && ((maxPacket != 0 && maxPacket == transferred) || transferred % 64 == 0)) {
+        int ignored = 0;
+        unsigned char none = 0;
+        libusb_bulk_transfer(usbHandle, quint8(endpoint), &none, 0, &ignored, unsigned(timeout));
+    }
+    if (claimed)
+        libusb_release_interface(usbHandle, index);
+    return rc == 0 && transferred == data.size();
+}
+
+QByteArray HIDProxyDesktop::bulkRead(int index, int size, int timeout, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const int endpoint = bulkEndpoint(index, true, nullptr);
+    if (endpoint < 0 || size < 0)
+        return QByteArray();
+    const bool claimed = libusb_claim_interface(usbHandle, index) == 0;
+    QByteArray bytes(size, '\0');
+    int transferred = 0;
+    const int rc = libusb_bulk_transfer(usbHandle, quint8(endpoint), reinterpret_cast<unsigned char *>(bytes.data()),
+                                        size, &transferred, unsigned(timeout));
+    if (claimed)
+        libusb_release_interface(usbHandle, index);
+    if (rc < 0)
+        return QByteArray();
+    bytes.truncate(transferred);
+    if (ok)
+        *ok = true;
+    return bytes;
+}

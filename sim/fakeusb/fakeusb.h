@@ -1,0 +1,116 @@
+#pragma once
+
+// In-process stand-in for hidapi and libusb-1.0 with a model of the Norvane
+// USB bootloader behind them, for tests and for driving tachra2 without
+// hardware.
+//
+// Two builds of the same code:
+//  - tachra2_fakeusb (static, link it whole-archive through the target
+//    tachra2_fakeusb_linked): test executables link it next to tachra2_hid;
+//    its hid_* and libusb_* definitions take the place of the real ones.
+//    Tests configure the model through the fakeusb:: functions below.
+//  - libtachra2-fakeusb.so, preloaded under the real program:
+//        export TACHRA2_FAKEUSB="board=0x00001234,capacity=131072,fast=1,descr=Fan emulator boot S"
+//        LD_PRELOAD=build/sim/fakeusb/libtachra2-fakeusb.so build/app/tachra2 --dfu
+//    TACHRA2_FAKEUSB holds one device per ';'-separated entry, each a list of
+//    ','-separated key=value pairs (numbers decimal or 0x-hex):
+//        vid, pid          USB ids (0x0483, 0x5750)
+//        manufacturer      manufacturer string ("Norvane")
+//        product           product string ("PX DFU")
+//        serial            serial number ("NV0001"; empty = none)
+//        board             board id in the status report (0x00001234)
+//        capacity          image bytes the device holds (131072)
+//        capbase           added to the status capacity field (0x08000000)
+//        fast=1            offer the vendor interface with bulk endpoints
+//        maxpacket, page   bulk packet size (512), erase page size (1024)
+//        erasereads        status reads that show an erase running (2)
+//        writereads        status reads that show a data report being written (0)
+//        bulkreads         status reads that show a bulk chunk being written (1)
+//        descr             description in the info report ("Fan emulator boot S")
+//        feature           feature report payload length, to simulate short reports
+//        bulkfail          index of the bulk chunk the device refuses (counted from
+//                          the last erase; -1 = none)
+//        failat, failstatus  a write covering this image offset ends with this status
+//    An unset or empty variable means no device at all.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+struct FakeUsbDeviceConfig
+{
+    quint16 vendorId = 0x0483;
+    quint16 productId = 0x5750;
+    QString manufacturer = QStringLiteral("Norvane");
+    QString product = QStringLiteral("PX DFU");
+    QString serial = QStringLiteral("NV0001");
+    quint32 boardId = 0x00001234;
+    quint32 capacity = 131072;
+    quint32 capacityBase = 0x08000000;
+    // Non-zero: sent verbatim as the capacity field instead of capacity + base.
+    quint32 reportedCapacity = 0;
+    QByteArray description = QByteArrayLiteral("Fan emulator boot S");
+    bool fast = false;
+    int maxPacket = 512;
+    int pageSize = 1024;
+    int eraseBusyReads = 2;
+    int writeBusyReads = 0;
+    int bulkBusyReads = 1;
+
+    // Fault switches.
+    int featureLength = -1;   // payload bytes of every feature report read; -1 = full
+    int refuseBulkChunk = -1; // non-empty bulk OUT transfer refused, counted from the last erase
+    qint64 failAt = -1;       // image offset whose write fails with failStatus
+    quint8 failStatus = 7;
+    bool unplugged = false;   // not listed; every access through an open handle fails
+};
+
+struct FakeUsbEvent
+{
+    enum Kind { Output, FeatureSet, FeatureGet, BulkOut, BulkIn, Control };
+    Kind kind;
+    int endpoint; // report ID for HID events, endpoint address for bulk
+    QByteArray data;
+    bool accepted;
+};
+
+struct FakeUsbState
+{
+    QByteArray image;
+    quint8 flags = 0;
+    quint8 status = 0;
+    qint32 address = 0;
+    int eraseCommands = 0;
+    int configErases = 0;
+    QList<int> reboots;
+    int openHidHandles = 0;
+    int openUsbHandles = 0;
+    int claimedInterfaces = 0;
+};
+
+namespace fakeusb {
+
+// Removes every device and handle; the environment variable is not read
+// afterwards.
+void reset();
+// Adds a device and returns its index.
+int addDevice(const FakeUsbDeviceConfig &config = FakeUsbDeviceConfig());
+int deviceCount();
+FakeUsbDeviceConfig config(int index);
+// Changes a device's configuration (fault switches included) in place.
+void configure(int index, const std::function<void(FakeUsbDeviceConfig &)> &change);
+FakeUsbState state(int index);
+// Every report and transfer on the wire, in order.
+QList<FakeUsbEvent> events(int index);
+QList<QByteArray> outputReports(int index);
+QList<QByteArray> bulkWrites(int index); // zero-length packets included
+void clearEvents(int index);
+// Queues an input report for hid_read (report ID first for numbered reports).
+void queueInput(int index, const QByteArray &report);
+
+// The status report payload (14 bytes) as the device would send it now.
+QByteArray statusPayload(int index);
+
+} // namespace fakeusb

@@ -1,0 +1,48 @@
+#pragma once
+
+// Shared inside the fake: the device model and its lock.
+
+#include "fakeusb.h"
+
+#include <QMutex>
+
+#include <deque>
+#include <vector>
+
+namespace fakeusb {
+
+struct Device
+{
+    int id = 0; // unique across resets, so stale handles fail cleanly
+    FakeUsbDeviceConfig config;
+    FakeUsbState state;
+    QList<FakeUsbEvent> events;
+    std::deque<QByteArray> input;
+    int eraseReads = 0;
+    int writeReads = 0;
+    int bulkChunks = 0;
+    quint32 imageLength = 0; // from the last erase command
+};
+
+struct Model
+{
+    QMutex mutex;
+    std::vector<Device> devices;
+    int nextId = 1;
+};
+
+// The model, filled from TACHRA2_FAKEUSB on first use. Callers hold model().mutex while they touch it.
+Model &model();
+Device *findDevice(int id);
+
+// Device behaviour; the caller holds the lock.
+void handleOutputReport(Device &d, const QByteArray &report);
+QByteArray statusReport(Device &d, bool consumeBusy);
+QByteArray infoReport(const Device &d);
+// libusb error code (0 on success) for one bulk OUT transfer.
+int handleBulkOut(Device &d, int endpoint, const QByteArray &data);
+
+// Parses one TACHRA2_FAKEUSB entry.
+FakeUsbDeviceConfig parseConfig(const QString &entry);
+
+} // namespace fakeusb
