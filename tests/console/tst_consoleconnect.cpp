@@ -166,7 +166,8 @@ private slots:
         if (!loopEnds) {
             // A working console: it polls.
             QTRY_VERIFY(rig->count("t") >= 1);
-            QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
+            // Between polls it rests; a poll may still be under way here.
+            QTRY_COMPARE(rig->win->state(), NVTachRA::S_Idle);
         }
     }
 
