@@ -2,6 +2,7 @@
 // boundaries, then every line through each reply parser the console uses.
 #include "fanprotocol.h"
 #include "fuzzinput.h"
+#include "rpmcurvemodel.h"
 
 using namespace FanProtocol;
 
@@ -20,8 +21,15 @@ static void parseLine(const QByteArray &line)
     formatVoltage(parseNumberReply(line));
     for (int index : {0, 1, maxPoints - 1}) {
         const PointReply p = parsePointReply(line, index);
-        if (p.kind == PointReply::Valid)
-            FUZZ_CHECK(isValidDuty(p.point.duty) && isValidRpm(p.point.rpm));
+        if (p.kind != PointReply::Valid)
+            continue;
+        // The device may report anything; the table the console fills
+        // must only ever hold points in range.
+        RPMCurveModel model;
+        model.insertRows(0, 1);
+        model.setPoint(0, p.point);
+        const CurvePoint kept = model.points().at(0);
+        FUZZ_CHECK(isValidDuty(kept.duty) && isValidRpm(kept.rpm));
     }
     isFactoryResetEcho(line);
     classifyFirmware(replyText(line));

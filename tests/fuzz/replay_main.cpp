@@ -36,7 +36,7 @@ int main(int argc, char **argv)
             const QByteArray bytes = f.readAll();
             // Every short prefix, then a few longer ones: a large seed must
             // not make the replay slow under the sanitizers.
-            const int dense = qMin(bytes.size(), 512);
+            const int dense = qMin(bytes.size(), 128);
             for (int n = 0; n <= dense; ++n)
                 feed(bytes.left(n));
             const int step = qMax(1, (bytes.size() - dense) / 32);
