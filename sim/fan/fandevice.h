@@ -70,6 +70,8 @@ public:
     void clearCommands() { m_commands.clear(); }
     // Sends a line the device was not asked for (for tests of stray replies).
     void sendUnsolicited(const QByteArray &line) { m_pty.write(line + '\n'); }
+    // Sends bytes as they are, line feeds or none (for tests of noise).
+    void sendRaw(const QByteArray &bytes) { m_pty.write(bytes); }
     // True after "D": the firmware has handed over to its bootloader.
     bool inBootloader() const { return m_bootloader; }
 
