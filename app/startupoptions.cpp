@@ -13,23 +13,22 @@ namespace {
 
 const char languageKey[] = "UI/Language";
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("NVTachRA", text);
-}
-
 } // namespace
 
 void registerStartupOptions(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(tr("Norvane Tachra2 (fw >= 2.0) configuration utility"));
+    parser.setApplicationDescription(
+        QCoreApplication::translate("NVTachRA", "Norvane Tachra2 (fw >= 2.0) configuration utility"));
     parser.addVersionOption();
     parser.addHelpOption();
     addThemeOption(parser);
     parser.addOption(QCommandLineOption({QStringLiteral("l"), QStringLiteral("lang")},
-                                        tr("Set UI language to <lang>."), QStringLiteral("lang")));
-    parser.addOption(QCommandLineOption({QStringLiteral("r"), QStringLiteral("reset")}, tr("Reset all settings.")));
-    parser.addOption(QCommandLineOption({QStringLiteral("d"), QStringLiteral("dfu")}, tr("Run in DFU mode.")));
+                                        QCoreApplication::translate("NVTachRA", "Set UI language to <lang>."),
+                                        QStringLiteral("lang")));
+    parser.addOption(QCommandLineOption({QStringLiteral("r"), QStringLiteral("reset")},
+                                        QCoreApplication::translate("NVTachRA", "Reset all settings.")));
+    parser.addOption(QCommandLineOption({QStringLiteral("d"), QStringLiteral("dfu")},
+                                        QCoreApplication::translate("NVTachRA", "Run in DFU mode.")));
 }
 
 void applyStartupOptions(QCommandLineParser &parser)
@@ -39,12 +38,15 @@ void applyStartupOptions(QCommandLineParser &parser)
 
     if (parser.isSet(QStringLiteral("reset"))) {
         const auto answer = QMessageBox::question(
-            nullptr, tr("Reset settings"),
-            tr("Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"),
+            nullptr, QCoreApplication::translate("NVTachRA", "Reset settings"),
+            QCoreApplication::translate(
+                "NVTachRA", "Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) {
             settings.clear();
-            QMessageBox::information(nullptr, tr("Reset settings"), tr("Settings have been cleared"), QMessageBox::Ok);
+            QMessageBox::information(nullptr, QCoreApplication::translate("NVTachRA", "Reset settings"),
+                                     QCoreApplication::translate("NVTachRA", "Settings have been cleared"),
+                                     QMessageBox::Ok);
             settings.setValue(QLatin1String(languageKey), defaultLanguage);
         }
     }

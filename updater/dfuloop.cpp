@@ -1,11 +1,40 @@
 #include "dfuloop.h"
 
+#include "hiddfu.h"
+#include "qmaterialicon.h"
 #include "runmode.h"
+#include "theme.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 int runDfuLoop(const QString &transport, const QStringList &products)
 {
-    // The updater window is not built yet: leave the program.
-    Q_UNUSED(transport)
-    Q_UNUSED(products)
-    return Exit;
+    QMaterialIcon *icons = QMaterialIcon::instance();
+    const bool fresh = icons->fresh;
+    icons->fresh = false;
+    if (!fresh) {
+        // The font was registered with an application object that is gone.
+        icons->unloadFont();
+        icons->loadFont();
+        icons->setDarkTheme(isDarkTheme());
+        reapplyTheme();
+    }
+
+    auto *window = new HIDDfu(nullptr, Qt::Window);
+    window->setTransport(transport);
+    window->setProducts(products);
+    if (!window->startDfu()) {
+        QMessageBox::critical(nullptr, QCoreApplication::translate("DfuLoop", "Firmware Updater"),
+                              QCoreApplication::translate("DfuLoop",
+                                                          "A problem with the Updater application has been "
+                                                          "detected. The applictaion will be closed."));
+        delete window;
+        return Console;
+    }
+    window->show();
+    qApp->exec();
+    const int next = window->nextMode();
+    delete window;
+    return next;
 }

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// Runs the firmware updater for the given transport ("usb" or a serial
-// transport), looking for bootloaders whose USB product string is one of
-// products; returns the RunMode of the next pass.
+// One updater pass: shows the updater window for the given transport and
+// bootloader product strings, runs the event loop and returns the RunMode
+// code of the next pass. The application object must already exist.
 int runDfuLoop(const QString &transport, const QStringList &products);

@@ -2,15 +2,13 @@
 
 #include <QPushButton>
 
-QAutoCloseMessageBox::QAutoCloseMessageBox(QWidget *parent)
-    : QMessageBox(parent), timer(this)
+QAutoCloseMessageBox::QAutoCloseMessageBox(QWidget *parent) : QMessageBox(parent), timer(this)
 {
     init();
 }
 
 QAutoCloseMessageBox::QAutoCloseMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
-                                           QMessageBox::StandardButtons buttons, QWidget *parent,
-                                           Qt::WindowFlags flags)
+                                           QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
     : QMessageBox(icon, title, text, buttons, parent, flags), timer(this)
 {
     init();
@@ -50,7 +48,10 @@ void QAutoCloseMessageBox::startCountdown()
     QPushButton *button = defaultButton();
     if (!button)
         return;
-    buttonText = button->text();
+    // Shown again: the suffix of the last countdown is still on the button
+    // and must not become part of its text.
+    if (shownText.isEmpty() || button->text() != shownText)
+        buttonText = button->text();
     if (m_timeout <= 0)
         return;
     m_remaining = m_timeout;
@@ -60,8 +61,10 @@ void QAutoCloseMessageBox::startCountdown()
 
 void QAutoCloseMessageBox::showRemaining(int seconds)
 {
-    if (QPushButton *button = defaultButton())
-        button->setText(buttonText + QStringLiteral(" (%1)").arg(seconds));
+    if (QPushButton *button = defaultButton()) {
+        shownText = buttonText + QStringLiteral(" (%1)").arg(seconds);
+        button->setText(shownText);
+    }
 }
 
 void QAutoCloseMessageBox::d_timeout()
@@ -84,9 +87,9 @@ void QAutoCloseMessageBox::d_finished(int)
     timer.stop();
 }
 
-QMessageBox::StandardButton QAutoCloseMessageBox::showBox(Icon icon, int timeout, QWidget *parent,
-                                                          const QString &title, const QString &text,
-                                                          StandardButtons buttons, StandardButton defaultButton)
+QMessageBox::StandardButton QAutoCloseMessageBox::showBox(Icon icon, int timeout, QWidget *parent, const QString &title,
+                                                          const QString &text, StandardButtons buttons,
+                                                          StandardButton defaultButton)
 {
     QAutoCloseMessageBox box(icon, title, text, NoButton, parent);
     for (uint mask = Ok; mask <= RestoreDefaults; mask <<= 1) {
@@ -110,24 +113,24 @@ QMessageBox::StandardButton QAutoCloseMessageBox::showBox(Icon icon, int timeout
 }
 
 #define TACHRA2_AUTOCLOSE_STATICS(kind, iconValue)                                                                     \
-    QMessageBox::StandardButton QAutoCloseMessageBox::kind(int timeout, QWidget *parent, const QString &title,        \
-                                                           const QString &text, StandardButtons buttons,              \
-                                                           StandardButton defaultButton)                              \
+    QMessageBox::StandardButton QAutoCloseMessageBox::kind(int timeout, QWidget *parent, const QString &title,         \
+                                                           const QString &text, StandardButtons buttons,               \
+                                                           StandardButton defaultButton)                               \
     {                                                                                                                  \
-        return showBox(iconValue, timeout, parent, title, text, buttons, defaultButton);                              \
+        return showBox(iconValue, timeout, parent, title, text, buttons, defaultButton);                               \
     }                                                                                                                  \
-    QMessageBox::StandardButton QAutoCloseMessageBox::kind(QWidget *parent, const QString &title,                     \
-                                                           const QString &text, StandardButtons buttons,              \
-                                                           StandardButton defaultButton, int timeout)                 \
+    QMessageBox::StandardButton QAutoCloseMessageBox::kind(QWidget *parent, const QString &title, const QString &text, \
+                                                           StandardButtons buttons, StandardButton defaultButton,      \
+                                                           int timeout)                                                \
     {                                                                                                                  \
-        return showBox(iconValue, timeout, parent, title, text, buttons, defaultButton);                              \
+        return showBox(iconValue, timeout, parent, title, text, buttons, defaultButton);                               \
     }                                                                                                                  \
-    QMessageBox::StandardButton QAutoCloseMessageBox::kind(QWidget *parent, const QString &text, int timeout,         \
-                                                           const QString &title, StandardButtons buttons,             \
-                                                           StandardButton defaultButton)                              \
+    QMessageBox::StandardButton QAutoCloseMessageBox::kind(QWidget *parent, const QString &text, int timeout,          \
+                                                           const QString &title, StandardButtons buttons,              \
+                                                           StandardButton defaultButton)                               \
     {                                                                                                                  \
-        const QString shown = title.isEmpty() && parent ? parent->windowTitle() : title;                              \
-        return showBox(iconValue, timeout, parent, shown, text, buttons, defaultButton);                              \
+        const QString shown = title.isEmpty() && parent ? parent->windowTitle() : title;                               \
+        return showBox(iconValue, timeout, parent, shown, text, buttons, defaultButton);                               \
     }
 TACHRA2_AUTOCLOSE_STATICS(critical, Critical)
 TACHRA2_AUTOCLOSE_STATICS(information, Information)

@@ -58,4 +58,5 @@ private:
     int m_timeout = 0;
     int m_remaining = 0;
     QString buttonText;
+    QString shownText;
 };

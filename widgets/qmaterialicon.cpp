@@ -54,8 +54,7 @@ void QMaterialIcon::readCodepoints(QIODevice &device, QHash<QString, uint> &tabl
         const int nul = line.indexOf('\0');
         if (nul >= 0)
             line.truncate(nul);
-        const QStringList parts =
-            QString::fromLatin1(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QStringList parts = QString::fromLatin1(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (parts.size() != 2)
             continue;
         table.insert(parts.at(0), parts.at(1).toUInt(nullptr, 16));
@@ -107,8 +106,8 @@ QIcon QMaterialIcon::icon(const QString &name, const QColor &color, const QStrin
     return icon(name, name, color, family);
 }
 
-void QMaterialIcon::setIcon(QAbstractButton *button, const QString &onName, const QString &offName,
-                            const QColor &color, const QString &family)
+void QMaterialIcon::setIcon(QAbstractButton *button, const QString &onName, const QString &offName, const QColor &color,
+                            const QString &family)
 {
     button->setIcon(icon(onName, offName, color, family));
 }

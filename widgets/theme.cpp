@@ -17,8 +17,9 @@ const char forceDarkOption[] = "force-dark";
 
 void addThemeOption(QCommandLineParser &parser)
 {
-    parser.addOption(QCommandLineOption(QString::fromLatin1(forceDarkOption),
-                                        QCoreApplication::translate("NVTachRA", "Force the application to use the dark theme.")));
+    parser.addOption(
+        QCommandLineOption(QString::fromLatin1(forceDarkOption),
+                           QCoreApplication::translate("NVTachRA", "Force the application to use the dark theme.")));
 }
 
 bool detectDarkPalette()

@@ -347,4 +347,373 @@
             <translation>Быстрый интерфейс записи не поддерживается — используется более медленный</translation>
         </message>
     </context>
+<context>
+        <name>DropArea</name>
+        <message>
+            <source>Drop firmware file&lt;br&gt;here</source>
+            <translation>Перетащите файл прошивки&lt;br&gt;сюда</translation>
+        </message>
+        <message>
+            <source>Select DFU File</source>
+            <translation>Выберите файл DFU</translation>
+        </message>
+        <message>
+            <source>DFU Files (*.dfu)</source>
+            <translation>Файлы DFU (*.dfu)</translation>
+        </message>
+    </context>
+<context>
+        <name>hiddfu_runner</name>
+        <message>
+            <source>Busy</source>
+            <translation>Занято</translation>
+        </message>
+        <message>
+            <source>Already connected to a device</source>
+            <translation>Уже подключено к устройству</translation>
+        </message>
+    </context>
+<context>
+        <name>DfuLoop</name>
+        <message>
+            <source>Firmware Updater</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
+            <source>A problem with the Updater application has been detected. The applictaion will be closed.</source>
+            <translation>Обнаружена проблема в программе обновления. Приложение будет закрыто.</translation>
+        </message>
+    </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>Firmware Updater</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
+            <source>Restart the bootloader</source>
+            <translation>Перезапустить загрузчик</translation>
+        </message>
+        <message>
+            <source>Switch to STM DFU</source>
+            <translation>Переключиться в STM DFU</translation>
+        </message>
+        <message>
+            <source>Data storage operations</source>
+            <translation>Операции с хранилищем данных</translation>
+        </message>
+        <message>
+            <source>Erase the configuration storage</source>
+            <translation>Стереть хранилище конфигурации</translation>
+        </message>
+        <message>
+            <source>Launch the firmware</source>
+            <translation>Запустить прошивку</translation>
+        </message>
+        <message>
+            <source>Search DFU Devices</source>
+            <translation>Поиск устройств DFU</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <source>No DFU capable USB device available</source>
+            <translation>Нет доступных USB-устройств с поддержкой DFU</translation>
+        </message>
+        <message>
+            <source>Firmware Update</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
+            <source>Update firmware to %1?</source>
+            <translation>Обновить прошивку до %1?</translation>
+        </message>
+        <message>
+            <source>Firmware has been written</source>
+            <translation>Прошивка записана</translation>
+        </message>
+        <message>
+            <source>Press 'Launch' to reboot the device with the new firmware.</source>
+            <translation>Нажмите «Запустить», чтобы перезагрузить устройство с новой прошивкой.</translation>
+        </message>
+        <message>
+            <source>The device configuration storage has been erased.</source>
+            <translation>Хранилище конфигурации устройства стёрто.</translation>
+        </message>
+        <message>
+            <source>The device is not connected</source>
+            <translation>Устройство не подключено</translation>
+        </message>
+        <message>
+            <source>Busy flashing. Please wait</source>
+            <translation>Идёт прошивка. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>Erase EEPROM?</source>
+            <translation>Стереть EEPROM?</translation>
+        </message>
+        <message>
+            <source>EEPROM Tool</source>
+            <translation>Инструмент EEPROM</translation>
+        </message>
+        <message>
+            <source>Opened firmware file %1</source>
+            <translation>Открыт файл прошивки %1</translation>
+        </message>
+        <message>
+            <source>Error erasing old firmware</source>
+            <translation>Ошибка стирания старой прошивки</translation>
+        </message>
+        <message>
+            <source>Non-fatal flashing error</source>
+            <translation>Некритичная ошибка прошивки</translation>
+        </message>
+        <message>
+            <source>Communication error: %1</source>
+            <translation>Ошибка связи: %1</translation>
+        </message>
+        <message>
+            <source>Error reading from file (%1)</source>
+            <translation>Ошибка чтения файла (%1)</translation>
+        </message>
+        <message>
+            <source>Error flasing new firmware. Internal error:</source>
+            <translation>Ошибка записи новой прошивки. Внутренняя ошибка:</translation>
+        </message>
+        <message>
+            <source>Firmware package processing error:</source>
+            <translation>Ошибка обработки пакета прошивки:</translation>
+        </message>
+        <message>
+            <source>Unknown error</source>
+            <translation>Неизвестная ошибка</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Tachra2</source>
+            <translation>Tachra2</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Порт:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>Подключить</translation>
+        </message>
+        <message>
+            <source>Device:</source>
+            <translation>Устройство:</translation>
+        </message>
+        <message>
+            <source>Not connected</source>
+            <translation>Не подключено</translation>
+        </message>
+        <message>
+            <source>Maximum RPM:</source>
+            <translation>Максимальные обороты:</translation>
+        </message>
+        <message>
+            <source>Current PRM:</source>
+            <translation>Текущие обороты:</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Plot the approximated duty-rpm curve&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Построить аппроксимированную кривую скважность-обороты&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Manual Override</source>
+            <translation>Ручное управление</translation>
+        </message>
+        <message>
+            <source>Reverse Polarity</source>
+            <translation>Обратная полярность</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Read the configuration from the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Прочитать конфигурацию из устройства&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Write the configurtion to the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Записать конфигурацию в устройство&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Вид</translation>
+        </message>
+        <message>
+            <source>Tools</source>
+            <translation>Инструменты</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>Справка</translation>
+        </message>
+        <message>
+            <source>Exit</source>
+            <translation>Выход</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Состояние</translation>
+        </message>
+        <message>
+            <source>Config</source>
+            <translation>Конфигурация</translation>
+        </message>
+        <message>
+            <source>Firmware Upgrade</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
+            <source>Factory Reset</source>
+            <translation>Сброс к заводским настройкам</translation>
+        </message>
+        <message>
+            <source>Change Language</source>
+            <translation>Сменить язык</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>О программе</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Template</source>
+            <translation>Шаблон</translation>
+        </message>
+        <message>
+            <source>Connection failed</source>
+            <translation>Не удалось подключиться</translation>
+        </message>
+        <message>
+            <source>The device is not responding</source>
+            <translation>Устройство не отвечает</translation>
+        </message>
+        <message>
+            <source>The device is busy. Please wait</source>
+            <translation>Устройство занято. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>Read Config</source>
+            <translation>Чтение конфигурации</translation>
+        </message>
+        <message>
+            <source>Write Config</source>
+            <translation>Запись конфигурации</translation>
+        </message>
+        <message>
+            <source>Perform a factory reset?
+This will erase all the device configuration and restore the factory defaults.</source>
+            <translation>Выполнить сброс к заводским настройкам?
+Вся конфигурация устройства будет стёрта и заменена заводской.</translation>
+        </message>
+        <message>
+            <source>Tachra2 v%1</source>
+            <translation>Tachra2 версия %1</translation>
+        </message>
+        <message>
+            <source>Copyright © 2019-2026 Norvane. All rights reserved.</source>
+            <translation>© 2019-2026 Norvane. Все права защищены.</translation>
+        </message>
+        <message>
+            <source>3rd party software:</source>
+            <translation>Стороннее программное обеспечение:</translation>
+        </message>
+        <message>
+            <source>Russian</source>
+            <translation>Русский</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>Английский</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>The application's language will be changed at the next launch</source>
+            <translation>Язык приложения будет изменён при следующем запуске</translation>
+        </message>
+        <message>
+            <source>Config written</source>
+            <translation>Конфигурация записана</translation>
+        </message>
+        <message>
+            <source>Factory reset has been performed.</source>
+            <translation>Сброс к заводским настройкам выполнен.</translation>
+        </message>
+        <message>
+            <source>%1℃, %2V</source>
+            <translation>%1℃, %2 В</translation>
+        </message>
+        <message>
+            <source>The device firmware %1 is too old, this utility cannot work with it!</source>
+            <translation>Прошивка устройства %1 слишком старая, эта программа не может с ней работать!</translation>
+        </message>
+        <message>
+            <source>Please update the device firmware.</source>
+            <translation>Пожалуйста, обновите прошивку устройства.</translation>
+        </message>
+        <message>
+            <source>Launch the firware upgrade utility now?</source>
+            <translation>Запустить программу обновления прошивки сейчас?</translation>
+        </message>
+        <message>
+            <source>Device Firmware</source>
+            <translation>Прошивка устройства</translation>
+        </message>
+        <message>
+            <source>A firmware update is available. It is strongly recommended to apply the firmware update. Update the firmware now?</source>
+            <translation>Доступно обновление прошивки. Настоятельно рекомендуется его установить. Обновить прошивку сейчас?</translation>
+        </message>
+        <message>
+            <source>Config read</source>
+            <translation>Конфигурация прочитана</translation>
+        </message>
+        <message>
+            <source>Device does not respond - invalid data received</source>
+            <translation>Устройство не отвечает - получены неверные данные</translation>
+        </message>
+        <message>
+            <source>Save Preset</source>
+            <translation>Сохранить предустановку</translation>
+        </message>
+        <message>
+            <source>Fan Presets (*.fancfg)</source>
+            <translation>Предустановки вентилятора (*.fancfg)</translation>
+        </message>
+        <message>
+            <source>File %1 is not writable: %2</source>
+            <translation>Файл %1 недоступен для записи: %2</translation>
+        </message>
+        <message>
+            <source>Load Preset</source>
+            <translation>Загрузить предустановку</translation>
+        </message>
+        <message>
+            <source>Preset %1 is not readable: %2</source>
+            <translation>Предустановка %1 недоступна для чтения: %2</translation>
+        </message>
+        <message>
+            <source>Invalid line %1</source>
+            <translation>Неверная строка %1</translation>
+        </message>
+    </context>
 </TS>

@@ -31,6 +31,7 @@
 //        bulkfail          index of the bulk chunk the device refuses (counted from
 //                          the last erase; -1 = none)
 //        failat, failstatus  a write covering this image offset ends with this status
+//        strings           string descriptors: 0 UTF-16LE, 1 8-bit text, 2 wrong type
 //    An unset or empty variable means no device at all.
 
 #include <QByteArray>
@@ -65,6 +66,8 @@ struct FakeUsbDeviceConfig
     qint64 failAt = -1;       // image offset whose write fails with failStatus
     quint8 failStatus = 7;
     bool unplugged = false;   // not listed; every access through an open handle fails
+    enum StringStyle { Utf16, EightBit, WrongType };
+    StringStyle strings = Utf16; // how string descriptors come back
 };
 
 struct FakeUsbEvent

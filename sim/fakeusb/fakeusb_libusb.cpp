@@ -41,6 +41,7 @@ struct ConfigBlock
 struct StringSet
 {
     QString manufacturer, product, serial;
+    FakeUsbDeviceConfig::StringStyle style = FakeUsbDeviceConfig::Utf16;
 };
 
 bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *strings, int *maxPacket)
@@ -76,7 +77,7 @@ bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *
         desc->bDeviceProtocol = 1;
     }
     *fast = d->config.fast;
-    *strings = {d->config.manufacturer, d->config.product, d->config.serial};
+    *strings = {d->config.manufacturer, d->config.product, d->config.serial, d->config.strings};
     *maxPacket = d->config.maxPacket;
     return true;
 }
@@ -279,11 +280,18 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
         reply = QByteArray("\x04\x03\x09\x04", 4); // US English only
     } else if (index <= 3) {
         const QString &text = index == 1 ? strings.manufacturer : index == 2 ? strings.product : strings.serial;
-        reply.append(char(2 + 2 * text.size()));
-        reply.append(char(LIBUSB_DT_STRING));
-        for (QChar c : text) {
-            reply.append(char(c.unicode() & 0xFF));
-            reply.append(char(c.unicode() >> 8));
+        if (strings.style == FakeUsbDeviceConfig::EightBit) {
+            // Seen on cheap firmware: one byte per character.
+            reply.append(char(2 + text.size()));
+            reply.append(char(LIBUSB_DT_STRING));
+            reply.append(text.toLatin1());
+        } else {
+            reply.append(char(2 + 2 * text.size()));
+            reply.append(char(strings.style == FakeUsbDeviceConfig::WrongType ? LIBUSB_DT_CONFIG : LIBUSB_DT_STRING));
+            for (QChar c : text) {
+                reply.append(char(c.unicode() & 0xFF));
+                reply.append(char(c.unicode() >> 8));
+            }
         }
     } else {
         return LIBUSB_ERROR_PIPE;

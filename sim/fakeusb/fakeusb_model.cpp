@@ -211,6 +211,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.failAt = number;
         else if (key == "failstatus")
             c.failStatus = quint8(number);
+        else if (key == "strings")
+            c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }
     return c;
 }

@@ -182,6 +182,12 @@ QByteArray FanDevice::answer(const QByteArray &line)
     case 'D':
         // Reboots into the bootloader, which does not speak this protocol.
         m_bootloader = true;
+        if (m_relaunchMs > 0)
+            QTimer::singleShot(m_relaunchMs, this, [this] {
+                m_bootloader = false;
+                if (!m_relaunchVersion.isEmpty())
+                    m_version = m_relaunchVersion;
+            });
         return QByteArray();
     default:
         return QByteArray();

@@ -74,6 +74,14 @@ public:
     void sendRaw(const QByteArray &bytes) { m_pty.write(bytes); }
     // True after "D": the firmware has handed over to its bootloader.
     bool inBootloader() const { return m_bootloader; }
+    // After "D", the device runs firmware again after ms milliseconds (0:
+    // never), reporting version when it is not empty, as if the updater had
+    // flashed and launched it meanwhile.
+    void setRelaunch(int ms, const QString &version)
+    {
+        m_relaunchMs = ms;
+        m_relaunchVersion = version;
+    }
 
 signals:
     void commandReceived(const QString &line);
@@ -94,6 +102,8 @@ private:
     QString m_description;
     bool m_silent = false;
     bool m_bootloader = false;
+    int m_relaunchMs = 0;
+    QString m_relaunchVersion;
     int m_delayMs = 0;
     bool m_garbage = false;
     bool m_invalidPoint = false;

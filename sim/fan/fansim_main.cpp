@@ -25,7 +25,14 @@ int runFanSim(const QStringList &args)
     const QCommandLineOption describe(QStringLiteral("description"),
                                       QStringLiteral("Whole identification text instead of the usual one."),
                                       QStringLiteral("TEXT"));
-    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe});
+    const QCommandLineOption relaunch(QStringLiteral("relaunch"),
+                                      QStringLiteral("After the firmware upgrade command, run again after MS "
+                                                     "milliseconds (as a device the updater has flashed)."),
+                                      QStringLiteral("MS"));
+    const QCommandLineOption relaunchVersion(QStringLiteral("relaunch-version"),
+                                             QStringLiteral("Firmware version reported after the relaunch."),
+                                             QStringLiteral("X.Y"));
+    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -38,6 +45,7 @@ int runFanSim(const QStringList &args)
         device.setDuty(parser.value(duty).toDouble());
     if (parser.isSet(describe))
         device.setDescription(parser.value(describe));
+    device.setRelaunch(parser.value(relaunch).toInt(), parser.value(relaunchVersion));
     if (!device.start()) {
         QTextStream(stderr) << "tachra2-sim: cannot open a pseudo-terminal\n";
         return 1;

@@ -37,7 +37,7 @@ private slots:
             << "" // an empty entry list: no device
             << "devices \n";
         QTest::newRow("fast device")
-            << "board=0x00001234,capacity=131072,fast=1,descr=Fan emulator boot S"
+            << "board=0x00001234,capacity=131072,fast=1,descr=Fan emulator boot S,strings=1"
             << "devices 0483:5750:NV0001\n"
                "0483:5750:NV0001 status 0000000000000000020834120000 info Fan emulator boot S interfaces 2 bulk 1\n";
         QTest::newRow("two devices")

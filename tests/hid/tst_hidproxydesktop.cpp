@@ -336,6 +336,33 @@ private slots:
         libusb_close(handle);
     }
 
+    void descriptorStyles_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("interfaces");
+        QTest::newRow("UTF-16") << int(FakeUsbDeviceConfig::Utf16) << 2;
+        QTest::newRow("8-bit text") << int(FakeUsbDeviceConfig::EightBit) << 2;
+        QTest::newRow("wrong descriptor type") << int(FakeUsbDeviceConfig::WrongType) << 0;
+    }
+
+    void descriptorStyles()
+    {
+        // The serial number descriptor decides which USB device belongs to
+        // the open HID device; one that cannot be read is skipped.
+        QFETCH(int, style);
+        QFETCH(int, interfaces);
+        FakeUsbDeviceConfig c;
+        c.fast = true;
+        c.strings = FakeUsbDeviceConfig::StringStyle(style);
+        fakeusb::addDevice(c);
+        HIDProxyDesktop proxy;
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        if (interfaces == 0)
+            QTest::ignoreMessage(QtCriticalMsg, "getDescriptorString: invalid return type");
+        QCOMPARE(proxy.interfaceCount(), interfaces);
+        QCOMPARE(fakeusb::state(0).openUsbHandles, interfaces ? 1 : 0);
+    }
+
     void unpluggedDevice()
     {
         fakeusb::addDevice();

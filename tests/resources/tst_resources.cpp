@@ -26,10 +26,10 @@ private slots:
     void embeddedFilesArePresent_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char *p : {":/tachra2.ico", ":/dfu/images/dfu_icon.ico", ":/dfu/images/firmware.svg",
-                              ":/qtmf/latest/MaterialIcons-Regular.ttf", ":/qtmf/latest/codepoints",
-                              ":/data/default.fancfg", ":/unix/99-norvane-hid.rules", ":/dfu/data/variables.json",
-                              ":/lang/NVTachRA_ru_RU.qm"})
+        for (const char *p :
+             {":/tachra2.ico", ":/dfu/images/dfu_icon.ico", ":/dfu/images/firmware.svg",
+              ":/qtmf/latest/MaterialIcons-Regular.ttf", ":/qtmf/latest/codepoints", ":/data/default.fancfg",
+              ":/unix/99-norvane-hid.rules", ":/dfu/data/variables.json", ":/lang/NVTachRA_ru_RU.qm"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void embeddedFilesArePresent()
@@ -54,7 +54,8 @@ private slots:
 
     void fontIsThePackagedOne()
     {
-        QFile packaged(QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        QFile packaged(
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
         QVERIFY(packaged.open(QIODevice::ReadOnly));
         QCOMPARE(readAll(QStringLiteral(":/qtmf/latest/MaterialIcons-Regular.ttf")), packaged.readAll());
     }
@@ -93,14 +94,15 @@ private slots:
 
     void udevRulesAreTheInstalledFile()
     {
-        QFile source(qEnvironmentVariable("TACHRA2_SOURCE_DIR") + QStringLiteral("/resources/unix/99-norvane-hid.rules"));
+        QFile source(qEnvironmentVariable("TACHRA2_SOURCE_DIR") +
+                     QStringLiteral("/resources/unix/99-norvane-hid.rules"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray rules = readAll(QStringLiteral(":/unix/99-norvane-hid.rules"));
         QCOMPARE(rules, source.readAll());
         QVERIFY(rules.startsWith("# HIDAPI/hidraw\n"));
         for (const char *pid : {"5750", "5751", "5752"}) {
-            const QByteArray rule = QByteArray("KERNEL==\"hidraw*\", ATTRS{idVendor}==\"0483\", ATTRS{idProduct}==\"")
-                                    + pid + "\", TAG+=\"uaccess\"\n";
+            const QByteArray rule = QByteArray("KERNEL==\"hidraw*\", ATTRS{idVendor}==\"0483\", ATTRS{idProduct}==\"") +
+                                    pid + "\", TAG+=\"uaccess\"\n";
             QVERIFY2(rules.contains(rule), pid);
         }
         // No rule line opens the device nodes to everyone.
@@ -112,7 +114,8 @@ private slots:
     void deviceFamilyTable()
     {
         QJsonParseError error;
-        const QJsonObject root = QJsonDocument::fromJson(readAll(QStringLiteral(":/dfu/data/variables.json")), &error).object();
+        const QJsonObject root =
+            QJsonDocument::fromJson(readAll(QStringLiteral(":/dfu/data/variables.json")), &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(root.value(QStringLiteral("version")).toString(), QStringLiteral("0.2.0"));
         QCOMPARE(root.value(QStringLiteral("date")).toString(), QStringLiteral("2021.05.26 12:56"));

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -111,10 +112,10 @@ void BoxAnswerer::handle(QWidget *dialog)
         m_boxes << box;
         emit boxShown();
         if (answer.type != Answer::Leave) {
-            if (mb->escapeButton())
-                mb->escapeButton()->click();
-            else
-                mb->reject();
+            // A real Escape: the box clicks its (possibly detected) escape
+            // button, or rejects when it has none.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(mb, &press);
         }
         return;
     }

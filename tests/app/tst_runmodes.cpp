@@ -1,0 +1,287 @@
+#include "boxanswerer.h"
+#include "nvtachra.h"
+#include "qmaterialicon.h"
+#include "runmodes.h"
+#include "testmain.h"
+#include "theme.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QSettings>
+
+using Codes = QList<int>;
+
+// Watches for the console window: counts how often it is shown and ends its
+// event loop the way the window itself would.
+class ConsoleWatcher : public QObject
+{
+public:
+    enum Ending { CloseWindow, LeaveForUpdater };
+    explicit ConsoleWatcher(Ending ending = CloseWindow) : ending(ending) { qApp->installEventFilter(this); }
+    ~ConsoleWatcher() override { qApp->removeEventFilter(this); }
+
+    int shown = 0;
+    QString title;
+    QString translatedWhileShown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<NVTachRA *>(watched);
+        if (window && event->type() == QEvent::Show) {
+            ++shown;
+            title = window->windowTitle();
+            translatedWhileShown = QCoreApplication::translate("NVTachRA", "Reset settings");
+            if (ending == LeaveForUpdater) {
+                window->nextMode = Updater;
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            } else {
+                QTimer::singleShot(0, window, &QWidget::close);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Ending ending;
+};
+
+class TestRunModes : public QObject
+{
+    Q_OBJECT
+private:
+    QPalette platformPalette;
+    static QStringList args(const QStringList &options) { return QStringList{QStringLiteral("tachra2")} + options; }
+    static QString systemLanguage() { return QLocale::system().name(); }
+
+private slots:
+    void initTestCase() { platformPalette = QApplication::palette(); }
+    void init()
+    {
+        tachra2test::freshSettings();
+        resetRunModeState();
+        QApplication::setPalette(platformPalette);
+        qApp->setStyleSheet(QString());
+    }
+
+    void loop_data()
+    {
+        QTest::addColumn<Codes>("consoleCodes");
+        QTest::addColumn<Codes>("updaterCodes");
+        QTest::addColumn<QString>("passes");
+        QTest::addColumn<int>("status");
+        QTest::newRow("exit at once") << Codes{Exit} << Codes{} << "C" << 0;
+        QTest::newRow("console to updater and back") << Codes{Updater, Exit} << Codes{Console} << "CUC" << 0;
+        QTest::newRow("updater searches again") << Codes{Updater} << Codes{Updater, Updater, Exit} << "CUUU" << 0;
+        QTest::newRow("console says console") << Codes{Console, Console, Exit} << Codes{} << "CCC" << 0;
+        QTest::newRow("unknown from console") << Codes{3} << Codes{} << "C" << 1;
+        QTest::newRow("negative from console") << Codes{-1} << Codes{} << "C" << 1;
+        QTest::newRow("unknown from updater") << Codes{Updater} << Codes{42} << "CU" << 1;
+    }
+    void loop()
+    {
+        QFETCH(Codes, consoleCodes);
+        QFETCH(Codes, updaterCodes);
+        QFETCH(QString, passes);
+        QFETCH(int, status);
+        QString seen;
+        const int result = runModeLoop(
+            [&] {
+                seen += QLatin1Char('C');
+                return consoleCodes.isEmpty() ? 99 : consoleCodes.takeFirst();
+            },
+            [&] {
+                seen += QLatin1Char('U');
+                return updaterCodes.isEmpty() ? 99 : updaterCodes.takeFirst();
+            });
+        QCOMPARE(seen, passes);
+        QCOMPARE(result, status);
+        QVERIFY(consoleCodes.isEmpty());
+        QVERIFY(updaterCodes.isEmpty());
+    }
+
+    void identity()
+    {
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(QString());
+        setApplicationIdentity();
+        QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Norvane"));
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tachra2"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.2.0"));
+        QVERIFY(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), QIcon(":/tachra2.ico").pixmap(32, 32).toImage());
+    }
+
+    void firstRunOpensTheConsole()
+    {
+        ConsoleWatcher watcher;
+        QCOMPARE(consolePass(args({})), int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        QCOMPARE(watcher.title, QStringLiteral("Tachra2"));
+        QCOMPARE(QSettings().value("UI/Language").toString(), systemLanguage());
+        // The window is gone with its pass.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<NVTachRA *>(w));
+    }
+
+    void consoleHandsOverToTheUpdater()
+    {
+        ConsoleWatcher watcher(ConsoleWatcher::LeaveForUpdater);
+        QCOMPARE(consolePass(args({})), int(Updater));
+        QCOMPARE(watcher.shown, 1);
+    }
+
+    void dfuNeverShowsTheConsole()
+    {
+        ConsoleWatcher watcher;
+        // The updater hands back to the console twice: both passes go
+        // straight back to the updater.
+        int updaterPasses = 0;
+        const int status = runModeLoop([&] { return consolePass(args({"--dfu"})); },
+                                       [&] { return ++updaterPasses < 3 ? Console : Exit; });
+        QCOMPARE(status, 0);
+        QCOMPARE(updaterPasses, 3);
+        QCOMPARE(watcher.shown, 0);
+    }
+
+    void translatorsLiveAsLongAsTheWindow()
+    {
+        QSettings().setValue("UI/Language", "ru");
+        QTranslator russian;
+        QVERIFY(russian.load(QStringLiteral(":/lang/NVTachRA_ru_RU.qm")));
+        const QString expected = russian.translate("NVTachRA", "Reset settings");
+        QVERIFY(!expected.isEmpty());
+        ConsoleWatcher watcher;
+        consolePass(args({}));
+        QCOMPARE(watcher.translatedWhileShown, expected);
+        QCOMPARE(QCoreApplication::translate("NVTachRA", "Reset settings"), QStringLiteral("Reset settings"));
+    }
+
+    void reset_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("languageStored");
+        QTest::addColumn<bool>("portKept");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("yes") << QStringList{"--reset"} << true << true << false << systemLanguage();
+        QTest::newRow("short yes") << QStringList{"-r"} << true << true << false << systemLanguage();
+        QTest::newRow("no") << QStringList{"--reset"} << false << true << true << "de_DE";
+        QTest::newRow("no, language absent") << QStringList{"--reset"} << false << false << true << systemLanguage();
+        QTest::newRow("yes with lang") << QStringList{"--reset", "--lang", "xx"} << true << true << false << "xx";
+        QTest::newRow("no with lang") << QStringList{"-r", "-l", "ru"} << false << true << true << "ru";
+    }
+    void reset()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, yes);
+        QFETCH(bool, languageStored);
+        QFETCH(bool, portKept);
+        QFETCH(QString, language);
+        {
+            QSettings s;
+            s.setValue("Port", "ttyACM0");
+            s.setValue("RS485/Baud", 9600);
+            if (languageStored)
+                s.setValue("UI/Language", "de_DE");
+        }
+        BoxAnswerer answerer;
+        answerer.press(yes ? QMessageBox::Yes : QMessageBox::No);
+        answerer.press(QMessageBox::Ok);
+        QCOMPARE(consolePass(args(options + QStringList{"--dfu"})), int(Updater));
+
+        QCOMPARE(answerer.count(), yes ? 2 : 1);
+        const BoxAnswerer::Box question = answerer.boxes().at(0);
+        QCOMPARE(question.title, QStringLiteral("Reset settings"));
+        QCOMPARE(
+            question.text,
+            QStringLiteral("Are you sure you want to reset <b>all</b> settings?<br>This operation cannot be undone!"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.buttons.size(), 2);
+        QCOMPARE(question.defaultButton, QStringLiteral("&No"));
+        if (yes) {
+            const BoxAnswerer::Box info = answerer.boxes().at(1);
+            QCOMPARE(info.title, QStringLiteral("Reset settings"));
+            QCOMPARE(info.text, QStringLiteral("Settings have been cleared"));
+            QCOMPARE(info.icon, QMessageBox::Information);
+            QCOMPARE(info.buttons, QStringList{QStringLiteral("OK")});
+        }
+        QSettings s;
+        QCOMPARE(s.contains("Port"), portKept);
+        QCOMPARE(s.contains("RS485/Baud"), portKept);
+        QCOMPARE(s.value("UI/Language").toString(), language);
+        QCOMPARE(s.allKeys().size(), portKept ? 3 : 1);
+    }
+
+    void language_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("default when absent") << QStringList() << QVariant() << systemLanguage();
+        QTest::newRow("kept when present") << QStringList() << QVariant("en") << "en";
+        QTest::newRow("empty is present") << QStringList() << QVariant("") << "";
+        QTest::newRow("lang overrides") << QStringList{"--lang", "ru"} << QVariant("en") << "ru";
+        QTest::newRow("short lang") << QStringList{"-l", "de_DE"} << QVariant() << "de_DE";
+        QTest::newRow("any text unchanged") << QStringList{"--lang=Klingon empire"} << QVariant() << "Klingon empire";
+    }
+    void language()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, language);
+        if (stored.isValid())
+            QSettings().setValue("UI/Language", stored);
+        BoxAnswerer answerer;
+        QCOMPARE(consolePass(args(options + QStringList{"-d"})), int(Updater));
+        QCOMPARE(answerer.count(), 0);
+        QCOMPARE(QSettings().value("UI/Language").toString(), language);
+    }
+
+    void laterPassesKeepTheFirstPassDecisions()
+    {
+        BoxAnswerer answerer;
+        answerer.press(QMessageBox::No);
+        ConsoleWatcher watcher;
+        QCOMPARE(consolePass(args({"--force-dark", "--reset", "--lang", "xx"})), int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        QCOMPARE(answerer.count(), 1);
+        QVERIFY(isDarkTheme());
+        QCOMPARE(QMaterialIcon::instance()->color(QMaterialIcon::Base), QColor(Qt::white));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
+        QVERIFY(!QMaterialIcon::instance()->fresh);
+
+        // A new pass after the updater: new application look, other
+        // arguments, and a language changed meanwhile.
+        QApplication::setPalette(platformPalette);
+        qApp->setStyleSheet(QString());
+        QSettings().setValue("UI/Language", "en");
+        QCOMPARE(consolePass(args({"--lang", "ru", "--dfu"})), int(Exit));
+        QCOMPARE(watcher.shown, 2);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(QSettings().value("UI/Language").toString(), QStringLiteral("en"));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
+        QVERIFY(QMaterialIcon::instance()->fontId >= 0);
+        QVERIFY(!QMaterialIcon::icon(QStringLiteral("home")).isNull());
+    }
+
+    void lightDesktopGivesLightIcons()
+    {
+        QPalette light = platformPalette;
+        light.setColor(QPalette::Window, QColor(239, 239, 239));
+        QApplication::setPalette(light);
+        QMaterialIcon::instance()->setDarkTheme(true);
+        QCOMPARE(consolePass(args({"--dfu"})), int(Updater));
+        QVERIFY(!isDarkTheme());
+        QCOMPARE(QMaterialIcon::instance()->color(QMaterialIcon::Base), QColor(Qt::black));
+    }
+
+    void updaterLooksForTheBootloaders()
+    {
+        QCOMPARE(bootloaderProducts(), (QStringList{"PX DFU", "NV DFU MS", "DFU HID Link", "NV DFU Interface"}));
+    }
+};
+
+TACHRA2_TEST_MAIN(TestRunModes)
+#include "tst_runmodes.moc"

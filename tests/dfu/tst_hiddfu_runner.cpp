@@ -1,0 +1,282 @@
+#include "fakeusb.h"
+#include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
+#include "testmain.h"
+
+#include <QElapsedTimer>
+
+namespace {
+const QStringList kProducts{QStringLiteral("PX DFU"), QStringLiteral("NV DFU MS")};
+
+QVariantMap setupParams()
+{
+    return {{QStringLiteral("products"), kProducts}};
+}
+} // namespace
+
+// The runner drives the real USB worker in its own thread against the
+// simulated bootloader that the fake hidapi/libusb provide.
+class TestHiddfuRunner : public QObject
+{
+    Q_OBJECT
+
+    struct Spies
+    {
+        explicit Spies(hiddfu_runner &r)
+            : result(&r, &hiddfu_runner::result), error(&r, &hiddfu_runner::error), info(&r, &hiddfu_runner::info)
+        {
+        }
+        QSignalSpy result;
+        QSignalSpy error;
+        QSignalSpy info;
+    };
+
+    static void connectRunner(hiddfu_runner &runner, Spies &spies)
+    {
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        QVERIFY(runner.isBusy());
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Setup));
+        QCOMPARE(spies.result.last().at(1).toBool(), true);
+        QVERIFY(runner.isConnected());
+        spies.result.clear();
+        spies.error.clear();
+        spies.info.clear();
+    }
+
+private slots:
+    void init()
+    {
+        fakeusb::reset();
+        fakeusb::addDevice();
+    }
+
+    void setupConnectsAndForwardsTheDeviceName()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        QCOMPARE(runner.mode(), hiddfu_runner::USB);
+        QCOMPARE(runner.property("mode").value<hiddfu_runner::Mode>(), hiddfu_runner::USB);
+        Spies spies(runner);
+        bool busyInHandler = true;
+        QThread *handlerThread = nullptr;
+        connect(&runner, &hiddfu_runner::result, this, [&] {
+            busyInHandler = runner.isBusy();
+            handlerThread = QThread::currentThread();
+        });
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        QVERIFY(runner.property("busy").toBool());
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(1).toBool(), true);
+        QVERIFY(!busyInHandler);
+        QCOMPARE(handlerThread, QThread::currentThread());
+        QVERIFY(runner.property("connected").toBool());
+        QCOMPARE(spies.info.count(), 1);
+        QCOMPARE(spies.info.first().at(0).toInt(), int(hiddfu_worker::ISerial));
+        QVERIFY(!spies.info.first().at(1).toString().isEmpty());
+    }
+
+    void setupWhileConnectedIsRefused()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        fakeusb::clearEvents(0);
+        const int handles = fakeusb::state(0).openHidHandles;
+
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        QCOMPARE(spies.error.count(), 1);
+        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
+        QCOMPARE(spies.error.first().at(1).toString(), tr("Already connected to a device"));
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Setup));
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QVERIFY(!runner.isBusy());
+        QVERIFY(runner.isConnected());
+
+        // A later command still runs, and nothing of the refused Setup
+        // reached the device.
+        runner.exec(hiddfu_worker::Status);
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Status));
+        QCOMPARE(fakeusb::state(0).openHidHandles, handles);
+    }
+
+    void missingKeysEndAtOnce_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::newRow("flash, empty map") << int(hiddfu_worker::Flash) << QVariantMap();
+        QTest::newRow("checkfw, empty map") << int(hiddfu_worker::CheckFW) << QVariantMap();
+        QTest::newRow("reboot, empty map") << int(hiddfu_worker::Reboot) << QVariantMap();
+        QTest::newRow("flash, mode only") << int(hiddfu_worker::Flash) << QVariantMap{{"mode", 5}};
+        QTest::newRow("reboot, file only") << int(hiddfu_worker::Reboot) << QVariantMap{{"file", "/x.dfu"}};
+    }
+
+    void missingKeysEndAtOnce()
+    {
+        QFETCH(int, command);
+        QFETCH(QVariantMap, params);
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        fakeusb::clearEvents(0);
+
+        runner.exec(command, params);
+        // Synchronous: the result is there before exec returns.
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(0).toInt(), command);
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QCOMPARE(spies.error.count(), 0);
+        QVERIFY(!runner.isBusy());
+
+        runner.exec(hiddfu_worker::Status);
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.count(), 2);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>());
+    }
+
+    void storageCommandsAreIgnored_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("FlashStor") << int(hiddfu_worker::FlashStor);
+        QTest::newRow("ReadStor") << int(hiddfu_worker::ReadStor);
+        QTest::newRow("EraseStor") << int(hiddfu_worker::EraseStor);
+        QTest::newRow("unknown") << 42;
+        QTest::newRow("negative") << -1;
+    }
+
+    void storageCommandsAreIgnored()
+    {
+        QFETCH(int, command);
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QSignalSpy progress(&runner, &hiddfu_runner::progress);
+
+        runner.exec(command, {{"file", "/x.dfu"}, {"mode", 4}});
+        QVERIFY(!runner.isBusy());
+        // Had anything reached the worker, this Status would be refused as
+        // busy, or a second result would come back.
+        runner.exec(hiddfu_worker::Status);
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Status));
+        QCOMPARE(spies.error.count(), 0);
+        QCOMPARE(progress.count(), 0);
+    }
+
+    void secondCommandWhileBusyIsRefused()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        runner.exec(hiddfu_worker::Info);
+        QCOMPARE(spies.error.count(), 1);
+        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
+        QCOMPARE(spies.error.first().at(1).toString(), tr("Busy"));
+        QCOMPARE(spies.result.count(), 0);
+
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Setup));
+        // The Info was never handed over: its description does not arrive.
+        runner.exec(hiddfu_worker::Status);
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.count(), 2);
+        for (const QList<QVariant> &i : spies.info)
+            QVERIFY(i.at(0).toInt() != int(hiddfu_worker::IDescr));
+    }
+
+    void failedSetupAllowsAnother()
+    {
+        fakeusb::reset();
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QVERIFY(!runner.isConnected());
+        QVERIFY(!runner.isBusy());
+
+        fakeusb::addDevice();
+        runner.exec(hiddfu_worker::Setup, setupParams());
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.count(), 2);
+        QCOMPARE(spies.result.last().at(1).toBool(), true);
+        QVERIFY(runner.isConnected());
+    }
+
+    void workerErrorsAreForwarded()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        runner.exec(hiddfu_worker::Setup, QVariantMap());
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.error.count(), 1);
+        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
+        QVERIFY(!spies.error.first().at(1).toString().isEmpty());
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+    }
+
+    void rebootPassesTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("restart bootloader") << 4;
+        QTest::newRow("launch firmware") << 5;
+    }
+
+    void rebootPassesTheKind()
+    {
+        QFETCH(int, kind);
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        runner.exec(hiddfu_worker::Reboot, {{"mode", QString::number(kind)}});
+        QVERIFY(spies.result.wait(3000));
+        QCOMPARE(spies.result.first().at(1).toBool(), true);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
+    }
+
+    void abortEndsTheThread_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a long erase") << true;
+    }
+
+    void abortEndsTheThread()
+    {
+        QFETCH(bool, running);
+        // The erase stays busy far longer than any test may run.
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        if (running) {
+            runner.exec(hiddfu_worker::EraseEEPROM);
+            QVERIFY(progress.wait(3000)); // the erase is under way
+            QVERIFY(runner.isBusy());
+        }
+        QSignalSpy threadEnded(runner.workerThread(), &QThread::finished);
+        QElapsedTimer clock;
+        clock.start();
+        runner.abort();
+        QVERIFY(clock.elapsed() <= 1100 + 100);
+        QVERIFY(runner.workerThread()->isFinished());
+        QCOMPARE(threadEnded.count(), 1);
+
+        // The aborted command may still report its end; after that the
+        // runner takes no more work.
+        QCoreApplication::processEvents();
+        for (const QList<QVariant> &r : spies.result)
+            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
+        spies.result.clear();
+        runner.exec(hiddfu_worker::Status);
+        QCoreApplication::processEvents();
+        QCOMPARE(spies.result.count(), 0);
+    }
+};
+
+TACHRA2_TEST_MAIN(TestHiddfuRunner)
+#include "tst_hiddfu_runner.moc"

@@ -1,0 +1,212 @@
+#include "boxanswerer.h"
+#include "dfuloop.h"
+#include "droparea.h"
+#include "hiddfu_worker.h"
+#include "qmaterialicon.h"
+#include "testmain.h"
+#include "theme.h"
+#include "updaterfixture.h"
+
+#include <QCommandLineParser>
+#include <QProgressDialog>
+#include <QStyle>
+
+using namespace updaterfixture;
+
+// One updater pass at a time, on the test's application object, with the
+// simulated USB bootloader linked in. What the user would do is done from
+// the pass's own event loop once the window reports a command's result.
+class TestDfuLoop : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    BoxAnswerer *boxes = nullptr;
+    bool watchdogFired = false;
+
+    using Step = std::function<void(HIDDfu *, int cmd, bool ok)>;
+
+    // Runs one pass; step sees every result after the window has handled it.
+    int runPass(const Step &step, const QString &transport = QStringLiteral("usb"))
+    {
+        watchdogFired = false;
+        QTimer::singleShot(0, this, [this, step] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dfu = qobject_cast<HIDDfu *>(w);
+                if (dfu && dfu->runner())
+                    connect(dfu->runner(), &hiddfu_runner::result, dfu,
+                            [dfu, step](int cmd, bool ok) { step(dfu, cmd, ok); });
+            }
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [this] {
+            watchdogFired = true;
+            QCoreApplication::quit();
+        });
+        watchdog.start(20000);
+        const int result = runDfuLoop(transport, kProducts);
+        return result;
+    }
+
+    static bool connectedInfo(int cmd, bool ok)
+    {
+        return cmd == hiddfu_worker::Info && ok;
+    }
+
+    Step flashThenClick(const QString &path, const char *tool)
+    {
+        return [path, tool](HIDDfu *dfu, int cmd, bool ok) {
+            if (connectedInfo(cmd, ok))
+                emit part<DropArea>(dfu, "dfuDropArea")->changed(path);
+            else if (cmd == hiddfu_worker::Flash && ok && tool)
+                QTest::mouseClick(part<QToolButton>(dfu, tool), Qt::LeftButton);
+        };
+    }
+
+private slots:
+    void init()
+    {
+        tachra2test::freshSettings();
+        fakeusb::reset();
+        fakeusb::addDevice();
+        boxes = new BoxAnswerer(this);
+    }
+
+    void cleanup()
+    {
+        delete boxes;
+        boxes = nullptr;
+        QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    }
+
+    void toolsChooseTheNextPass_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("next");
+        QTest::newRow("launch") << "launchTool" << 5 << 1;
+        QTest::newRow("restart") << "restartTool" << 4 << 2;
+    }
+
+    void toolsChooseTheNextPass()
+    {
+        QFETCH(QString, tool);
+        QFETCH(int, kind);
+        QFETCH(int, next);
+        const QByteArray image = sampleImage(2000);
+        const QString path = writePackage(dir, "pass.dfu", image, 0x1234, "Pass");
+        boxes->press(QMessageBox::Yes);
+        const QByteArray toolName = tool.toLatin1();
+        const int result = runPass(flashThenClick(path, toolName.constData()));
+        QVERIFY(!watchdogFired);
+        QCOMPARE(result, next);
+        QCOMPARE(deviceImage(image.size()), image);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
+        QCOMPARE(boxes->count(), 1);
+    }
+
+    void failedFlashSearchesAgainInTheNextPass()
+    {
+        const QByteArray image = sampleImage(2000);
+        const QString path = writePackage(dir, "fail.dfu", image, 0x1234, "Fail");
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) {
+            c.failAt = 100;
+            c.failStatus = 7;
+        });
+        boxes->press(QMessageBox::Yes);
+        boxes->press(QMessageBox::Ok);
+        QCOMPARE(runPass(flashThenClick(path, nullptr)), 2);
+        QVERIFY(!watchdogFired);
+        QVERIFY(boxes->count() >= 2);
+        QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+
+        // The next pass builds a fresh window that finds the device again
+        // and flashes the package once the fault is gone. Its font must be
+        // registered anew, as the registration belonged to an earlier pass.
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.failAt = -1; });
+        QMaterialIcon::instance()->fresh = false;
+        QMaterialIcon::instance()->unloadFont();
+        QCOMPARE(QMaterialIcon::instance()->fontId, -1);
+        boxes->clear();
+        boxes->press(QMessageBox::Yes);
+        QCOMPARE(runPass(flashThenClick(path, "launchTool")), 1);
+        QVERIFY(QMaterialIcon::instance()->fontId >= 0);
+        QCOMPARE(deviceImage(image.size()), image);
+    }
+
+    void laterPassReappliesTheTheme()
+    {
+        QCommandLineParser parser;
+        addThemeOption(parser);
+        parser.process(QStringList{"tachra2", "--force-dark"});
+        setupTheme(parser);
+        QVERIFY(isDarkTheme());
+        // A new application object starts with the light default palette.
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QMaterialIcon::instance()->fresh = false;
+        QString styleSheet;
+        QColor window;
+        const int result = runPass([&](HIDDfu *dfu, int cmd, bool ok) {
+            if (connectedInfo(cmd, ok)) {
+                styleSheet = dfu->styleSheet();
+                window = QApplication::palette().color(QPalette::Window);
+                dfu->close();
+            }
+        });
+        resetThemeState();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QCOMPARE(result, 0);
+        QCOMPARE(styleSheet, QStringLiteral("HIDDfu{background:black;}"));
+        QVERIFY(window.lightness() < 100);
+    }
+
+    void closingTheWindowExits()
+    {
+        QCOMPARE(runPass([](HIDDfu *dfu, int cmd, bool ok) {
+                     if (connectedInfo(cmd, ok))
+                         dfu->close();
+                 }),
+                 0);
+        QVERIFY(!watchdogFired);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>());
+    }
+
+    void cancelledSearchExits()
+    {
+        fakeusb::reset();
+        const int result = runPass([](HIDDfu *dfu, int cmd, bool) {
+            if (cmd == hiddfu_worker::Setup)
+                if (auto *dialog = dfu->findChild<QProgressDialog *>())
+                    dialog->cancel();
+        });
+        QVERIFY(!watchdogFired);
+        QCOMPARE(result, 0);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().text, QCoreApplication::translate("HIDDfu", "No DFU capable USB device available"));
+    }
+
+    void windowThatCannotStart_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("unknown transport") << "serial";
+        QTest::newRow("rs485 without a port") << "rs485";
+        QTest::newRow("empty") << "";
+    }
+
+    void windowThatCannotStart()
+    {
+        QFETCH(QString, transport);
+        boxes->press(QMessageBox::Ok);
+        QCOMPARE(runDfuLoop(transport, kProducts), 1);
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(boxes->last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes->last().title, QStringLiteral("Firmware Updater"));
+        QCOMPARE(boxes->last().text,
+                 QStringLiteral("A problem with the Updater application has been detected. "
+                                "The applictaion will be closed."));
+    }
+};
+
+TACHRA2_TEST_MAIN(TestDfuLoop)
+#include "tst_dfuloop.moc"
