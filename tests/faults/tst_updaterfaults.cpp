@@ -160,6 +160,7 @@ private slots:
         if (!vanish) {
             // The same window takes the package again once the device is well.
             fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.failAt = -1; });
+            boxes->clear(); // answers the failure did not need
             boxes->press(QMessageBox::Yes);
             offer(path);
             QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
@@ -235,6 +236,7 @@ private slots:
         QCOMPARE(fakeusb::state(0).image, before);
 
         const QString good = writePackage(dir, "good.dfu", image, board, "Fan 3.2");
+        boxes->clear();
         boxes->press(QMessageBox::Yes);
         offer(good);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
