@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
+NVTachRA::PortLister NVTachRA::portLister = availableSerialPorts;
+
 NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 {
     if (objectName().isEmpty())
@@ -108,7 +110,7 @@ bool NVTachRA::isPage(Pages page) const
 void NVTachRA::on_rescanTool_clicked()
 {
     ui->portCombo->clear();
-    const QStringList names = consolePortNames(availableSerialPorts());
+    const QStringList names = consolePortNames(portLister());
     ui->portCombo->addItems(names);
     if (!names.isEmpty()) {
         const int stored = names.indexOf(QSettings().value(QStringLiteral("Port"), names.first()).toString());
@@ -127,6 +129,9 @@ void NVTachRA::on_connectButton_clicked()
         return;
     }
     QSettings().setValue(QStringLiteral("Port"), name);
+    // Half a line left from the previous link would glue itself to the
+    // first reply of this one and hide the identification.
+    receiveBuffer.clear();
     m_state = S_Connecting;
     m_noResponseTimer.start();
     sendCommand(FanProtocol::identifyCommand());

@@ -4,6 +4,7 @@
 #include "lineassembler.h"
 #include "rpmcurvemodel.h"
 #include "runmode.h"
+#include "serialports.h"
 
 #include <QMainWindow>
 #include <QSerialPort>
@@ -51,6 +52,11 @@ public:
     bool isAwaitingReply() const { return m_noResponseTimer.isActive(); }
     // Bytes of an incomplete reply line held back.
     int pendingReplyBytes() const { return receiveBuffer.pending().size(); }
+
+    // Where the port list comes from; the system's catalogue unless a test
+    // hands in a list of its own.
+    using PortLister = QList<SerialPortEntry> (*)();
+    static PortLister portLister;
 
     void sendCommand(const QByteArray &bytes);
     void handleReply(const QByteArray &line);

@@ -24,8 +24,10 @@ hiddfu_runner::hiddfu_runner(Mode mode, QObject *parent) : QObject(parent), m_mo
 
 hiddfu_runner::~hiddfu_runner()
 {
+    // An owner that forgot abort() still gets the orderly stop; terminating
+    // a thread that runs Qt code is only for one that would not end.
+    abort();
     if (m_thread.isRunning()) {
-        // abort() was not called or could not stop the thread in time.
         m_thread.terminate();
         m_thread.wait();
     }

@@ -269,6 +269,12 @@ bool HIDDfu::runnerReady()
 
 void HIDDfu::on_dfuDropArea_changed(const QString &file)
 {
+    // A package dropped while a command runs must not wipe that command's
+    // log or progress: only the warning is added.
+    if (m_runner && m_runner->isConnected() && m_runner->isBusy()) {
+        runnerReady();
+        return;
+    }
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     ui->dfuLog->clear();

@@ -46,6 +46,12 @@ public:
     static void setIcon(QAction *action, const QString &name, const QColor &color = QColor(),
                         const QString &family = QString());
 
+    // Two glyph names need an explicit colour; without these a second name
+    // would silently turn into a colour.
+    static QIcon icon(const QString &name, const char *colorOrName) = delete;
+    static void setIcon(QAbstractButton *button, const QString &name, const char *colorOrName) = delete;
+    static void setIcon(QAction *action, const QString &name, const char *colorOrName) = delete;
+
     // Adds the glyph table read from device to table (later names replace
     // earlier ones): one "name hex" pair a line.
     static void readCodepoints(QIODevice &device, QHash<QString, uint> &table);

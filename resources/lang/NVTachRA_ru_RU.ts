@@ -717,10 +717,10 @@ This will erase all the device configuration and restore the factory defaults.</
         </message>
     </context>
 <context>
-    <name>NVTachRA</name>
-    <message>
-        <source>the file is too large</source>
-        <translation>файл слишком большой</translation>
-    </message>
-</context>
+        <name>NVTachRA</name>
+        <message>
+            <source>the file is too large</source>
+            <translation>файл слишком большой</translation>
+        </message>
+    </context>
 </TS>

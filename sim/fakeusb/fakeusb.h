@@ -32,6 +32,8 @@
 //                          the last erase; -1 = none)
 //        failat, failstatus  a write covering this image offset ends with this status
 //        strings           string descriptors: 0 UTF-16LE, 1 8-bit text, 2 wrong type
+//        class2            class code of the second interface (0xFF)
+//        flags             bits ORed into every status report's flags
 //    An unset or empty variable means no device at all.
 
 #include <QByteArray>
@@ -54,6 +56,7 @@ struct FakeUsbDeviceConfig
     quint32 reportedCapacity = 0;
     QByteArray description = QByteArrayLiteral("Fan emulator boot S");
     bool fast = false;
+    quint8 secondClass = 0xFF; // class of the second interface when fast is set
     int maxPacket = 512;
     int pageSize = 1024;
     int eraseBusyReads = 2;
@@ -66,6 +69,7 @@ struct FakeUsbDeviceConfig
     qint64 failAt = -1;       // image offset whose write fails with failStatus
     quint8 failStatus = 7;
     bool unplugged = false;   // not listed; every access through an open handle fails
+    quint8 extraFlags = 0;    // ORed into every status report's flags (0x10: refuses commands)
     enum StringStyle { Utf16, EightBit, WrongType };
     StringStyle strings = Utf16; // how string descriptors come back
 };

@@ -44,7 +44,8 @@ struct StringSet
     FakeUsbDeviceConfig::StringStyle style = FakeUsbDeviceConfig::Utf16;
 };
 
-bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *strings, int *maxPacket)
+bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *strings, int *maxPacket,
+                 quint8 *secondClass = nullptr)
 {
     std::memset(desc, 0, sizeof(*desc));
     desc->bLength = LIBUSB_DT_DEVICE_SIZE;
@@ -79,6 +80,8 @@ bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *
     *fast = d->config.fast;
     *strings = {d->config.manufacturer, d->config.product, d->config.serial, d->config.strings};
     *maxPacket = d->config.maxPacket;
+    if (secondClass)
+        *secondClass = d->config.secondClass;
     return true;
 }
 
@@ -161,7 +164,8 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device *dev, uint8_t config_
     bool fast = false;
     StringSet strings;
     int maxPacket = 0;
-    if (!dev || !deviceFacts(dev->deviceId, &desc, &fast, &strings, &maxPacket))
+    quint8 secondClass = LIBUSB_CLASS_VENDOR_SPEC;
+    if (!dev || !deviceFacts(dev->deviceId, &desc, &fast, &strings, &maxPacket, &secondClass))
         return LIBUSB_ERROR_NO_DEVICE;
     if (config_index != 0)
         return LIBUSB_ERROR_NOT_FOUND;
@@ -185,7 +189,7 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device *dev, uint8_t config_
     b->endpoints[0] = {LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x81, LIBUSB_TRANSFER_TYPE_INTERRUPT, 64, 1, 0, 0,
                        nullptr, 0};
     // Interface 1: vendor class, bulk OUT for image data and bulk IN for status.
-    b->alts[1].bInterfaceClass = LIBUSB_CLASS_VENDOR_SPEC;
+    b->alts[1].bInterfaceClass = secondClass;
     b->alts[1].bNumEndpoints = 2;
     b->alts[1].endpoint = &b->endpoints[1];
     b->endpoints[1] = {LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x02, LIBUSB_TRANSFER_TYPE_BULK,

@@ -130,7 +130,7 @@ void handleOutputReport(Device &d, const QByteArray &report)
 QByteArray statusReport(Device &d, bool consumeBusy)
 {
     FakeUsbState &s = d.state;
-    s.flags = quint8((d.eraseReads > 0 ? 1 : 0) | (d.writeReads > 0 ? 2 : 0));
+    s.flags = quint8((d.eraseReads > 0 ? 1 : 0) | (d.writeReads > 0 ? 2 : 0) | d.config.extraFlags);
     if (consumeBusy) {
         d.eraseReads = std::max(d.eraseReads - 1, 0);
         d.writeReads = std::max(d.writeReads - 1, 0);
@@ -211,6 +211,10 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.failAt = number;
         else if (key == "failstatus")
             c.failStatus = quint8(number);
+        else if (key == "class2")
+            c.secondClass = quint8(number);
+        else if (key == "flags")
+            c.extraFlags = quint8(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }

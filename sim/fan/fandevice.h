@@ -70,7 +70,7 @@ public:
     void clearCommands() { m_commands.clear(); }
     // Sends a line the device was not asked for (for tests of stray replies).
     void sendUnsolicited(const QByteArray &line) { m_pty.write(line + '\n'); }
-    // Sends bytes as they are, line feeds or none (for tests of noise).
+    // Raw bytes, e.g. half a line, as a device that was cut off mid-reply.
     void sendRaw(const QByteArray &bytes) { m_pty.write(bytes); }
     // True after "D": the firmware has handed over to its bootloader.
     bool inBootloader() const { return m_bootloader; }

@@ -54,14 +54,15 @@ void UartBootDevice::send(const QByteArray &payload)
 {
     if (m_config.silent)
         return;
-    emit reply(frame(m_config.address, payload, m_config.badChecksum));
+    const quint8 from = m_config.replyFrom >= 0 ? quint8(m_config.replyFrom) : m_config.address;
+    emit reply(frame(from, payload, m_config.badChecksum));
 }
 
 QByteArray UartBootDevice::statusPayload() const
 {
     QByteArray p;
     p.append(char(0x03));
-    p.append(char(m_flags));
+    p.append(char(m_flags | m_config.extraFlags));
     p.append(char(m_status));
     put32(p, m_writeAddr);
     put32(p, m_config.capacity);

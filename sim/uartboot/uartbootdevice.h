@@ -17,6 +17,8 @@ struct UartBootConfig
     int writeMs = 5;                             // block write in progress (flags bit 1)
 
     bool silent = false;      // never answers
+    int replyFrom = -1;       // >= 0: replies carry this address instead of the device's own
+    quint8 extraFlags = 0;    // reported on top of the device's own state bits
     bool badChecksum = false; // every reply carries a wrong checksum
     int replyLength = -1;     // >= 0: status and identify replies cut or padded to this length
     qint64 writeErrorAt = -1; // a write covering this image offset fails with writeErrorCode

@@ -1,7 +1,6 @@
 #include "consolerig.h"
 
 #include "fanprotocol.h"
-#include "portfilter.h"
 
 #include <QLCDNumber>
 #include <QMenu>
@@ -41,16 +40,35 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
     }
 
-    void connectDisabledWithoutPorts()
+    void windowPortList_data()
     {
-        qputenv("TACHRA2_EXTRA_PORTS", "");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("only another maker") << 0 << QStringList{};
+        QTest::newRow("maker, unknown and another maker") << 1 << QStringList{"ttyACM3", "ttyS4"};
+    }
+    void windowPortList()
+    {
+        QFETCH(int, which);
+        QFETCH(QStringList, listed);
+        static int chosen;
+        chosen = which;
+        NVTachRA::portLister = [] {
+            QList<SerialPortEntry> ports{{"ttyUSB0", "FTDI", "/dev/ttyUSB0", false}};
+            if (chosen == 1)
+                ports << SerialPortEntry{"ttyACM3", "Norvane", "/dev/ttyACM3", false}
+                      << SerialPortEntry{"ttyS4", "", "/dev/ttyS4", false};
+            return ports;
+        };
         RigWindow win;
-        auto *combo = win.findChild<QComboBox *>("portCombo");
         QCoreApplication::processEvents(); // runs the queued first scan
-        if (!consolePortNames(availableSerialPorts()).isEmpty())
-            QSKIP("this machine reports serial ports of its own");
-        QCOMPARE(combo->count(), 0);
-        QVERIFY(!win.findChild<QAbstractButton *>("connectButton")->isEnabled());
+        NVTachRA::portLister = availableSerialPorts;
+        auto *combo = win.findChild<QComboBox *>("portCombo");
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown << combo->itemText(i);
+        QCOMPARE(shown, listed);
+        QCOMPARE(win.findChild<QAbstractButton *>("connectButton")->isEnabled(), !listed.isEmpty());
     }
 
     void connectFailsOnVanishedPort()
@@ -166,7 +184,6 @@ private slots:
         if (!loopEnds) {
             // A working console: it polls.
             QTRY_VERIFY(rig->count("t") >= 1);
-            // Between polls it rests; a poll may still be under way here.
             QTRY_COMPARE(rig->win->state(), NVTachRA::S_Idle);
         }
     }
@@ -222,6 +239,20 @@ private slots:
         rig->dev.unplug();
         QTRY_COMPARE(rig->page(), int(NVTachRA::P_Init));
         QVERIFY(!rig->win->isPortOpen());
+        QVERIFY(rig->boxes.boxes().isEmpty());
+    }
+
+    void reconnectDropsHalfALine()
+    {
+        QVERIFY(rig->start());
+        QVERIFY(rig->connectAndSettle());
+        QSignalSpy ready(rig->win->findChild<QSerialPort *>(), &QSerialPort::readyRead);
+        rig->dev.sendRaw("t31,12");
+        QVERIFY(ready.wait(2000));
+        rig->dev.clearCommands();
+        rig->child<QLabel>("devinfoLabel")->clear();
+        QVERIFY(rig->connectAndSettle());
+        QCOMPARE(rig->child<QLabel>("devinfoLabel")->text(), rig->dev.description());
         QVERIFY(rig->boxes.boxes().isEmpty());
     }
 

@@ -21,6 +21,7 @@ const QByteArray kPattern = QByteArray::fromHex("550055007EFF7EFF");
 
 } // namespace
 
+// Connecting, status, info, restart: the requests and replies on the line.
 class tst_UartWorker : public QObject
 {
     Q_OBJECT
@@ -36,18 +37,15 @@ private slots:
     void info();
     void commandsWithoutConnection_data();
     void commandsWithoutConnection();
-    void flashSequence_data();
-    void flashSequence();
-    void flashFailures_data();
-    void flashFailures();
-    void abortEndsFlash_data();
-    void abortEndsFlash();
     void checkfwThroughTheLine_data();
     void checkfwThroughTheLine();
-    void eepromErase_data();
-    void eepromErase();
+    void rebootDropsConnection_data();
     void rebootDropsConnection();
+    void broadcastWithNobodyEndsQuietly();
+    void extremeSpeedsKeepTheirWaits_data();
+    void extremeSpeedsKeepTheirWaits();
 };
+
 
 void tst_UartWorker::setupFailures_data()
 {
@@ -138,17 +136,20 @@ void tst_UartWorker::status_data()
 {
     QTest::addColumn<int>("replyLength");
     QTest::addColumn<bool>("badChecksum");
+    QTest::addColumn<int>("replyFrom");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("15 bytes") << -1 << false << true;
-    QTest::newRow("14 bytes") << 14 << false << false;
-    QTest::newRow("16 bytes") << 16 << false << false;
-    QTest::newRow("wrong checksum") << -1 << true << false;
+    QTest::newRow("15 bytes") << -1 << false << -1 << true;
+    QTest::newRow("14 bytes") << 14 << false << -1 << false;
+    QTest::newRow("16 bytes") << 16 << false << -1 << false;
+    QTest::newRow("wrong checksum") << -1 << true << -1 << false;
+    QTest::newRow("from another address") << -1 << false << 17 << false;
 }
 
 void tst_UartWorker::status()
 {
     QFETCH(int, replyLength);
     QFETCH(bool, badChecksum);
+    QFETCH(int, replyFrom);
     QFETCH(bool, ok);
     UartBench b;
     UartBootConfig c = device();
@@ -159,6 +160,7 @@ void tst_UartWorker::status()
     UartBootDevice *d = b.bus.device(16);
     d->config().replyLength = replyLength;
     d->config().badChecksum = badChecksum;
+    d->config().replyFrom = replyFrom;
     b.bus.clearLog();
 
     b.h->call("getstatus");
@@ -253,157 +255,6 @@ void tst_UartWorker::commandsWithoutConnection()
     QVERIFY(b.bus.received().isEmpty());
 }
 
-void tst_UartWorker::flashSequence_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<QList<QByteArray>>("commands"); // "D<offset>,<length>" stands for a data block
-    QTest::addColumn<QList<int>>("progress");
-    const QByteArray erase = hex("0102"), at0 = hex("010100000000"), at248 = hex("0101F8000000");
-    QTest::newRow("248: no body") << 248 << QList<QByteArray>{erase, at0, "D0,248"} << QList<int>{0, 100};
-    QTest::newRow("249") << 249 << QList<QByteArray>{erase, at248, "D248,1", at0, "D0,248"}
-                         << QList<int>{0, 0, 100};
-    QTest::newRow("600") << 600 << QList<QByteArray>{erase, at248, "D248,248", "D496,104", at0, "D0,248"}
-                         << QList<int>{0, 41, 59, 100};
-    QTest::newRow("5 bytes") << 5 << QList<QByteArray>{erase, at0, "D0,5"} << QList<int>{0, 100};
-}
-
-void tst_UartWorker::flashSequence()
-{
-    QFETCH(int, size);
-    QFETCH(QList<QByteArray>, commands);
-    QFETCH(QList<int>, progress);
-    UartBench b;
-    QVERIFY(b.start({device()}));
-    QVERIFY(b.connect(16));
-    b.bus.clearLog();
-    const QByteArray image = testImage(size, size);
-    b.h->call("flash", Q_ARG(QString, b.package(image)));
-    QVERIFY(b.h->waitDone(10000));
-    QCOMPARE(b.h->finishedCount(), 1);
-    QVERIFY2(b.h->errorTexts().isEmpty(), qPrintable(b.h->errorTexts().join('|')));
-
-    QList<QByteArray> expected;
-    for (const QByteArray &c : commands) {
-        if (!c.startsWith('D')) {
-            expected.append(c);
-            continue;
-        }
-        const QList<QByteArray> ol = c.mid(1).split(',');
-        expected.append('\x02' + image.mid(ol.at(0).toInt(), ol.at(1).toInt()));
-    }
-    QCOMPARE(b.commands(), expected);
-    QVERIFY(b.bus.received().contains(hex("7E06100101000000" "0096")));
-    QCOMPARE(b.h->progressValues(), progress);
-    QVERIFY(b.h->progressValues(true).first() == -1); // the erase shows it is alive
-
-    const QByteArray memory = b.bus.device(16)->image();
-    QCOMPARE(memory.left(size), image);
-    QCOMPARE(memory.mid(size), QByteArray(memory.size() - size, char(0xFF)));
-
-    // The stages in order, then the package description.
-    QStringList stages;
-    for (const auto &e : b.h->of('i'))
-        stages << e.param.toString();
-    QCOMPARE(stages, (QStringList{"Test firmware", "Erasing...", "Flashing..."}));
-}
-
-void tst_UartWorker::flashFailures_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<qint64>("writeErrorAt");
-    QTest::addColumn<qint64>("dropAt");
-    QTest::addColumn<quint32>("board");
-    QTest::addColumn<QStringList>("errors");
-    QTest::addColumn<int>("erases");
-    const QStringList none;
-    QTest::newRow("write error in second body block")
-        << 600 << qint64(500) << qint64(-1) << 0x1234u
-        << QStringList{"stopped flashing at 41 - internal error crc error"} << 1;
-    QTest::newRow("write error in first block")
-        << 600 << qint64(10) << qint64(-1) << 0x1234u
-        << QStringList{"stopped flashing at 59 - internal error crc error"} << 1;
-    QTest::newRow("device drops off") << 600 << qint64(-1) << qint64(300) << 0x1234u << QStringList{"GET_STATUS"} << 1;
-    QTest::newRow("too big: nothing erased")
-        << 4097 << qint64(-1) << qint64(-1) << 0x1234u
-        << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
-                       "the firmware file is invalid"}
-        << 0;
-    QTest::newRow("other board: nothing erased")
-        << 100 << qint64(-1) << qint64(-1) << 0x4321u
-        << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
-                       "the firmware file is invalid"}
-        << 0;
-}
-
-void tst_UartWorker::flashFailures()
-{
-    QFETCH(int, size);
-    QFETCH(qint64, writeErrorAt);
-    QFETCH(qint64, dropAt);
-    QFETCH(quint32, board);
-    QFETCH(QStringList, errors);
-    QFETCH(int, erases);
-    UartBench b;
-    UartBootConfig c = device();
-    c.capacity = 4096;
-    c.writeErrorAt = writeErrorAt;
-    c.dropAt = dropAt;
-    QVERIFY(b.start({c}));
-    QVERIFY(b.connect(16));
-    b.h->call("flash", Q_ARG(QString, b.package(testImage(size), board)));
-    QVERIFY(!b.h->waitDone(10000));
-    QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.h->of('f').first().code, int(hiddfu_worker::Flash));
-    QCOMPARE(b.h->errorTexts(), errors);
-    QCOMPARE(b.bus.device(16)->eraseCount(), erases);
-    if (writeErrorAt >= 0)
-        QCOMPARE(b.h->of('e').first().code, int(hiddfu_worker::ERR_FLASH));
-}
-
-void tst_UartWorker::abortEndsFlash_data()
-{
-    QTest::addColumn<bool>("duringErase");
-    QTest::newRow("during the erase") << true;
-    QTest::newRow("during the body") << false;
-}
-
-void tst_UartWorker::abortEndsFlash()
-{
-    QFETCH(bool, duringErase);
-    UartBench b;
-    UartBootConfig c = device();
-    c.eraseMs = 2000; // long enough to be caught in the act
-    QVERIFY(b.start({c}));
-    QVERIFY(b.connect(16));
-    if (!duringErase)
-        b.bus.device(16)->config().eraseMs = 10;
-    b.bus.clearLog();
-
-    // Abort as soon as the first sign of the chosen stage arrives.
-    bool sent = false;
-    QObject::connect(b.h.get(), &WorkerHarness::infoSeen, b.h.get(), [&](int, QVariant p) {
-        if (!sent && p.toString() == (duringErase ? "Erasing..." : "Flashing...")) {
-            sent = true;
-            QMetaObject::invokeMethod(b.h->worker(), "abort", Qt::QueuedConnection);
-        }
-    });
-    b.h->call("flash", Q_ARG(QString, b.package(testImage(20000))));
-    QVERIFY(!b.h->waitDone(10000));
-    QVERIFY(sent);
-    QCOMPARE(b.h->finishedCount(), 1);
-    const QStringList errs = b.h->errorTexts();
-    QCOMPARE(errs.size(), 1);
-    QVERIFY2(errs.first() == "GET_STATUS" || errs.first() == "aborted", qPrintable(errs.first()));
-    QVERIFY(b.bus.device(16)->image().mid(0, 248) == QByteArray(248, char(0xFF))); // first block never written
-
-    // Nothing more goes out: the next thing on the line is the next command.
-    const int before = b.bus.frames().size();
-    b.h->call("getstatus");
-    QVERIFY(b.h->waitDone());
-    QCOMPARE(b.bus.frames().size(), before + 1);
-    QCOMPARE(b.bus.frames().last().payload, hex("03"));
-}
-
 void tst_UartWorker::checkfwThroughTheLine_data()
 {
     QTest::addColumn<quint32>("board");
@@ -434,63 +285,69 @@ void tst_UartWorker::checkfwThroughTheLine()
     QCOMPARE(b.bus.device(16)->eraseCount(), 0);
 }
 
-void tst_UartWorker::eepromErase_data()
+void tst_UartWorker::rebootDropsConnection_data()
 {
-    QTest::addColumn<quint8>("failCode");
-    QTest::addColumn<bool>("pendingAbort");
-    QTest::newRow("erased") << quint8(0) << false;
-    QTest::newRow("device reports a fault") << quint8(6) << false;
-    QTest::newRow("abort left over") << quint8(0) << true;
-}
-
-void tst_UartWorker::eepromErase()
-{
-    QFETCH(quint8, failCode);
-    QFETCH(bool, pendingAbort);
-    UartBench b;
-    UartBootConfig c = device();
-    c.configEraseError = failCode;
-    QVERIFY(b.start({c}));
-    QVERIFY(b.connect(16));
-    if (pendingAbort)
-        QMetaObject::invokeMethod(b.h->worker(), "abort", Qt::QueuedConnection);
-    b.bus.clearLog();
-    b.h->call("eeprom_erase");
-    const bool ok = b.h->waitDone();
-    QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.h->of('f').first().code, int(hiddfu_worker::EraseEEPROM));
-    QVERIFY(b.bus.received().contains(hex("7E021008" "10A8")));
-    QCOMPARE(b.bus.device(16)->configErases(), 1);
-    if (pendingAbort) {
-        QVERIFY(!ok);
-        QCOMPARE(b.h->errorTexts(), QStringList{"GET_STATUS"});
-    } else if (failCode) {
-        QVERIFY(!ok);
-        QCOMPARE(b.h->of('e').size(), 1);
-        QCOMPARE(b.h->of('e').first().code, int(hiddfu_worker::ERR_ERASE));
-        QVERIFY(!b.h->of('e').first().param.isValid());
-    } else {
-        QVERIFY(ok);
-        QVERIFY(b.h->errorTexts().isEmpty());
-        QCOMPARE(b.h->of('i').last().code, int(hiddfu_worker::INotify));
-        QCOMPARE(b.h->of('i').last().param.toString(), QStringLiteral("Device config storage has been erased"));
-    }
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("restart");
+    QTest::newRow("launch firmware") << 5 << hex("0105") << 5;
+    QTest::newRow("restart bootloader") << 4 << hex("0104") << 4;
+    QTest::newRow("low byte only") << 0x1FF << hex("01FF") << 255;
+    QTest::newRow("low byte zero") << 0x100 << hex("01") << 0;
 }
 
 void tst_UartWorker::rebootDropsConnection()
 {
+    QFETCH(int, kind);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, restart);
     UartBench b;
     QVERIFY(b.start({device()}));
     QVERIFY(b.connect(16));
     b.bus.clearLog();
-    b.h->call("reboot", Q_ARG(int, 5));
+    b.h->call("reboot", Q_ARG(int, kind));
     QVERIFY(b.h->waitDone());
     QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.bus.received(), hex("7E021001" "0596"));
-    QCOMPARE(b.bus.device(16)->lastRestart(), 5);
+    QCOMPARE(b.bus.frames().size(), 1);
+    QCOMPARE(b.bus.frames().first().payload, payload);
+    if (kind == 5)
+        QCOMPARE(b.bus.received(), hex("7E021001" "0596"));
+    QCOMPARE(b.bus.device(16)->lastRestart(), restart);
     b.h->call("getstatus");
     QVERIFY(!b.h->waitDone());
     QCOMPARE(b.h->errorTexts(), QStringList{"Cannot get status - no handle"});
+}
+
+void tst_UartWorker::broadcastWithNobodyEndsQuietly()
+{
+    UartBench b;
+    UartBootConfig c = device(16);
+    c.silent = true;
+    QVERIFY(b.start({c}));
+    QVERIFY(!b.connect(-1, 4000000));
+    QCOMPARE(b.h->finishedCount(), 1);
+    QCOMPARE(b.h->events().size(), 1); // finished alone: nobody there is no error
+    QCOMPARE(b.bus.received(), kPattern + hex("7E01FF0684"));
+}
+
+void tst_UartWorker::extremeSpeedsKeepTheirWaits_data()
+{
+    QTest::addColumn<uint>("baud");
+    QTest::newRow("zero") << 0u;
+    QTest::newRow("above the reply scale") << 16000000u;
+}
+
+void tst_UartWorker::extremeSpeedsKeepTheirWaits()
+{
+    // A speed of 0 must not divide by zero, and a very high one must not
+    // shrink the reply wait to nothing.
+    QFETCH(uint, baud);
+    UartBench b;
+    QVERIFY(b.start({device()}));
+    QVERIFY(b.connect(16, baud));
+    b.h->call("getstatus");
+    QVERIFY(b.h->waitDone());
+    QCOMPARE(b.h->finishedCount(), 1);
 }
 
 TACHRA2_TEST_MAIN(tst_UartWorker)

@@ -281,6 +281,8 @@ private slots:
         QTest::newRow("not connected") << false << false << false << QStringList{"GET_STATUS"} << 0;
         QTest::newRow("leftover abort") << true << true << false << QStringList{"GET_STATUS"} << 1;
         QTest::newRow("unplugged") << true << false << true << QStringList{"GET_STATUS"} << 0;
+        QTest::newRow("busy") << true << false << false
+                              << QStringList{"The device is busy. Please try again later."} << 0;
     }
 
     void configEraseFailures()
@@ -297,7 +299,11 @@ private slots:
             QVERIFY(connectTo(w, log));
         if (abortFirst)
             w.abort();
-        fakeusb::configure(0, [&](FakeUsbDeviceConfig &c) { c.unplugged = unplug; });
+        const bool busy = QByteArray(QTest::currentDataTag()) == "busy";
+        fakeusb::configure(0, [&](FakeUsbDeviceConfig &c) {
+            c.unplugged = unplug;
+            c.extraFlags = busy ? 0x10 : 0;
+        });
         w.eeprom_erase();
         QCOMPARE(log.errorTexts(), errors);
         QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, false}}));
@@ -315,6 +321,8 @@ private slots:
         QTest::newRow("other board") << true << "board"
                                      << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
                                                     "the firmware file is invalid"};
+        QTest::newRow("device busy") << true << "busy"
+                                     << QStringList{"The device is busy. Please try again later."};
         QTest::newRow("too big") << true << "big"
                                  << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
                                                 "the firmware file is invalid"};
@@ -327,6 +335,7 @@ private slots:
         QFETCH(QStringList, errors);
         FakeUsbDeviceConfig c;
         c.capacity = 4096;
+        c.extraFlags = file == "busy" ? 0x10 : 0; // refuses new commands, yet idle
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
         WorkerLog log(&w);

@@ -126,6 +126,24 @@ private slots:
         QCOMPARE(fakeusb::state(0).image.left(size), image);
     }
 
+    void secondInterfaceOfOtherClass()
+    {
+        // Only a vendor-class second interface is the fast flash interface.
+        FakeUsbDeviceConfig c = bootloader(true);
+        c.secondClass = 0x08; // mass storage
+        fakeusb::addDevice(c);
+        hiddfu_usb_worker w;
+        WorkerLog log(&w);
+        QVERIFY(connectTo(w, log));
+        const QByteArray image = testImage(130);
+        w.flash(writePackage(dir, image));
+        QCOMPARE(log.errorTexts(), QStringList());
+        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
+        QCOMPARE(log.flashProgress(), (QList<int>{0, 43, 57, 100}));
+        QCOMPARE(fakeusb::state(0).image.left(130), image);
+    }
+
     void bulkRefused_data()
     {
         QTest::addColumn<int>("size");
@@ -234,6 +252,37 @@ private slots:
         QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
         // The first block is never written when the flash stops on the way.
         QCOMPARE(fakeusb::state(0).image.left(56), QByteArray(56, char(0xFF)));
+    }
+
+    void unpluggedWhileFlashing_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("report path") << false << QList<int>{hiddfu_worker::ERR_COMM} << QStringList{"data transfer"};
+        // The bulk failure sends the worker to the report path, whose erase
+        // command cannot be sent either.
+        QTest::newRow("fast path") << true << QList<int>{hiddfu_worker::ERR_COMM_NONF, hiddfu_worker::ERR_COMM}
+                                   << QStringList{"data bulk transfer", "erase"};
+    }
+
+    void unpluggedWhileFlashing()
+    {
+        QFETCH(bool, fast);
+        QFETCH(QList<int>, codes);
+        QFETCH(QStringList, texts);
+        fakeusb::addDevice(bootloader(fast));
+        hiddfu_usb_worker w;
+        WorkerLog log(&w);
+        QVERIFY(connectTo(w, log));
+        connect(&w, &hiddfu_worker::progress, this, [](int v) {
+            if (v > 0)
+                fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
+        });
+        w.flash(writePackage(dir, testImage(1600)));
+        QCOMPARE(log.errorCodes(), codes);
+        QCOMPARE(log.errorTexts(), texts);
+        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
     }
 
     void inWorkerThread()

@@ -81,6 +81,10 @@ private slots:
         HIDProxyDesktop proxy;
         const QStringList names = proxy.devices(-1, -1, QString());
         QCOMPARE(names, QStringList{"0483:5751:S/N"});
+        fakeusb::addDevice(device(0x0483, 0x5751, ""));
+        QCOMPARE(proxy.devices(-1, -1, QString()), (QStringList{"0483:5751:S/N", "0483:5751:S/N"})); // duplicates kept
+        fakeusb::reset();
+        fakeusb::addDevice(device(0x0483, 0x5751, ""));
         QVERIFY(!proxy.setDevice(names.first()));
         const QList<HIDDeviceInfo> infos = proxy.deviceInfos(-1, -1, QString());
         QCOMPARE(infos.size(), 1);

@@ -322,6 +322,35 @@ private slots:
         QCOMPARE(dfu->nextMode(), nextMode);
     }
 
+    void dialogClosesItselfAfterAFailedFlash()
+    {
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) {
+            c.failAt = 0;
+            c.failStatus = 7;
+        });
+        const QString path = writePackage(dir, "fails.dfu", sampleImage(), board, "Fails");
+        host.reset(new QWidget);
+        QPointer<HIDDfu> dialog = new HIDDfu(host.data(), Qt::Dialog);
+        dialog->setTransport(QStringLiteral("usb"));
+        dialog->setProducts(kProducts);
+        host->show();
+        dialog->show();
+        dfu = dialog;
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy finished(dialog.data(), &HIDDfu::finished);
+        boxes->press(QMessageBox::Yes);
+        boxes->press(QMessageBox::Ok);
+        drop(path);
+        QVERIFY(finished.wait(10000));
+        // A dialog keeps nextMode and goes away on its own.
+        QCOMPARE(dialog->nextMode(), 0);
+        QTRY_VERIFY(dialog.isNull());
+        dfu = nullptr;
+        QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+    }
+
     void answeringNoLeavesTheDeviceAlone()
     {
         const QString path = writePackage(dir, "no.dfu", sampleImage(), board, "Fan 3.3");
@@ -378,6 +407,10 @@ private slots:
         QCOMPARE(boxes->last().text, tr("Busy flashing. Please wait"));
         QCOMPARE(boxes->last().buttons.size(), 1);
         QVERIFY(logText(dfu).contains(tr("Busy flashing. Please wait")));
+        // The running flash keeps its log and its progress bar.
+        QVERIFY(logText(dfu).startsWith(tr("Opened firmware file %1").arg("Busy")));
+        QVERIFY(logText(dfu).contains(QLatin1String("..")));
+        QVERIFY(part<QProgressBar>(dfu, "progressBar")->isVisibleTo(dfu));
         QCOMPARE(fakeusb::state(0).eraseCommands, 1);
 
         QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);

@@ -104,7 +104,9 @@ private slots:
         box.setDefaultButton(QMessageBox::Ok);
         box.setTimeout(1);
         box.show();
-        box.removeButton(box.button(QMessageBox::Ok));
+        // The box hands the removed button over to its caller.
+        QScopedPointer<QAbstractButton> removed(box.button(QMessageBox::Ok));
+        box.removeButton(removed.data());
         tick(box);
         QVERIFY(!countdown(box)->isActive());
         QVERIFY(box.isVisible());

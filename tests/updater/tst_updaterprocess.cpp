@@ -1,0 +1,91 @@
+#include "testmain.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// The real tachra2 executable started with --dfu on a private X server,
+// the fake hidapi/libusb preloaded, and its windows closed from outside the
+// way a window manager closes them.
+class TestUpdaterProcess : public QObject
+{
+    Q_OBJECT
+
+    QProcess xserver;
+    QString display;
+
+private slots:
+    void initTestCase()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed");
+        for (const char *var : {"TACHRA2_BIN", "TACHRA2_FAKEUSB_LIB", "TACHRA2_XCLOSE"})
+            QVERIFY2(QFile::exists(qEnvironmentVariable(var)), var);
+        // -displayfd 1: the server picks a free display and names it on stdout.
+        xserver.start(xvfb, {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        QVERIFY(xserver.waitForStarted(5000));
+        while (!xserver.canReadLine())
+            QVERIFY(xserver.waitForReadyRead(10000));
+        display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine()).trimmed();
+        QVERIFY(display.size() > 1);
+    }
+
+    void cleanupTestCase()
+    {
+        if (xserver.state() != QProcess::NotRunning) {
+            xserver.terminate();
+            xserver.waitForFinished(5000);
+        }
+    }
+
+    void closingEndsTheProcessCleanly_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("windowToClose");
+        QTest::newRow("bootloader present") << "board=0x00001234,descr=Fan emulator boot S"
+                                            << "Firmware Updater";
+        // Ten search attempts, then the box; closing it ends the pass.
+        QTest::newRow("no bootloader") << ""
+                                       << "Firmware Update";
+    }
+
+    void closingEndsTheProcessCleanly()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, windowToClose);
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("LD_PRELOAD", qEnvironmentVariable("TACHRA2_FAKEUSB_LIB"));
+        env.insert("TACHRA2_FAKEUSB", device);
+        env.remove("TACHRA2_EXTRA_PORTS");
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(qEnvironmentVariable("TACHRA2_BIN"), {"--dfu"});
+        QVERIFY(program.waitForStarted(5000));
+
+        QProcess closer;
+        closer.setProcessEnvironment(env);
+        closer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        closer.start(qEnvironmentVariable("TACHRA2_XCLOSE"), {windowToClose, "15000"});
+        QVERIFY(closer.waitForFinished(20000));
+        QCOMPARE(closer.exitCode(), 0);
+
+        const bool ended = program.waitForFinished(5000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(2000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+};
+
+TACHRA2_TEST_MAIN(TestUpdaterProcess)
+#include "tst_updaterprocess.moc"
