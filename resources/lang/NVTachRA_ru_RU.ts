@@ -704,4 +704,11 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Неизвестная ошибка</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>the file is too large</source>
+            <translation>файл слишком большой</translation>
+        </message>
+    </context>
 </TS>
