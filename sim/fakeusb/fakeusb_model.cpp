@@ -4,6 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 namespace fakeusb {
 
@@ -215,10 +217,31 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.secondClass = quint8(number);
         else if (key == "flags")
             c.extraFlags = quint8(number);
+        else if (key == "outputus")
+            c.outputMicros = int(number);
+        else if (key == "featureus")
+            c.featureMicros = int(number);
+        else if (key == "bulkus")
+            c.bulkMicros = int(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }
     return c;
+}
+
+void busTime(int micros)
+{
+    if (micros <= 0)
+        return;
+    // An absolute deadline, so that an interrupted sleep resumes where it
+    // left off instead of starting over.
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_nsec += long(micros % 1000000) * 1000;
+    until.tv_sec += micros / 1000000 + until.tv_nsec / 1000000000;
+    until.tv_nsec %= 1000000000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 // ---- test API ----
