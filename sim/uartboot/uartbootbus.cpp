@@ -2,6 +2,9 @@
 
 #include <QtMath>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace {
 const QByteArray &pattern()
 {
@@ -16,15 +19,33 @@ UartBootBus::UartBootBus(QObject *parent) : QObject(parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(100);
     connect(&m_idle, &QTimer::timeout, this, [this] { m_buffer.clear(); });
-    m_pacer.setSingleShot(true);
-    m_pacer.setTimerType(Qt::PreciseTimer);
-    connect(&m_pacer, &QTimer::timeout, this, &UartBootBus::deliver);
     m_clock.start();
+}
+
+UartBootBus::~UartBootBus()
+{
+    if (m_pacerFd >= 0)
+        ::close(m_pacerFd);
 }
 
 void UartBootBus::setLineRate(int baud)
 {
     m_byteNs = baud > 0 ? 10 * 1000000000LL / baud : 0;
+    if (m_byteNs && m_pacerFd < 0) {
+        m_pacerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_pacerFd < 0) {
+            m_byteNs = 0; // no pacing rather than a line that never delivers
+            return;
+        }
+        m_pacer = new QSocketNotifier(m_pacerFd, QSocketNotifier::Read, this);
+        connect(m_pacer, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(m_pacerFd, &expirations, sizeof expirations) < 0) {
+                // Nothing to read: a re-armed timer that had not yet expired.
+            }
+            deliver();
+        });
+    }
 }
 
 qint64 UartBootBus::schedule(QList<Timed> &queue, qint64 &lineFree, const QByteArray &bytes)
@@ -54,13 +75,15 @@ void UartBootBus::armPacer()
         next = m_rxQueue.first().due;
     if (!m_txQueue.isEmpty() && (next < 0 || m_txQueue.first().due < next))
         next = m_txQueue.first().due;
-    if (next < 0) {
-        m_pacer.stop();
-        return;
+    itimerspec spec{};
+    if (next >= 0) {
+        // m_clock counts from an unknown origin; turn the due time into a
+        // delay and arm the timer relative to now.
+        const qint64 wait = qMax<qint64>(next - m_clock.nsecsElapsed(), 1);
+        spec.it_value.tv_sec = time_t(wait / 1000000000);
+        spec.it_value.tv_nsec = long(wait % 1000000000);
     }
-    const qint64 wait = next - m_clock.nsecsElapsed();
-    // Timers count whole milliseconds; rounding up never delivers early.
-    m_pacer.start(wait <= 0 ? 0 : int((wait + 999999) / 1000000));
+    timerfd_settime(m_pacerFd, 0, &spec, nullptr);
 }
 
 void UartBootBus::deliver()
@@ -122,7 +145,8 @@ void UartBootBus::hangUp()
         return;
     m_rxQueue.clear();
     m_txQueue.clear();
-    m_pacer.stop();
+    if (m_pacerFd >= 0)
+        armPacer();
     m_pty.close();
     emit hungUp();
 }

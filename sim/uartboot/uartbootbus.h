@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 // A simulated RS485 bus on the device side of a pseudo-terminal: frames
@@ -23,6 +24,7 @@ public:
     };
 
     explicit UartBootBus(QObject *parent = nullptr);
+    ~UartBootBus() override;
 
     bool open();
     QString slavePath() const { return m_pty.slavePath(); }
@@ -87,5 +89,8 @@ private:
     QList<Timed> m_txQueue;
     qint64 m_rxFree = 0;
     qint64 m_txFree = 0;
-    QTimer m_pacer;
+    // A timerfd rather than a QTimer: a byte at 115200 bit/s lasts 87 us and
+    // a millisecond timer would add its rounding to every frame.
+    int m_pacerFd = -1;
+    QSocketNotifier *m_pacer = nullptr;
 };
