@@ -229,19 +229,31 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
     return c;
 }
 
+namespace {
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
 void busTime(int micros)
 {
     if (micros <= 0)
         return;
-    // An absolute deadline, so that an interrupted sleep resumes where it
-    // left off instead of starting over.
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_nsec += long(micros % 1000000) * 1000;
-    until.tv_sec += micros / 1000000 + until.tv_nsec / 1000000000;
-    until.tv_nsec %= 1000000000;
+    // A sleep ends late by the kernel's timer slack (some 50 us), which
+    // would add up to seconds over thousands of transfers. What one sleep
+    // overshoots, the next on this thread gives back, so the sum of the
+    // bus times stays what the model says.
+    thread_local qint64 overshoot = 0;
+    const qint64 want = qint64(micros) * 1000;
+    const qint64 begin = monotonicNs();
+    const qint64 deadline = begin + qMax<qint64>(want - overshoot, 0);
+    timespec until{time_t(deadline / 1000000000), long(deadline % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+    overshoot = qBound<qint64>(0, overshoot + (monotonicNs() - begin) - want, want);
 }
 
 // ---- test API ----
