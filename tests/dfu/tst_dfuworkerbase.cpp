@@ -2,6 +2,7 @@
 #include "mkdfu.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -82,6 +83,8 @@ private slots:
     void statusTexts();
     void statusTravelsInVariant();
     void slotsCanBeInvokedByName();
+    void pauseNeverEndsEarly_data();
+    void pauseNeverEndsEarly();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -454,6 +457,28 @@ void tst_DfuWorkerBase::slotsCanBeInvokedByName()
         QVERIFY2(mo->indexOfSlot(sig) >= 0, sig);
     for (const char *e : {"Errors", "Commands", "IType"})
         QVERIFY2(hiddfu_worker::staticMetaObject.indexOfEnumerator(e) >= 0, e);
+}
+
+void tst_DfuWorkerBase::pauseNeverEndsEarly_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("times");
+    // The block and erase waits the bootloaders are promised.
+    QTest::newRow("50 ms") << 50 << 12;
+    QTest::newRow("100 ms") << 100 << 4;
+}
+
+void tst_DfuWorkerBase::pauseNeverEndsEarly()
+{
+    QFETCH(int, ms);
+    QFETCH(int, times);
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        pauseWithEvents(ms);
+        const qint64 took = clock.nsecsElapsed();
+        QVERIFY2(took >= qint64(ms) * 1000000, qPrintable(QString::number(took / 1e6) + " ms"));
+    }
 }
 
 TACHRA2_TEST_MAIN(tst_DfuWorkerBase)
