@@ -91,6 +91,7 @@ private slots:
     void table_loadPreset();
 
 private:
+    void explainPortPermission(const QString &portName);
     void setupIcons();
     void retranslate();
     void noResponse();

@@ -711,4 +711,68 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>файл слишком большой</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Search the serial ports again</source>
+            <translation>Заново найти последовательные порты</translation>
+        </message>
+        <message>
+            <source>Add a point</source>
+            <translation>Добавить точку</translation>
+        </message>
+        <message>
+            <source>Remove the selected point</source>
+            <translation>Удалить выбранную точку</translation>
+        </message>
+        <message>
+            <source>Remove all points</source>
+            <translation>Удалить все точки</translation>
+        </message>
+        <message>
+            <source>Load a preset or the template</source>
+            <translation>Загрузить предустановку или шаблон</translation>
+        </message>
+        <message>
+            <source>Save the points as a preset</source>
+            <translation>Сохранить точки как предустановку</translation>
+        </message>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+и затем выйдите из системы и войдите снова.</translation>
+        </message>
+    </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>%1 B/s</source>
+            <translation>%1 Б/с</translation>
+        </message>
+        <message>
+            <source>%1 KiB/s</source>
+            <translation>%1 КиБ/с</translation>
+        </message>
+        <message>
+            <source>%1 MiB/s</source>
+            <translation>%1 МиБ/с</translation>
+        </message>
+        <message>
+            <source>%p% — %1, %2 left</source>
+            <translation>%p% — %1, осталось %2</translation>
+        </message>
+        <message>
+            <source>A Norvane bootloader is connected, but you have no permission to open %1.
+Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), run "sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger", then unplug the device and plug it in again.</source>
+            <translation>Загрузчик Norvane подключён, но у вас нет прав на открытие %1.
+Установите правило udev /usr/lib/udev/rules.d/99-norvane-hid.rules (пакет tachra2 устанавливает его сам), выполните «sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger», затем отключите устройство и подключите его снова.</translation>
+        </message>
+    </context>
 </TS>
