@@ -205,6 +205,9 @@ void NVTachRA::handle_error(QSerialPort::SerialPortError error)
         return;
     m_port->close();
     pollTimer->stop();
+    // The device is gone, not silent: its missing reply must not bring up
+    // the "not responding" warning later.
+    m_noResponseTimer.stop();
     ui->stackedWidget->setCurrentIndex(P_Init);
 }
 

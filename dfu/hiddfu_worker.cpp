@@ -32,6 +32,9 @@ void pauseWithEvents(int ms)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may end a 50 ms pause 2 ms early, cutting into the time
+    // the bootloader was promised, or as much late, adding to every block.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(ms);
     QEventLoop loop;
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);

@@ -34,6 +34,10 @@
 //        strings           string descriptors: 0 UTF-16LE, 1 8-bit text, 2 wrong type
 //        class2            class code of the second interface (0xFF)
 //        flags             bits ORed into every status report's flags
+//        outputus, featureus, bulkus
+//                          microseconds one output report, one feature report
+//                          transfer and one bulk transfer keep the caller
+//                          blocked, as the bus would (0 = answer at once)
 //    An unset or empty variable means no device at all.
 
 #include <QByteArray>
@@ -70,6 +74,11 @@ struct FakeUsbDeviceConfig
     quint8 failStatus = 7;
     bool unplugged = false;   // not listed; every access through an open handle fails
     quint8 extraFlags = 0;    // ORed into every status report's flags (0x10: refuses commands)
+
+    // Bus timing: how long each transfer blocks its caller, in microseconds.
+    int outputMicros = 0;
+    int featureMicros = 0;
+    int bulkMicros = 0;
     enum StringStyle { Utf16, EightBit, WrongType };
     StringStyle strings = Utf16; // how string descriptors come back
 };

@@ -127,6 +127,9 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
     record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true);
     fakeusb::handleOutputReport(*d, report);
+    const int bus = d->config.outputMicros;
+    lock.unlock();
+    fakeusb::busTime(bus);
     return int(length);
 }
 
@@ -157,6 +160,9 @@ int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device *dev, const u
     if (!d || !data || !length)
         return -1;
     record(*d, FakeUsbEvent::FeatureSet, data[0], QByteArray(reinterpret_cast<const char *>(data), int(length)), true);
+    const int bus = d->config.featureMicros;
+    lock.unlock();
+    fakeusb::busTime(bus);
     return int(length);
 }
 
@@ -181,6 +187,9 @@ int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device *dev, unsigned
     const size_t n = std::min(length - 1, size_t(payload.size()));
     std::memcpy(data + 1, payload.constData(), n);
     record(*d, FakeUsbEvent::FeatureGet, id, payload.left(int(n)), true);
+    const int bus = d->config.featureMicros;
+    lock.unlock();
+    fakeusb::busTime(bus);
     return int(n + 1);
 }
 

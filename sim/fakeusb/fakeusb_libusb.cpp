@@ -333,6 +333,9 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned 
     d->events.append(FakeUsbEvent{FakeUsbEvent::BulkOut, endpoint, bytes, rc == 0});
     if (rc == 0 && actual_length)
         *actual_length = length;
+    const int bus = d->config.bulkMicros;
+    lock.unlock();
+    fakeusb::busTime(bus);
     return rc;
 }
 

@@ -4,6 +4,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 
 namespace fakeusb {
 
@@ -215,10 +217,43 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.secondClass = quint8(number);
         else if (key == "flags")
             c.extraFlags = quint8(number);
+        else if (key == "outputus")
+            c.outputMicros = int(number);
+        else if (key == "featureus")
+            c.featureMicros = int(number);
+        else if (key == "bulkus")
+            c.bulkMicros = int(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }
     return c;
+}
+
+namespace {
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
+void busTime(int micros)
+{
+    if (micros <= 0)
+        return;
+    // A sleep ends late by the kernel's timer slack (some 50 us), which
+    // would add up to seconds over thousands of transfers. What one sleep
+    // overshoots, the next on this thread gives back, so the sum of the
+    // bus times stays what the model says.
+    thread_local qint64 overshoot = 0;
+    const qint64 want = qint64(micros) * 1000;
+    const qint64 begin = monotonicNs();
+    const qint64 deadline = begin + qMax<qint64>(want - overshoot, 0);
+    timespec until{time_t(deadline / 1000000000), long(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+    overshoot = qBound<qint64>(0, overshoot + (monotonicNs() - begin) - want, want);
 }
 
 // ---- test API ----

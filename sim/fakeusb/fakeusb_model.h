@@ -42,6 +42,10 @@ QByteArray infoReport(const Device &d);
 // libusb error code (0 on success) for one bulk OUT transfer.
 int handleBulkOut(Device &d, int endpoint, const QByteArray &data);
 
+// Blocks the calling thread for the given bus time; called without the lock
+// so that other handles go on meanwhile.
+void busTime(int micros);
+
 // Parses one TACHRA2_FAKEUSB entry.
 FakeUsbDeviceConfig parseConfig(const QString &entry);
 

@@ -2,6 +2,9 @@
 
 #include <QtMath>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace {
 const QByteArray &pattern()
 {
@@ -16,6 +19,87 @@ UartBootBus::UartBootBus(QObject *parent) : QObject(parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(100);
     connect(&m_idle, &QTimer::timeout, this, [this] { m_buffer.clear(); });
+    m_clock.start();
+}
+
+UartBootBus::~UartBootBus()
+{
+    if (m_pacerFd >= 0)
+        ::close(m_pacerFd);
+}
+
+void UartBootBus::setLineRate(int baud)
+{
+    m_byteNs = baud > 0 ? 10 * 1000000000LL / baud : 0;
+    if (m_byteNs && m_pacerFd < 0) {
+        m_pacerFd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_pacerFd < 0) {
+            m_byteNs = 0; // no pacing rather than a line that never delivers
+            return;
+        }
+        m_pacer = new QSocketNotifier(m_pacerFd, QSocketNotifier::Read, this);
+        connect(m_pacer, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            if (::read(m_pacerFd, &expirations, sizeof expirations) < 0) {
+                // Nothing to read: a re-armed timer that had not yet expired.
+            }
+            deliver();
+        });
+    }
+}
+
+qint64 UartBootBus::schedule(QList<Timed> &queue, qint64 &lineFree, const QByteArray &bytes)
+{
+    // The line carries one byte after another: a chunk starts when the line
+    // is free or now, whichever is later.
+    const qint64 start = qMax(lineFree, m_clock.nsecsElapsed());
+    lineFree = start + m_byteNs * bytes.size();
+    queue.append({lineFree, bytes});
+    return lineFree;
+}
+
+void UartBootBus::toProgram(const QByteArray &bytes)
+{
+    if (!m_byteNs) {
+        m_pty.write(bytes);
+        return;
+    }
+    schedule(m_txQueue, m_txFree, bytes);
+    armPacer();
+}
+
+void UartBootBus::armPacer()
+{
+    qint64 next = -1;
+    if (!m_rxQueue.isEmpty())
+        next = m_rxQueue.first().due;
+    if (!m_txQueue.isEmpty() && (next < 0 || m_txQueue.first().due < next))
+        next = m_txQueue.first().due;
+    itimerspec spec{};
+    if (next >= 0) {
+        // m_clock counts from an unknown origin; turn the due time into a
+        // delay and arm the timer relative to now.
+        const qint64 wait = qMax<qint64>(next - m_clock.nsecsElapsed(), 1);
+        spec.it_value.tv_sec = time_t(wait / 1000000000);
+        spec.it_value.tv_nsec = long(wait % 1000000000);
+    }
+    timerfd_settime(m_pacerFd, 0, &spec, nullptr);
+}
+
+void UartBootBus::deliver()
+{
+    const qint64 now = m_clock.nsecsElapsed();
+    while (!m_txQueue.isEmpty() && m_txQueue.first().due <= now) {
+        m_pty.write(m_txQueue.takeFirst().bytes);
+        if (!m_pty.isOpen())
+            return;
+    }
+    QByteArray arrived;
+    while (!m_rxQueue.isEmpty() && m_rxQueue.first().due <= now)
+        arrived += m_rxQueue.takeFirst().bytes;
+    if (!arrived.isEmpty())
+        take(arrived);
+    armPacer();
 }
 
 bool UartBootBus::open()
@@ -34,7 +118,7 @@ UartBootDevice *UartBootBus::addDevice(const UartBootConfig &config)
 {
     auto *d = new UartBootDevice(config, this);
     d->setBroadcastSlotMs(m_slotMs);
-    connect(d, &UartBootDevice::reply, this, [this](const QByteArray &f) { m_pty.write(f); });
+    connect(d, &UartBootDevice::reply, this, &UartBootBus::toProgram);
     // Queued: the device finishes handling the frame before the line goes.
     connect(d, &UartBootDevice::vanished, this, &UartBootBus::hangUp, Qt::QueuedConnection);
     m_devices.append(d);
@@ -59,11 +143,25 @@ void UartBootBus::hangUp()
 {
     if (!m_pty.isOpen())
         return;
+    m_rxQueue.clear();
+    m_txQueue.clear();
+    if (m_pacerFd >= 0)
+        armPacer();
     m_pty.close();
     emit hungUp();
 }
 
 void UartBootBus::onReceived(const QByteArray &data)
+{
+    if (!m_byteNs) {
+        take(data);
+        return;
+    }
+    schedule(m_rxQueue, m_rxFree, data);
+    armPacer();
+}
+
+void UartBootBus::take(const QByteArray &data)
 {
     m_raw.append(data);
     m_buffer.append(data);

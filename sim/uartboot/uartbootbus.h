@@ -4,8 +4,10 @@
 #include "uartbootdevice.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 // A simulated RS485 bus on the device side of a pseudo-terminal: frames
@@ -22,6 +24,7 @@ public:
     };
 
     explicit UartBootBus(QObject *parent = nullptr);
+    ~UartBootBus() override;
 
     bool open();
     QString slavePath() const { return m_pty.slavePath(); }
@@ -30,6 +33,12 @@ public:
     // The device's reply slot for a broadcast identify follows the speed
     // the program uses: qRound(5000000 / baud) ms per address.
     void setBaud(int baud);
+
+    // Paces the line as a real one at this speed (10 bits a byte) in both
+    // directions: a frame from the program reaches the devices only once its
+    // last byte would have arrived, and replies leave no faster than the
+    // line carries them. 0 (the default) delivers everything at once.
+    void setLineRate(int baud);
 
     UartBootDevice *addDevice(const UartBootConfig &config);
     UartBootDevice *device(quint8 address) const;
@@ -52,8 +61,19 @@ signals:
     void hungUp();
 
 private:
+    struct Timed
+    {
+        qint64 due; // ns on m_clock when the chunk's last byte is through
+        QByteArray bytes;
+    };
+
     void onReceived(const QByteArray &data);
+    void take(const QByteArray &data);
     void parse();
+    void toProgram(const QByteArray &bytes);
+    qint64 schedule(QList<Timed> &queue, qint64 &lineFree, const QByteArray &bytes);
+    void deliver();
+    void armPacer();
 
     PtyMaster m_pty;
     QList<UartBootDevice *> m_devices;
@@ -62,4 +82,15 @@ private:
     QList<Frame> m_frames;
     QTimer m_idle; // a line idle this long forgets a half-received frame
     int m_slotMs = 43;
+
+    qint64 m_byteNs = 0; // 0: no pacing
+    QElapsedTimer m_clock;
+    QList<Timed> m_rxQueue;
+    QList<Timed> m_txQueue;
+    qint64 m_rxFree = 0;
+    qint64 m_txFree = 0;
+    // A timerfd rather than a QTimer: a byte at 115200 bit/s lasts 87 us and
+    // a millisecond timer would add its rounding to every frame.
+    int m_pacerFd = -1;
+    QSocketNotifier *m_pacer = nullptr;
 };

@@ -43,8 +43,9 @@ int runUartBootSim(const QStringList &args)
     const auto length = opt("reply-length", "Cut or pad status and identify replies to N bytes.", "N");
     const auto writeError = opt("write-error-at", "Fail the write covering this image offset.", "OFFSET");
     const auto dropAt = opt("drop-at", "Vanish from the line at the write covering this offset.", "OFFSET");
+    const auto pace = opt("pace", "Carry bytes no faster than a real line at the --baud speed, both ways.");
     p.addOptions({address, board, capacity, descr, name, baud, eraseMs, writeMs, silent, badSum, length, writeError,
-                  dropAt});
+                  dropAt, pace});
     p.process(QStringList{QStringLiteral("tachra2-sim uart-boot")} + args);
 
     QTextStream err(stderr);
@@ -78,6 +79,8 @@ int runUartBootSim(const QStringList &args)
     UartBootBus bus;
     if (p.isSet(baud))
         bus.setBaud(p.value(baud).toInt());
+    if (p.isSet(pace))
+        bus.setLineRate(p.isSet(baud) ? p.value(baud).toInt() : 115200);
     QStringList addresses = p.values(address);
     if (addresses.isEmpty())
         addresses << QStringLiteral("16");

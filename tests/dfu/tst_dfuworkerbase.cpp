@@ -2,6 +2,7 @@
 #include "mkdfu.h"
 #include "testmain.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ class tst_DfuWorkerBase : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanupTestCase();
     void checkfw_data();
     void checkfw();
     void checkfwOfMissingFile();
@@ -81,6 +83,8 @@ private slots:
     void statusTexts();
     void statusTravelsInVariant();
     void slotsCanBeInvokedByName();
+    void pauseNeverEndsEarly_data();
+    void pauseNeverEndsEarly();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
@@ -94,6 +98,13 @@ void tst_DfuWorkerBase::init()
     m_w = new ScriptedWorker;
     m_w->current.board_id = 0x1234;
     m_w->current.capacity = 4096;
+}
+
+void tst_DfuWorkerBase::cleanupTestCase()
+{
+    // The last case's worker; init() only replaces the previous one.
+    delete m_w;
+    m_w = nullptr;
 }
 
 QString tst_DfuWorkerBase::writeFile(const QString &name, const QByteArray &bytes)
@@ -446,6 +457,28 @@ void tst_DfuWorkerBase::slotsCanBeInvokedByName()
         QVERIFY2(mo->indexOfSlot(sig) >= 0, sig);
     for (const char *e : {"Errors", "Commands", "IType"})
         QVERIFY2(hiddfu_worker::staticMetaObject.indexOfEnumerator(e) >= 0, e);
+}
+
+void tst_DfuWorkerBase::pauseNeverEndsEarly_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("times");
+    // The block and erase waits the bootloaders are promised.
+    QTest::newRow("50 ms") << 50 << 12;
+    QTest::newRow("100 ms") << 100 << 4;
+}
+
+void tst_DfuWorkerBase::pauseNeverEndsEarly()
+{
+    QFETCH(int, ms);
+    QFETCH(int, times);
+    for (int i = 0; i < times; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        pauseWithEvents(ms);
+        const qint64 took = clock.nsecsElapsed();
+        QVERIFY2(took >= qint64(ms) * 1000000, qPrintable(QString::number(took / 1e6) + " ms"));
+    }
 }
 
 TACHRA2_TEST_MAIN(tst_DfuWorkerBase)

@@ -44,13 +44,17 @@ void tst_UartFlash::flashSequence_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<QList<QByteArray>>("commands"); // "D<offset>,<length>" stands for a data block
     QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<int>("lineRate"); // 0: bytes go through at once
     const QByteArray erase = hex("0102"), at0 = hex("010100000000"), at248 = hex("0101F8000000");
-    QTest::newRow("248: no body") << 248 << QList<QByteArray>{erase, at0, "D0,248"} << QList<int>{0, 100};
+    QTest::newRow("248: no body") << 248 << QList<QByteArray>{erase, at0, "D0,248"} << QList<int>{0, 100} << 0;
     QTest::newRow("249") << 249 << QList<QByteArray>{erase, at248, "D248,1", at0, "D0,248"}
-                         << QList<int>{0, 0, 100};
+                         << QList<int>{0, 0, 100} << 0;
     QTest::newRow("600") << 600 << QList<QByteArray>{erase, at248, "D248,248", "D496,104", at0, "D0,248"}
-                         << QList<int>{0, 41, 59, 100};
-    QTest::newRow("5 bytes") << 5 << QList<QByteArray>{erase, at0, "D0,5"} << QList<int>{0, 100};
+                         << QList<int>{0, 41, 59, 100} << 0;
+    QTest::newRow("5 bytes") << 5 << QList<QByteArray>{erase, at0, "D0,5"} << QList<int>{0, 100} << 0;
+    // A line paced like a real one must carry the same frames in the same order.
+    QTest::newRow("600, paced line") << 600 << QList<QByteArray>{erase, at248, "D248,248", "D496,104", at0, "D0,248"}
+                                     << QList<int>{0, 41, 59, 100} << 460800;
 }
 
 void tst_UartFlash::flashSequence()
@@ -58,7 +62,9 @@ void tst_UartFlash::flashSequence()
     QFETCH(int, size);
     QFETCH(QList<QByteArray>, commands);
     QFETCH(QList<int>, progress);
+    QFETCH(int, lineRate);
     UartBench b;
+    b.bus.setLineRate(lineRate);
     QVERIFY(b.start({device()}));
     QVERIFY(b.connect(16));
     b.bus.clearLog();
