@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -18,7 +17,24 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 NVTachRA::PortLister NVTachRA::portLister = availableSerialPorts;
+
+// The device node behind a port name, as the serial port itself finds it:
+// a path stays a path (virtual ports), a bare name lives in /dev.
+static QString portNode(const QString &portName)
+{
+    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
+}
+
+static bool nodeClosedToUser(const QString &portName)
+{
+    const QByteArray node = QFile::encodeName(portNode(portName));
+    return ::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
 
 NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 {
@@ -137,7 +153,9 @@ void NVTachRA::on_connectButton_clicked()
     const QString name = ui->portCombo->currentText();
     if (!openSerialPort(name, QVariantHash(), QString(), *m_port)) {
         ui->statusbar->showMessage(tr("Connection failed"));
-        if (m_port->error() == QSerialPort::PermissionError)
+        // The toolkit also calls a port in use by another program a
+        // permission error; only a node closed to this user is one.
+        if (m_port->error() == QSerialPort::PermissionError && nodeClosedToUser(name))
             explainPortPermission(name);
         return;
     }
@@ -156,7 +174,7 @@ void NVTachRA::on_connectButton_clicked()
 // fits distributions that use "uucp" instead of "dialout".
 void NVTachRA::explainPortPermission(const QString &portName)
 {
-    QString group = QFileInfo(QSerialPortInfo(portName).systemLocation()).group();
+    QString group = QFileInfo(portNode(portName)).group();
     if (group.isEmpty() || group == QLatin1String("root"))
         group = QStringLiteral("dialout");
     const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);

@@ -1,6 +1,7 @@
 #include "consolerig.h"
 #include "withoutdacoverride.h"
 
+#include <QSerialPort>
 #include <QTableView>
 #include <QToolButton>
 
@@ -134,12 +135,16 @@ private slots:
         QCOMPARE(rig->boxes.count(), 0);
     }
 
-    void otherFailuresGiveNoPermissionAdvice()
+    // A port that another program holds fails as a permission error too;
+    // group advice would send the user the wrong way.
+    void busyPortGivesNoPermissionAdvice()
     {
         QVERIFY(rig->start());
-        rig->dev.unplug();
+        QSerialPort other(rig->dev.portPath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
         rig->button("connectButton")->click();
         QCOMPARE(rig->statusMessage(), QString("Connection failed"));
+        QVERIFY(!rig->win->isPortOpen());
         QCOMPARE(rig->boxes.count(), 0);
     }
 };
