@@ -254,6 +254,13 @@ private slots:
         QVERIFY(boxes.waitForBoxes(2));
         lookAtBoxes(boxes);
 
+        // The title the updater shows as a window of its own.
+        {
+            HIDDfu top;
+            look(QStringLiteral("updater title"), top.windowTitle());
+            QVERIFY(!top.windowTitle().isEmpty());
+        }
+
         // A second window that finds no device.
         fakeusb::reset();
         BoxAnswerer lost;
