@@ -2,6 +2,7 @@
 #include "ui_nvtachra.h"
 
 #include "fanprotocol.h"
+#include "portaccess.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
@@ -9,7 +10,6 @@
 #include "splinegraph.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -17,24 +17,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
 NVTachRA::PortLister NVTachRA::portLister = availableSerialPorts;
-
-// The device node behind a port name, as the serial port itself finds it:
-// a path stays a path (virtual ports), a bare name lives in /dev.
-static QString portNode(const QString &portName)
-{
-    return portName.startsWith(QLatin1Char('/')) ? portName : QStringLiteral("/dev/") + portName;
-}
-
-static bool nodeClosedToUser(const QString &portName)
-{
-    const QByteArray node = QFile::encodeName(portNode(portName));
-    return ::faccessat(AT_FDCWD, node.constData(), R_OK | W_OK, AT_EACCESS) != 0 && errno == EACCES;
-}
 
 NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 {
@@ -155,7 +138,7 @@ void NVTachRA::on_connectButton_clicked()
         ui->statusbar->showMessage(tr("Connection failed"));
         // The toolkit also calls a port in use by another program a
         // permission error; only a node closed to this user is one.
-        if (m_port->error() == QSerialPort::PermissionError && nodeClosedToUser(name))
+        if (m_port->error() == QSerialPort::PermissionError && portaccess::closedToUser(name))
             explainPortPermission(name);
         return;
     }
@@ -170,13 +153,10 @@ void NVTachRA::on_connectButton_clicked()
 }
 
 // The most common first-day failure: the user is not in the group that owns
-// the serial devices. Name the group the node really has, so the advice also
-// fits distributions that use "uucp" instead of "dialout".
+// the serial devices.
 void NVTachRA::explainPortPermission(const QString &portName)
 {
-    QString group = QFileInfo(portNode(portName)).group();
-    if (group.isEmpty() || group == QLatin1String("root"))
-        group = QStringLiteral("dialout");
+    const QString group = portaccess::group(portName);
     const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
     QMessageBox box(QMessageBox::Warning, tr("Tachra2"), tr("You have no permission to open %1.").arg(portName),
                     QMessageBox::Ok, this);

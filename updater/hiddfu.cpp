@@ -5,6 +5,7 @@
 #include "flashrate.h"
 #include "hiddfu_runner.h"
 #include "hidrawaccess.h"
+#include "portaccess.h"
 #include "hiddfu_worker.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
@@ -186,6 +187,15 @@ void HIDDfu::noDeviceFound()
                "run \"sudo udevadm control --reload-rules && sudo udevadm trigger\", "
                "then unplug the device and plug it in again.")
                 .arg(locked.join(QStringLiteral(", "))));
+    // The serial line: a port closed to the user fails every attempt alike.
+    if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty()
+        && portaccess::closedToUser(m_medium)) {
+        const QString group = portaccess::group(m_medium);
+        box.setInformativeText(tr("You have no permission to open %1.").arg(m_medium) + QLatin1Char('\n')
+                               + tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
+                                    "then log out and log in again.")
+                                     .arg(group, QStringLiteral("sudo usermod -aG %1 $USER").arg(group)));
+    }
     box.exec();
     if (m_searchDialog) {
         m_searchDialog->deleteLater();

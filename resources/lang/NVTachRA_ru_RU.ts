@@ -775,4 +775,19 @@ Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 pa
 Установите правило udev /usr/lib/udev/rules.d/99-norvane-hid.rules (пакет tachra2 устанавливает его сам), выполните «sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger», затем отключите устройство и подключите его снова.</translation>
         </message>
     </context>
+<context>
+    <name>HIDDfu</name>
+    <message>
+        <source>You have no permission to open %1.</source>
+        <translation>У вас нет прав на открытие %1.</translation>
+    </message>
+    <message>
+        <source>Serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+и затем выйдите из системы и войдите снова.</translation>
+    </message>
+</context>
 </TS>

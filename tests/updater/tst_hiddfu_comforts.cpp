@@ -2,6 +2,7 @@
 #include "droparea.h"
 #include "testmain.h"
 #include "updaterfixture.h"
+#include "ptymaster.h"
 #include "withoutdacoverride.h"
 
 #include <QDragEnterEvent>
@@ -146,6 +147,34 @@ private slots:
         QVERIFY2(box.informativeText.contains(tree + QStringLiteral("/dev/hidraw4")), qPrintable(box.informativeText));
         QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/99-norvane-hid.rules")));
         QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger")));
+    }
+
+    void closedSerialLineIsExplained()
+    {
+        PtyMaster line;
+        QVERIFY(line.open());
+        const QByteArray node = QFile::encodeName(line.slavePath());
+        QVERIFY(::chmod(node.constData(), 0) == 0);
+        host.reset(new QWidget);
+        dfu = new HIDDfu(host.data(), Qt::Widget);
+        dfu->setTransport(QStringLiteral("rs485"));
+        dfu->setMedium(line.slavePath());
+        dfu->setAddress(16);
+        host->show();
+        {
+            // Before the worker thread starts, which takes over these rights.
+            WithoutDacOverride asOrdinaryUser;
+            QVERIFY(dfu->startDfu());
+            QTRY_VERIFY(dfu->findChild<QProgressDialog *>());
+            dfu->findChild<QProgressDialog *>()->cancel();
+            QVERIFY(boxes->waitForBoxes(1));
+        }
+        const BoxAnswerer::Box box = boxes->last();
+        QCOMPARE(box.text, tr("No DFU capable USB device available"));
+        QVERIFY2(box.informativeText.contains(line.slavePath()), qPrintable(box.informativeText));
+        QVERIFY(box.informativeText.contains(QStringLiteral("sudo usermod -aG ")));
+        host.reset();
+        dfu = nullptr;
     }
 };
 
