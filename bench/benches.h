@@ -1,0 +1,9 @@
+#pragma once
+
+namespace bench {
+
+int usbBench();
+int uartBench();
+int pollBench(int seconds);
+
+} // namespace bench
