@@ -119,7 +119,9 @@ int usbBench()
             row(QStringLiteral("USB report path, own time per 56-byte report"), ownUs, QStringLiteral("us"), BusFloorUs,
                 ownUs / BusFloorUs, QStringLiteral("<= 0.02 (40 us)"), ownUs / BusFloorUs <= 0.02,
                 QStringLiteral("%1 reports, instant device").arg(reports));
-            info(QStringLiteral("USB report path, GUI longest tick gap"), r.flash.longestGapMs, QStringLiteral("ms"));
+            row(QStringLiteral("GUI longest tick gap, USB report path, instant device"), r.flash.longestGapMs,
+                QStringLiteral("ms"), 0, 0, QStringLiteral("<= 30 ms"), r.flash.longestGapMs <= 30,
+                QStringLiteral("the busiest the worker gets"));
         }
     }
     // 2. Fast path, device answering at once: everything but the 50 ms block waits.
