@@ -127,14 +127,24 @@ int updaterPass()
     return result;
 }
 
+// Attributes are read when an application object is built, and every pass
+// builds a new one, so they are set again before each.
+static void setHighDpiAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+}
+
 int runConsoleMode(int &argc, char **argv)
 {
+    setHighDpiAttributes();
     QApplication app(argc, argv);
     return consolePass(QCoreApplication::arguments());
 }
 
 int runUpdaterMode(int &argc, char **argv)
 {
+    setHighDpiAttributes();
     QApplication app(argc, argv);
     return updaterPass();
 }

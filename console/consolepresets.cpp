@@ -87,9 +87,23 @@ bool NVTachRA::loadPresetFile(const QString &path)
         QMessageBox::warning(this, tr("Load Preset"), tr("Preset %1 is not readable: %2").arg(path, file.errorString()));
         return false;
     }
-    const PresetFile::ReadResult result = PresetFile::parse(file.readAll());
+    // A preset is a few dozen short lines. Anything this large was picked by
+    // mistake, and reading it whole would stall the window for no gain.
+    // (Read with a limit rather than by size: devices and pipes have none.)
+    constexpr qint64 maxPresetBytes = 1024 * 1024;
+    const QByteArray contents = file.read(maxPresetBytes + 1);
+    if (contents.size() > maxPresetBytes) {
+        QMessageBox::warning(this, tr("Load Preset"),
+                             tr("Preset %1 is not readable: %2").arg(path, tr("the file is too large")));
+        return false;
+    }
+    const PresetFile::ReadResult result = PresetFile::parse(contents);
     if (!result.ok) {
-        QMessageBox::warning(this, tr("Load Preset"), tr("Invalid line %1").arg(result.invalidLine));
+        // A binary file's "line" can be long; the box shows its start.
+        constexpr int shown = 80;
+        const QString line = result.invalidLine.size() > shown ? result.invalidLine.left(shown) + QChar(0x2026)
+                                                                : result.invalidLine;
+        QMessageBox::warning(this, tr("Load Preset"), tr("Invalid line %1").arg(line));
         return false;
     }
     applyPoints(result.points);

@@ -134,8 +134,10 @@ void NVTachRA::handleFlags(const QByteArray &line)
         sendCommand(beginCurveWriteCommand());
     } else if (m_state == S_ReadConfig) {
         pointIndex = -1;
-        if (m_model.rowCount() > 0)
-            m_model.removeRows(0, m_model.rowCount());
+        // The table is replaced only once the whole curve has arrived: a
+        // device that vanishes or answers garbage half-way must not cost
+        // the user the rows they had.
+        readPoints.clear();
         requestNextPoint();
     }
 }
@@ -145,16 +147,15 @@ void NVTachRA::handlePoint(const QByteArray &line)
     const PointReply reply = parsePointReply(line, pointIndex);
     switch (reply.kind) {
     case PointReply::EndOfCurve:
+        applyPoints(readPoints);
+        readPoints.clear();
         ui->statusbar->showMessage(tr("Config read"));
         m_state = S_Idle;
         break;
-    case PointReply::Valid: {
-        const int row = m_model.rowCount();
-        m_model.insertRows(row, 1);
-        m_model.setPoint(row, reply.point);
+    case PointReply::Valid:
+        readPoints << reply.point;
         requestNextPoint();
         break;
-    }
     case PointReply::Invalid:
         ui->cfgWriteButton->setEnabled(false);
         QMessageBox::warning(this, tr("Read Config"), tr("Device does not respond - invalid data received"));

@@ -9,7 +9,10 @@
 #include "splinegraph.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSerialPortInfo>
 #include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -38,6 +41,10 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->tableLoadTool->setPopupMode(QToolButton::InstantPopup);
 
     connect(ui->actionExit, &QAction::triggered, this, &NVTachRA::endEventLoop);
+    // Linux desktops quit with Ctrl+Q whatever the platform theme reports.
+    ui->actionExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ui->actionStatus->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    ui->actionConfig->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
 
     m_noResponseTimer.setSingleShot(true);
     m_noResponseTimer.setInterval(FanProtocol::NoResponseInitialMs);
@@ -54,6 +61,10 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     auto pageChanged = [this](int index) {
         ui->menuView->setEnabled(index != P_Init);
         ui->menuTool->setEnabled(index != P_Init);
+        // A disabled menu does not stop its actions' shortcuts: without a
+        // device the pages behind them have nothing to talk to.
+        ui->actionStatus->setEnabled(index != P_Init);
+        ui->actionConfig->setEnabled(index != P_Init);
     };
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
     ui->stackedWidget->setCurrentIndex(P_Init);
@@ -126,6 +137,8 @@ void NVTachRA::on_connectButton_clicked()
     const QString name = ui->portCombo->currentText();
     if (!openSerialPort(name, QVariantHash(), QString(), *m_port)) {
         ui->statusbar->showMessage(tr("Connection failed"));
+        if (m_port->error() == QSerialPort::PermissionError)
+            explainPortPermission(name);
         return;
     }
     QSettings().setValue(QStringLiteral("Port"), name);
@@ -136,6 +149,24 @@ void NVTachRA::on_connectButton_clicked()
     m_noResponseTimer.start();
     sendCommand(FanProtocol::identifyCommand());
     on_actionStatus_triggered();
+}
+
+// The most common first-day failure: the user is not in the group that owns
+// the serial devices. Name the group the node really has, so the advice also
+// fits distributions that use "uucp" instead of "dialout".
+void NVTachRA::explainPortPermission(const QString &portName)
+{
+    QString group = QFileInfo(QSerialPortInfo(portName).systemLocation()).group();
+    if (group.isEmpty() || group == QLatin1String("root"))
+        group = QStringLiteral("dialout");
+    const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
+    QMessageBox box(QMessageBox::Warning, tr("Tachra2"), tr("You have no permission to open %1.").arg(portName),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
+                              "then log out and log in again.")
+                               .arg(group, command));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void NVTachRA::sendCommand(const QByteArray &bytes)
@@ -174,6 +205,9 @@ void NVTachRA::handle_error(QSerialPort::SerialPortError error)
         return;
     m_port->close();
     pollTimer->stop();
+    // The device is gone, not silent: its missing reply must not bring up
+    // the "not responding" warning later.
+    m_noResponseTimer.stop();
     ui->stackedWidget->setCurrentIndex(P_Init);
 }
 

@@ -49,6 +49,9 @@ public:
     SplineGraph *graphWindow() const { return m_graph; }
     bool isPortOpen() const { return m_port->isOpen(); }
     int noResponseInterval() const { return m_noResponseTimer.interval(); }
+    bool isAwaitingReply() const { return m_noResponseTimer.isActive(); }
+    // Bytes of an incomplete reply line held back.
+    int pendingReplyBytes() const { return receiveBuffer.pending().size(); }
 
     // Where the port list comes from; the system's catalogue unless a test
     // hands in a list of its own.
@@ -88,6 +91,7 @@ private slots:
     void table_loadPreset();
 
 private:
+    void explainPortPermission(const QString &portName);
     void setupIcons();
     void retranslate();
     void noResponse();
@@ -113,6 +117,7 @@ private:
     LineAssembler receiveBuffer;
     QVersionNumber m_firmwareVersion;
     char lastCommand = 0;
+    QList<CurvePoint> readPoints; // a configuration read in progress
     QList<CurvePoint> curvePoints;
     QList<SplineSegment> curveSegments;
     bool m_silentNoticeOpen = false;

@@ -1,15 +1,10 @@
 #include "hiddfu_usb_worker.h"
 
 #include "hidproxydesktop.h"
+#include "usbreports.h"
 
 #include <QFile>
 #include <QtEndian>
-
-namespace {
-
-constexpr quint32 FlashBase = 0x08000000u;
-
-} // namespace
 
 hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent) : hiddfu_worker(parent) {}
 
@@ -40,20 +35,8 @@ bool hiddfu_usb_worker::get_dfu_status(DFUStatus *st)
     if (!proxy || !proxy->isOpen())
         return false;
     QByteArray data;
-    if (!proxy->getFeature(14, data, 3) || data.size() < 14)
-        return false;
-    const char *p = data.constData();
-    st->flags = quint8(p[0]);
-    st->status = quint8(p[1]);
-    st->address = qFromLittleEndian<qint32>(p + 2);
-    // Some bootloaders count the capacity from the start of the flash
-    // address space.
-    quint32 capacity = qFromLittleEndian<quint32>(p + 6);
-    if (capacity > FlashBase)
-        capacity -= FlashBase;
-    st->capacity = capacity;
-    st->board_id = qFromLittleEndian<quint32>(p + 10);
-    return true;
+    return proxy->getFeature(usbreports::StatusReportSize, data, usbreports::StatusReportId)
+        && usbreports::decodeStatus(data, st);
 }
 
 void hiddfu_usb_worker::setup(QVariantMap params)
@@ -105,14 +88,12 @@ void hiddfu_usb_worker::getinfo()
         return;
     }
     QByteArray data;
-    if (!proxy->getFeature(32, data, 4)) {
+    if (!proxy->getFeature(usbreports::InfoReportSize, data, usbreports::InfoReportId)) {
         emit error(ERR_COMM, tr("GET INFO error"));
         emit finished(Info, false);
         return;
     }
-    const int end = data.indexOf('\0');
-    const QString text = QString::fromLatin1(data.left(end < 0 ? data.size() : end).left(32));
-    emit info(IDescr, text);
+    emit info(IDescr, usbreports::decodeInfo(data));
     emit finished(Info, true);
 }
 

@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QSettings>
 
+#include <limits>
+
 void writeDefaultSerialSettings(QSettings &settings, const QString &group)
 {
     settings.setValue(group + QLatin1String("/Baud"), 115200);
@@ -23,8 +25,14 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
     if (!assignSerialPort(portName, probe))
         return false;
 
+    // A speed that is not a positive number (a hand-edited or damaged file)
+    // is no more usable than a missing one: the port could not open with
+    // it, and the store would keep it for ever.
     const QString baudKey = group + QLatin1String("/Baud");
-    if (settings.value(baudKey, QString()).toString().isEmpty())
+    const QString baudText = settings.value(baudKey, QString()).toString();
+    bool baudOk = false;
+    const uint baud = baudText.trimmed().toUInt(&baudOk);
+    if (baudText.isEmpty() || !baudOk || baud == 0 || baud > uint(std::numeric_limits<qint32>::max()))
         writeDefaultSerialSettings(settings, group);
 
     assignSerialPort(portName, port);

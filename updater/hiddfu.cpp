@@ -1,7 +1,10 @@
 #include "hiddfu.h"
 #include "ui_hiddfu.h"
 
+#include "dfupackage.h"
+#include "flashrate.h"
 #include "hiddfu_runner.h"
+#include "hidrawaccess.h"
 #include "hiddfu_worker.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
@@ -164,10 +167,26 @@ void HIDDfu::stopSearch()
     }
 }
 
+QString HIDDfu::hidrawRoot = QStringLiteral("/");
+
 void HIDDfu::noDeviceFound()
 {
     m_searchTimer.stop();
-    QMessageBox::warning(messageParent(), tr("Firmware Update"), tr("No DFU capable USB device available"));
+    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), tr("No DFU capable USB device available"),
+                    QMessageBox::Ok, messageParent());
+    // hidapi lists a bootloader it may not open as no device at all; say
+    // so when the node is there but closed to this user.
+    const QStringList locked = (m_runner && m_runner->mode() == hiddfu_runner::USB)
+                                   ? hidraw::lockedBootloaderNodes(hidrawRoot)
+                                   : QStringList();
+    if (!locked.isEmpty())
+        box.setInformativeText(
+            tr("A Norvane bootloader is connected, but you have no permission to open %1.\n"
+               "Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), "
+               "run \"sudo udevadm control --reload-rules && sudo udevadm trigger\", "
+               "then unplug the device and plug it in again.")
+                .arg(locked.join(QStringLiteral(", "))));
+    box.exec();
     if (m_searchDialog) {
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
@@ -191,6 +210,8 @@ void HIDDfu::resetToDropPage()
 
 void HIDDfu::flashFinished(bool success)
 {
+    m_flashing = false;
+    ui->progressBar->setFormat(QStringLiteral("%p%"));
     ui->controlWidget->setEnabled(true);
     ui->dfuDropArea->clear();
     if (!success) {
@@ -269,6 +290,12 @@ bool HIDDfu::runnerReady()
 
 void HIDDfu::on_dfuDropArea_changed(const QString &file)
 {
+    // A package dropped while a command runs must not wipe that command's
+    // log or progress: only the warning is added.
+    if (m_runner && m_runner->isConnected() && m_runner->isBusy()) {
+        runnerReady();
+        return;
+    }
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     ui->dfuLog->clear();
@@ -298,6 +325,10 @@ void HIDDfu::startFlash()
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     ui->progressBar->setValue(0);
+    QFile package(m_file);
+    m_imageBytes = package.open(QIODevice::ReadOnly) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
+    m_flashing = true;
+    m_flashClock.invalidate();
     ui->progressBar->show();
     m_runner->exec(hiddfu_worker::Flash, {{QStringLiteral("file"), m_file}});
 }
@@ -492,6 +523,12 @@ void HIDDfu::thread_progress(int prog)
         cursor.insertText(QStringLiteral("."));
         ui->dfuLog->setTextCursor(cursor);
         return;
+    }
+    if (m_flashing) {
+        // The erase reports no percentages; the clock starts with the write.
+        if (prog == 0 || !m_flashClock.isValid())
+            m_flashClock.start();
+        ui->progressBar->setFormat(flashrate::progressFormat(prog, m_imageBytes, m_flashClock.elapsed()));
     }
     ui->progressBar->setValue(prog);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -50,6 +51,10 @@ public:
     int presentation() const { return m_presentation; }
     hiddfu_runner *runner() const { return m_runner; }
 
+    // Where the hidraw permission check looks (sysfs and /dev below it);
+    // the live system unless a test builds a tree of its own.
+    static QString hidrawRoot;
+
 signals:
     void finished();
     void thread_exec(int cmd, QVariantMap params);
@@ -97,4 +102,7 @@ private:
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;
+    QElapsedTimer m_flashClock;
+    qint64 m_imageBytes = 0;
+    bool m_flashing = false;
 };

@@ -11,9 +11,6 @@
             <source>Duty values must not repeat!</source>
             <translation>Значения скважности не должны повторяться!</translation>
         </message>
-    </context>
-<context>
-        <name>NVTachRA</name>
         <message>
             <source>Invalid Data</source>
             <translation>Неверные данные</translation>
@@ -30,24 +27,6 @@
             <source>Too many points</source>
             <translation>Слишком много точек</translation>
         </message>
-    </context>
-<context>
-        <name>RPMCurveModel</name>
-        <message>
-            <source>%1% -&gt; %2rpm</source>
-            <translation>%1% -&gt; %2 об/мин</translation>
-        </message>
-        <message>
-            <source>Duty, %</source>
-            <translation>Скважность, %</translation>
-        </message>
-        <message>
-            <source>Speed, rpm</source>
-            <translation>Скорость, об/мин</translation>
-        </message>
-    </context>
-<context>
-        <name>NVTachRA</name>
         <message>
             <source>Norvane Tachra2 (fw &gt;= 2.0) configuration utility</source>
             <translation>Утилита настройки Norvane Tachra2 (прошивка &gt;= 2.0)</translation>
@@ -81,28 +60,226 @@
             <translation>Настройки сброшены</translation>
         </message>
         <message>
-            <source>Please specify at least 2 points</source>
-            <translation>Укажите не менее 2 точек</translation>
+            <source>Tachra2</source>
+            <translation>Tachra2</translation>
         </message>
         <message>
-            <source>Duty values must not repeat!</source>
-            <translation>Значения скважности не должны повторяться!</translation>
+            <source>Port:</source>
+            <translation>Порт:</translation>
         </message>
         <message>
-            <source>Invalid Data</source>
-            <translation>Неверные данные</translation>
+            <source>...</source>
+            <translation>...</translation>
         </message>
         <message>
-            <source>Duplicate duty value %1</source>
-            <translation>Повторяющееся значение скважности %1</translation>
+            <source>Connect</source>
+            <translation>Подключить</translation>
         </message>
         <message>
-            <source>The data in the table is invalid. %1</source>
-            <translation>Данные в таблице неверны. %1</translation>
+            <source>Device:</source>
+            <translation>Устройство:</translation>
         </message>
         <message>
-            <source>Too many points</source>
-            <translation>Слишком много точек</translation>
+            <source>Not connected</source>
+            <translation>Не подключено</translation>
+        </message>
+        <message>
+            <source>Maximum RPM:</source>
+            <translation>Максимальные обороты:</translation>
+        </message>
+        <message>
+            <source>Current PRM:</source>
+            <translation>Текущие обороты:</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Plot the approximated duty-rpm curve&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Построить аппроксимированную кривую скважность-обороты&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>Manual Override</source>
+            <translation>Ручное управление</translation>
+        </message>
+        <message>
+            <source>Reverse Polarity</source>
+            <translation>Обратная полярность</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Read the configuration from the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Прочитать конфигурацию из устройства&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Write the configurtion to the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Записать конфигурацию в устройство&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Файл</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Вид</translation>
+        </message>
+        <message>
+            <source>Tools</source>
+            <translation>Инструменты</translation>
+        </message>
+        <message>
+            <source>Help</source>
+            <translation>Справка</translation>
+        </message>
+        <message>
+            <source>Exit</source>
+            <translation>Выход</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Состояние</translation>
+        </message>
+        <message>
+            <source>Config</source>
+            <translation>Конфигурация</translation>
+        </message>
+        <message>
+            <source>Firmware Upgrade</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
+            <source>Factory Reset</source>
+            <translation>Сброс к заводским настройкам</translation>
+        </message>
+        <message>
+            <source>Change Language</source>
+            <translation>Сменить язык</translation>
+        </message>
+        <message>
+            <source>About</source>
+            <translation>О программе</translation>
+        </message>
+        <message>
+            <source>Open</source>
+            <translation>Открыть</translation>
+        </message>
+        <message>
+            <source>Template</source>
+            <translation>Шаблон</translation>
+        </message>
+        <message>
+            <source>Connection failed</source>
+            <translation>Не удалось подключиться</translation>
+        </message>
+        <message>
+            <source>The device is not responding</source>
+            <translation>Устройство не отвечает</translation>
+        </message>
+        <message>
+            <source>The device is busy. Please wait</source>
+            <translation>Устройство занято. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>Read Config</source>
+            <translation>Чтение конфигурации</translation>
+        </message>
+        <message>
+            <source>Write Config</source>
+            <translation>Запись конфигурации</translation>
+        </message>
+        <message>
+            <source>Perform a factory reset?
+This will erase all the device configuration and restore the factory defaults.</source>
+            <translation>Выполнить сброс к заводским настройкам?
+Вся конфигурация устройства будет стёрта и заменена заводской.</translation>
+        </message>
+        <message>
+            <source>Tachra2 v%1</source>
+            <translation>Tachra2 версия %1</translation>
+        </message>
+        <message>
+            <source>Copyright © 2019-2026 Norvane. All rights reserved.</source>
+            <translation>© 2019-2026 Norvane. Все права защищены.</translation>
+        </message>
+        <message>
+            <source>3rd party software:</source>
+            <translation>Стороннее программное обеспечение:</translation>
+        </message>
+        <message>
+            <source>Russian</source>
+            <translation>Русский</translation>
+        </message>
+        <message>
+            <source>English</source>
+            <translation>Английский</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>The application's language will be changed at the next launch</source>
+            <translation>Язык приложения будет изменён при следующем запуске</translation>
+        </message>
+        <message>
+            <source>Config written</source>
+            <translation>Конфигурация записана</translation>
+        </message>
+        <message>
+            <source>Factory reset has been performed.</source>
+            <translation>Сброс к заводским настройкам выполнен.</translation>
+        </message>
+        <message>
+            <source>%1℃, %2V</source>
+            <translation>%1℃, %2 В</translation>
+        </message>
+        <message>
+            <source>The device firmware %1 is too old, this utility cannot work with it!</source>
+            <translation>Прошивка устройства %1 слишком старая, эта программа не может с ней работать!</translation>
+        </message>
+        <message>
+            <source>Please update the device firmware.</source>
+            <translation>Пожалуйста, обновите прошивку устройства.</translation>
+        </message>
+        <message>
+            <source>Launch the firware upgrade utility now?</source>
+            <translation>Запустить программу обновления прошивки сейчас?</translation>
+        </message>
+        <message>
+            <source>Device Firmware</source>
+            <translation>Прошивка устройства</translation>
+        </message>
+        <message>
+            <source>A firmware update is available. It is strongly recommended to apply the firmware update. Update the firmware now?</source>
+            <translation>Доступно обновление прошивки. Настоятельно рекомендуется его установить. Обновить прошивку сейчас?</translation>
+        </message>
+        <message>
+            <source>Config read</source>
+            <translation>Конфигурация прочитана</translation>
+        </message>
+        <message>
+            <source>Device does not respond - invalid data received</source>
+            <translation>Устройство не отвечает - получены неверные данные</translation>
+        </message>
+        <message>
+            <source>Save Preset</source>
+            <translation>Сохранить предустановку</translation>
+        </message>
+        <message>
+            <source>Fan Presets (*.fancfg)</source>
+            <translation>Предустановки вентилятора (*.fancfg)</translation>
+        </message>
+        <message>
+            <source>File %1 is not writable: %2</source>
+            <translation>Файл %1 недоступен для записи: %2</translation>
+        </message>
+        <message>
+            <source>Load Preset</source>
+            <translation>Загрузить предустановку</translation>
+        </message>
+        <message>
+            <source>Preset %1 is not readable: %2</source>
+            <translation>Предустановка %1 недоступна для чтения: %2</translation>
+        </message>
+        <message>
+            <source>Invalid line %1</source>
+            <translation>Неверная строка %1</translation>
         </message>
     </context>
 <context>
@@ -530,226 +707,72 @@
 <context>
         <name>NVTachRA</name>
         <message>
-            <source>Tachra2</source>
-            <translation>Tachra2</translation>
+            <source>the file is too large</source>
+            <translation>файл слишком большой</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Search the serial ports again</source>
+            <translation>Заново найти последовательные порты</translation>
         </message>
         <message>
-            <source>Port:</source>
-            <translation>Порт:</translation>
+            <source>Add a point</source>
+            <translation>Добавить точку</translation>
         </message>
         <message>
-            <source>...</source>
-            <translation>...</translation>
+            <source>Remove the selected point</source>
+            <translation>Удалить выбранную точку</translation>
         </message>
         <message>
-            <source>Connect</source>
-            <translation>Подключить</translation>
+            <source>Remove all points</source>
+            <translation>Удалить все точки</translation>
         </message>
         <message>
-            <source>Device:</source>
-            <translation>Устройство:</translation>
+            <source>Load a preset or the template</source>
+            <translation>Загрузить предустановку или шаблон</translation>
         </message>
         <message>
-            <source>Not connected</source>
-            <translation>Не подключено</translation>
+            <source>Save the points as a preset</source>
+            <translation>Сохранить точки как предустановку</translation>
         </message>
         <message>
-            <source>Maximum RPM:</source>
-            <translation>Максимальные обороты:</translation>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
         </message>
         <message>
-            <source>Current PRM:</source>
-            <translation>Текущие обороты:</translation>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+и затем выйдите из системы и войдите снова.</translation>
+        </message>
+    </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>%1 B/s</source>
+            <translation>%1 Б/с</translation>
         </message>
         <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Plot the approximated duty-rpm curve&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Построить аппроксимированную кривую скважность-обороты&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+            <source>%1 KiB/s</source>
+            <translation>%1 КиБ/с</translation>
         </message>
         <message>
-            <source>Manual Override</source>
-            <translation>Ручное управление</translation>
+            <source>%1 MiB/s</source>
+            <translation>%1 МиБ/с</translation>
         </message>
         <message>
-            <source>Reverse Polarity</source>
-            <translation>Обратная полярность</translation>
+            <source>%p% — %1, %2 left</source>
+            <translation>%p% — %1, осталось %2</translation>
         </message>
         <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Read the configuration from the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Прочитать конфигурацию из устройства&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-        </message>
-        <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Write the configurtion to the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
-            <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Записать конфигурацию в устройство&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
-        </message>
-        <message>
-            <source>File</source>
-            <translation>Файл</translation>
-        </message>
-        <message>
-            <source>View</source>
-            <translation>Вид</translation>
-        </message>
-        <message>
-            <source>Tools</source>
-            <translation>Инструменты</translation>
-        </message>
-        <message>
-            <source>Help</source>
-            <translation>Справка</translation>
-        </message>
-        <message>
-            <source>Exit</source>
-            <translation>Выход</translation>
-        </message>
-        <message>
-            <source>Status</source>
-            <translation>Состояние</translation>
-        </message>
-        <message>
-            <source>Config</source>
-            <translation>Конфигурация</translation>
-        </message>
-        <message>
-            <source>Firmware Upgrade</source>
-            <translation>Обновление прошивки</translation>
-        </message>
-        <message>
-            <source>Factory Reset</source>
-            <translation>Сброс к заводским настройкам</translation>
-        </message>
-        <message>
-            <source>Change Language</source>
-            <translation>Сменить язык</translation>
-        </message>
-        <message>
-            <source>About</source>
-            <translation>О программе</translation>
-        </message>
-        <message>
-            <source>Open</source>
-            <translation>Открыть</translation>
-        </message>
-        <message>
-            <source>Template</source>
-            <translation>Шаблон</translation>
-        </message>
-        <message>
-            <source>Connection failed</source>
-            <translation>Не удалось подключиться</translation>
-        </message>
-        <message>
-            <source>The device is not responding</source>
-            <translation>Устройство не отвечает</translation>
-        </message>
-        <message>
-            <source>The device is busy. Please wait</source>
-            <translation>Устройство занято. Пожалуйста, подождите</translation>
-        </message>
-        <message>
-            <source>Read Config</source>
-            <translation>Чтение конфигурации</translation>
-        </message>
-        <message>
-            <source>Write Config</source>
-            <translation>Запись конфигурации</translation>
-        </message>
-        <message>
-            <source>Perform a factory reset?
-This will erase all the device configuration and restore the factory defaults.</source>
-            <translation>Выполнить сброс к заводским настройкам?
-Вся конфигурация устройства будет стёрта и заменена заводской.</translation>
-        </message>
-        <message>
-            <source>Tachra2 v%1</source>
-            <translation>Tachra2 версия %1</translation>
-        </message>
-        <message>
-            <source>Copyright © 2019-2026 Norvane. All rights reserved.</source>
-            <translation>© 2019-2026 Norvane. Все права защищены.</translation>
-        </message>
-        <message>
-            <source>3rd party software:</source>
-            <translation>Стороннее программное обеспечение:</translation>
-        </message>
-        <message>
-            <source>Russian</source>
-            <translation>Русский</translation>
-        </message>
-        <message>
-            <source>English</source>
-            <translation>Английский</translation>
-        </message>
-        <message>
-            <source>Language</source>
-            <translation>Язык</translation>
-        </message>
-        <message>
-            <source>The application's language will be changed at the next launch</source>
-            <translation>Язык приложения будет изменён при следующем запуске</translation>
-        </message>
-        <message>
-            <source>Config written</source>
-            <translation>Конфигурация записана</translation>
-        </message>
-        <message>
-            <source>Factory reset has been performed.</source>
-            <translation>Сброс к заводским настройкам выполнен.</translation>
-        </message>
-        <message>
-            <source>%1℃, %2V</source>
-            <translation>%1℃, %2 В</translation>
-        </message>
-        <message>
-            <source>The device firmware %1 is too old, this utility cannot work with it!</source>
-            <translation>Прошивка устройства %1 слишком старая, эта программа не может с ней работать!</translation>
-        </message>
-        <message>
-            <source>Please update the device firmware.</source>
-            <translation>Пожалуйста, обновите прошивку устройства.</translation>
-        </message>
-        <message>
-            <source>Launch the firware upgrade utility now?</source>
-            <translation>Запустить программу обновления прошивки сейчас?</translation>
-        </message>
-        <message>
-            <source>Device Firmware</source>
-            <translation>Прошивка устройства</translation>
-        </message>
-        <message>
-            <source>A firmware update is available. It is strongly recommended to apply the firmware update. Update the firmware now?</source>
-            <translation>Доступно обновление прошивки. Настоятельно рекомендуется его установить. Обновить прошивку сейчас?</translation>
-        </message>
-        <message>
-            <source>Config read</source>
-            <translation>Конфигурация прочитана</translation>
-        </message>
-        <message>
-            <source>Device does not respond - invalid data received</source>
-            <translation>Устройство не отвечает - получены неверные данные</translation>
-        </message>
-        <message>
-            <source>Save Preset</source>
-            <translation>Сохранить предустановку</translation>
-        </message>
-        <message>
-            <source>Fan Presets (*.fancfg)</source>
-            <translation>Предустановки вентилятора (*.fancfg)</translation>
-        </message>
-        <message>
-            <source>File %1 is not writable: %2</source>
-            <translation>Файл %1 недоступен для записи: %2</translation>
-        </message>
-        <message>
-            <source>Load Preset</source>
-            <translation>Загрузить предустановку</translation>
-        </message>
-        <message>
-            <source>Preset %1 is not readable: %2</source>
-            <translation>Предустановка %1 недоступна для чтения: %2</translation>
-        </message>
-        <message>
-            <source>Invalid line %1</source>
-            <translation>Неверная строка %1</translation>
+            <source>A Norvane bootloader is connected, but you have no permission to open %1.
+Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), run "sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger", then unplug the device and plug it in again.</source>
+            <translation>Загрузчик Norvane подключён, но у вас нет прав на открытие %1.
+Установите правило udev /usr/lib/udev/rules.d/99-norvane-hid.rules (пакет tachra2 устанавливает его сам), выполните «sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger», затем отключите устройство и подключите его снова.</translation>
         </message>
     </context>
 </TS>

@@ -65,6 +65,7 @@ class tst_DfuWorkerBase : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanupTestCase();
     void checkfw_data();
     void checkfw();
     void checkfwOfMissingFile();
@@ -97,6 +98,13 @@ void tst_DfuWorkerBase::init()
     m_w = new ScriptedWorker;
     m_w->current.board_id = 0x1234;
     m_w->current.capacity = 4096;
+}
+
+void tst_DfuWorkerBase::cleanupTestCase()
+{
+    // The last case's worker; init() only replaces the previous one.
+    delete m_w;
+    m_w = nullptr;
 }
 
 QString tst_DfuWorkerBase::writeFile(const QString &name, const QByteArray &bytes)

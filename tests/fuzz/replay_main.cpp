@@ -1,6 +1,6 @@
 // Replays inputs through a fuzz entry point without libFuzzer: every file
 // named on the command line (directories are walked) is fed once, followed
-// by every prefix of a few of them, so truncated inputs are covered too.
+// by prefixes of it, so truncated inputs are covered too.
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -34,12 +34,19 @@ int main(int argc, char **argv)
             if (!f.open(QIODevice::ReadOnly))
                 continue;
             const QByteArray bytes = f.readAll();
-            for (int n = 0; n <= bytes.size() && n < 4096; ++n)
+            // Every short prefix, then a few longer ones: a large seed must
+            // not make the replay slow under the sanitizers.
+            const int dense = qMin(bytes.size(), 128);
+            for (int n = 0; n <= dense; ++n)
+                feed(bytes.left(n));
+            const int step = qMax(1, (bytes.size() - dense) / 32);
+            for (int n = dense + step; n < bytes.size(); n += step)
                 feed(bytes.left(n));
             feed(bytes);
             ++files;
         }
     }
     std::printf("replayed %d inputs\n", files);
-    return 0;
+    // A missing seed folder must not pass as a clean run.
+    return files > 0 ? 0 : 1;
 }

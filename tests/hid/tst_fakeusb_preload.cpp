@@ -12,8 +12,14 @@ class TestFakeUsbPreload : public QObject
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (preload)
+        if (preload) {
             env.insert("LD_PRELOAD", QStringLiteral(TACHRA2_FAKEUSB_SO));
+            // In sanitizer builds the preloaded fake is listed before the
+            // sanitizer runtime. That is harmless, as the fake replaces no
+            // allocation function, but the runtime refuses to start unless told.
+            const QString asan = env.value("ASAN_OPTIONS");
+            env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        }
         env.insert("TACHRA2_FAKEUSB", config);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(TACHRA2_PROBE), QStringList());

@@ -407,6 +407,10 @@ private slots:
         QCOMPARE(boxes->last().text, tr("Busy flashing. Please wait"));
         QCOMPARE(boxes->last().buttons.size(), 1);
         QVERIFY(logText(dfu).contains(tr("Busy flashing. Please wait")));
+        // The running flash keeps its log and its progress bar.
+        QVERIFY(logText(dfu).startsWith(tr("Opened firmware file %1").arg("Busy")));
+        QVERIFY(logText(dfu).contains(QLatin1String("..")));
+        QVERIFY(part<QProgressBar>(dfu, "progressBar")->isVisibleTo(dfu));
         QCOMPARE(fakeusb::state(0).eraseCommands, 1);
 
         QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "hiddfu_worker.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Feature reports of the USB bootloader, decoded from the bytes the device
+// returned (report id already stripped).
+namespace usbreports {
+
+constexpr int StatusReportId = 3;
+constexpr int StatusReportSize = 14;
+constexpr int InfoReportId = 4;
+constexpr int InfoReportSize = 32;
+
+// Status report: flags, status, address, capacity, board id. False when the
+// device returned fewer bytes than the report holds.
+bool decodeStatus(const QByteArray &report, DFUStatus *status);
+
+// Description report: Latin-1 text, cut at the first zero byte and at the
+// report's size.
+QString decodeInfo(const QByteArray &report);
+
+} // namespace usbreports

@@ -1,0 +1,248 @@
+// The updater window on the simulated USB bootloader, with the device
+// failing or vanishing at each phase of a flash, the window closed at each
+// phase, and the package changing between its check and the flash. Every
+// flash ends with exactly one error and one finished, the window can be
+// used again, the first block is never written before the rest, and the
+// worker thread never outlives the window.
+#include "boxanswerer.h"
+#include "droparea.h"
+#include "hiddfu_worker.h"
+#include "testmain.h"
+#include "updaterfixture.h"
+
+#include <QElapsedTimer>
+#include <functional>
+
+using namespace updaterfixture;
+
+namespace {
+
+enum Phase { Erase, Body, FirstBlock };
+
+// The device has started the given phase of the flash.
+bool reached(Phase phase)
+{
+    const FakeUsbState s = fakeusb::state(0);
+    switch (phase) {
+    case Erase:
+        return s.eraseCommands > 0;
+    case Body:
+        // A data report has reached the device after the erase.
+        for (const FakeUsbEvent &e : fakeusb::events(0))
+            if (e.kind == FakeUsbEvent::Output && e.endpoint == 2)
+                return true;
+        return false;
+    case FirstBlock:
+        return quint8(s.image.at(0)) != 0xFF && s.eraseCommands > 0;
+    }
+    return false;
+}
+
+bool firstBlockErased(int length)
+{
+    const QByteArray head = deviceImage(length);
+    return head.count(char(0xFF)) == head.size();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Phase)
+
+class TestUpdaterFaults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QScopedPointer<QWidget> host;
+    HIDDfu *dfu = nullptr;
+    BoxAnswerer *boxes = nullptr;
+    const quint32 board = 0x00001234;
+    const QByteArray image = sampleImage(3000);
+    const QByteArray oldFirmware = QByteArray(131072, char(0x5A));
+
+    bool connectWindow()
+    {
+        host.reset(new QWidget);
+        dfu = new HIDDfu(host.data(), Qt::Widget);
+        dfu->setTransport(QStringLiteral("usb"));
+        dfu->setProducts(kProducts);
+        host->show();
+        if (!dfu->startDfu())
+            return false;
+        return QTest::qWaitFor([this] { return toolsEnabled(dfu) && !dfu->runner()->isBusy(); }, 5000);
+    }
+
+    void offer(const QString &path)
+    {
+        emit part<DropArea>(dfu, "dfuDropArea")->changed(path);
+    }
+
+    // What the runner reports while a flash runs: errors, and the ends of
+    // the Flash command. (The window shows each error in a modal box, so the
+    // end may be delivered inside it; only the counts are compared.)
+    struct Outcome
+    {
+        int errors = 0;
+        int succeeded = 0;
+        int failed = 0;
+        explicit Outcome(hiddfu_runner *r)
+        {
+            QObject::connect(r, &hiddfu_runner::error, r, [this](int, QVariant) { ++errors; });
+            QObject::connect(r, &hiddfu_runner::result, r, [this](int cmd, bool ok) {
+                if (cmd == hiddfu_worker::Flash)
+                    ++(ok ? succeeded : failed);
+            });
+        }
+        int flashResults(bool success) const { return success ? succeeded : failed; }
+        // Explained by at least one error and ended exactly once.
+        bool failedOnce() const { return errors > 0 && failed == 1 && succeeded == 0; }
+        QString text() const { return QStringLiteral("errors %1, ok %2, failed %3").arg(errors).arg(succeeded).arg(failed); }
+    };
+
+private slots:
+    void init()
+    {
+        tachra2test::freshSettings();
+        fakeusb::reset();
+        fakeusb::addDevice();
+        boxes = new BoxAnswerer(this);
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        dfu = nullptr;
+        delete boxes;
+        boxes = nullptr;
+    }
+
+    void deviceFailsDuringFlash_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::addColumn<bool>("vanish"); // else a status error at the phase
+        QTest::newRow("vanishes during erase") << Erase << true;
+        QTest::newRow("vanishes during body") << Body << true;
+        QTest::newRow("status error in body") << Body << false;
+        QTest::newRow("status error at first block") << FirstBlock << false;
+    }
+    void deviceFailsDuringFlash()
+    {
+        QFETCH(Phase, phase);
+        QFETCH(bool, vanish);
+        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
+        if (vanish) {
+            // The phase stays busy until the test pulls the plug.
+            fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) {
+                if (phase == Erase)
+                    c.eraseBusyReads = 1000000;
+                else
+                    c.writeBusyReads = 1000000;
+            });
+        } else {
+            fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) { c.failAt = phase == FirstBlock ? 0 : 1500; });
+        }
+        QVERIFY(connectWindow());
+        Outcome outcome(dfu->runner());
+        boxes->press(QMessageBox::Yes);
+        boxes->press(QMessageBox::Ok);
+        offer(path);
+        if (vanish) {
+            QTRY_VERIFY_WITH_TIMEOUT(reached(phase), 5000);
+            fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(false), 1, 10000);
+        QVERIFY2(outcome.failedOnce(), qPrintable(outcome.text()));
+        QVERIFY(!dfu->runner()->isBusy());
+        QVERIFY(toolsEnabled(dfu));
+        if (phase != FirstBlock)
+            QVERIFY(firstBlockErased(16));
+
+        if (!vanish) {
+            // The same window takes the package again once the device is well.
+            fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.failAt = -1; });
+            boxes->clear(); // answers the failure did not need
+            boxes->press(QMessageBox::Yes);
+            offer(path);
+            QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+            QCOMPARE(deviceImage(image.size()), image);
+        }
+        QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
+        host.reset();
+        dfu = nullptr;
+        QCOMPARE(threadEnded.count(), 1);
+    }
+
+    void windowClosedDuringFlash_data()
+    {
+        QTest::addColumn<Phase>("phase");
+        QTest::newRow("erase") << Erase;
+        QTest::newRow("body") << Body;
+    }
+    void windowClosedDuringFlash()
+    {
+        QFETCH(Phase, phase);
+        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
+        fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) {
+            if (phase == Erase)
+                c.eraseBusyReads = 1000000;
+            else
+                c.writeBusyReads = 1000000;
+        });
+        QVERIFY(connectWindow());
+        boxes->press(QMessageBox::Yes);
+        offer(path);
+        QTRY_VERIFY_WITH_TIMEOUT(reached(phase), 5000);
+        QVERIFY(dfu->runner()->isBusy());
+
+        QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
+        QElapsedTimer clock;
+        clock.start();
+        host.reset();
+        dfu = nullptr;
+        QVERIFY(clock.elapsed() < 1200);
+        QCOMPARE(threadEnded.count(), 1);
+        QVERIFY(firstBlockErased(16));
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
+    }
+
+    void packageShrinksBeforeFlash_data()
+    {
+        QTest::addColumn<int>("keep"); // bytes of the package left
+        QTest::newRow("empty") << 0;
+        QTest::newRow("header only") << 12;
+        QTest::newRow("inside the description") << 18;
+    }
+    void packageShrinksBeforeFlash()
+    {
+        QFETCH(int, keep);
+        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
+        QVERIFY(connectWindow());
+        Outcome outcome(dfu->runner());
+        const QByteArray before = fakeusb::state(0).image;
+        // While the user is asked, something else cuts the file.
+        connect(boxes, &BoxAnswerer::boxShown, this, [&] {
+            if (boxes->count() == 1)
+                QFile(path).resize(keep);
+        });
+        boxes->press(QMessageBox::Yes);
+        boxes->press(QMessageBox::Ok);
+        offer(path);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(false), 1, 10000);
+        QVERIFY2(outcome.failedOnce(), qPrintable(outcome.text()));
+        QVERIFY(toolsEnabled(dfu));
+        QVERIFY(!dfu->runner()->isBusy());
+        // Caught before anything was erased: the old firmware is whole.
+        QCOMPARE(fakeusb::state(0).eraseCommands, 0);
+        QCOMPARE(fakeusb::state(0).image, before);
+
+        const QString good = writePackage(dir, "good.dfu", image, board, "Fan 3.2");
+        boxes->clear();
+        boxes->press(QMessageBox::Yes);
+        offer(good);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+        QCOMPARE(deviceImage(image.size()), image);
+    }
+};
+
+TACHRA2_TEST_MAIN(TestUpdaterFaults)
+#include "tst_updaterfaults.moc"

@@ -1,0 +1,153 @@
+#include "boxanswerer.h"
+#include "droparea.h"
+#include "testmain.h"
+#include "updaterfixture.h"
+#include "withoutdacoverride.h"
+
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+using namespace updaterfixture;
+
+// What users of flashers ask for beyond the flash itself: speed and time
+// left on the progress bar, and the reason when a bootloader is there but
+// closed to them.
+class TestHIDDfuComforts : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QScopedPointer<QWidget> host;
+    HIDDfu *dfu = nullptr;
+    BoxAnswerer *boxes = nullptr;
+
+    void makeWindow()
+    {
+        host.reset(new QWidget);
+        host->resize(400, 300);
+        dfu = new HIDDfu(host.data(), Qt::Widget);
+        dfu->setTransport(QStringLiteral("usb"));
+        dfu->setProducts(kProducts);
+        host->show();
+    }
+
+    void drop(const QString &path)
+    {
+        auto *area = part<DropArea>(dfu, "dfuDropArea");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &dropEvent);
+    }
+
+    // A scratch sysfs/dev tree holding one PX DFU hidraw node of the given mode.
+    QString hidrawTree(int mode)
+    {
+        QDir root(dir.path());
+        const QString tree = QStringLiteral("tree%1").arg(mode);
+        root.mkpath(tree + QStringLiteral("/sys/class/hidraw/hidraw4/device"));
+        root.mkpath(tree + QStringLiteral("/dev"));
+        QFile uevent(root.filePath(tree + QStringLiteral("/sys/class/hidraw/hidraw4/device/uevent")));
+        uevent.open(QIODevice::WriteOnly);
+        uevent.write("HID_ID=0003:00000483:00005750\nHID_NAME=Norvane PX DFU\n");
+        uevent.close();
+        const QString node = root.filePath(tree + QStringLiteral("/dev/hidraw4"));
+        QFile f(node);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        ::chmod(QFile::encodeName(node).constData(), mode_t(mode));
+        return root.filePath(tree);
+    }
+
+private slots:
+    void init()
+    {
+        tachra2test::freshSettings();
+        fakeusb::reset();
+        boxes = new BoxAnswerer(this);
+        HIDDfu::hidrawRoot = QStringLiteral("/");
+    }
+
+    void cleanup()
+    {
+        host.reset();
+        dfu = nullptr;
+        delete boxes;
+        boxes = nullptr;
+        HIDDfu::hidrawRoot = QStringLiteral("/");
+    }
+
+    void progressShowsSpeedAndTimeLeft()
+    {
+        fakeusb::addDevice();
+        const QString path = writePackage(dir, "big.dfu", sampleImage(48 * 1024), 0x1234, "Fan emulator 3.2");
+        makeWindow();
+        QVERIFY(dfu->startDfu());
+        QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+
+        auto *bar = part<QProgressBar>(dfu, "progressBar");
+        QStringList formats;
+        connect(bar, &QProgressBar::valueChanged, this, [&] { formats << bar->format(); });
+        boxes->press(QMessageBox::Yes);
+        drop(path);
+        QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 10000);
+
+        const QRegularExpression withRate(QString::fromUtf8("^%p% — \\d+(\\.\\d)? (B|KiB|MiB)/s, \\d+:\\d\\d left$"));
+        int rated = 0;
+        for (const QString &f : formats) {
+            if (f == QLatin1String("%p%"))
+                continue;
+            QVERIFY2(withRate.match(f).hasMatch(), qPrintable(f));
+            ++rated;
+        }
+        QVERIFY2(rated > 0, qPrintable(formats.join(QLatin1Char('|'))));
+        // The next command starts from a plain percentage again.
+        QCOMPARE(bar->format(), QStringLiteral("%p%"));
+    }
+
+    void closedBootloaderIsExplained_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("explained");
+        // The test's own user owns the scratch node: the owner bits decide.
+        QTest::newRow("closed") << 0 << true;
+        QTest::newRow("read only") << 0400 << true;
+        QTest::newRow("open") << 0600 << false;
+    }
+
+    void closedBootloaderIsExplained()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, explained);
+        const QString tree = hidrawTree(mode);
+        HIDDfu::hidrawRoot = tree;
+        makeWindow();
+        QVERIFY(dfu->startDfu());
+        QTRY_VERIFY(dfu->findChild<QProgressDialog *>());
+        dfu->findChild<QProgressDialog *>()->cancel();
+        {
+            WithoutDacOverride asOrdinaryUser;
+            QVERIFY(boxes->waitForBoxes(1));
+        }
+        const BoxAnswerer::Box box = boxes->last();
+        QCOMPARE(box.title, tr("Firmware Update"));
+        QCOMPARE(box.text, tr("No DFU capable USB device available"));
+        if (!explained) {
+            QCOMPARE(box.informativeText, QString());
+            return;
+        }
+        QVERIFY2(box.informativeText.contains(tree + QStringLiteral("/dev/hidraw4")), qPrintable(box.informativeText));
+        QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/99-norvane-hid.rules")));
+        QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger")));
+    }
+};
+
+TACHRA2_TEST_MAIN(TestHIDDfuComforts)
+#include "tst_hiddfu_comforts.moc"
