@@ -2,8 +2,9 @@
 
 namespace bench {
 
-int usbBench();
-int uartBench();
+// Each flash runs `repeat` times; the run of median duration is reported.
+int usbBench(int repeat);
+int uartBench(int repeat);
 int pollBench(int seconds);
 
 } // namespace bench

@@ -1,5 +1,6 @@
-// tachra2-bench CASE...: runs the named benchmarks (usb, uart, poll) and
-// prints one ROW line per figure for scripts/bench.
+// tachra2-bench [--repeat=N] [--poll-seconds=N] CASE...: runs the named
+// benchmarks (usb, uart, poll) and prints one ROW line per figure for
+// scripts/bench. Options apply to the cases after them.
 
 #include "benches.h"
 
@@ -20,19 +21,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
 
     int pollSeconds = 60;
+    int repeat = 1;
     int rc = 0;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (const QString &a : args) {
         if (a.startsWith(QLatin1String("--poll-seconds=")))
             pollSeconds = a.mid(15).toInt();
+        else if (a.startsWith(QLatin1String("--repeat=")))
+            repeat = qMax(1, a.mid(9).toInt());
         else if (a == QLatin1String("usb"))
-            rc |= bench::usbBench();
+            rc |= bench::usbBench(repeat);
         else if (a == QLatin1String("uart"))
-            rc |= bench::uartBench();
+            rc |= bench::uartBench(repeat);
         else if (a == QLatin1String("poll"))
             rc |= bench::pollBench(pollSeconds);
         else {
-            QTextStream(stderr) << "tachra2-bench: unknown case " << a << " (usb, uart, poll, --poll-seconds=N)\n";
+            QTextStream(stderr) << "tachra2-bench: unknown case " << a << " (usb, uart, poll, --poll-seconds=N, --repeat=N)\n";
             return 2;
         }
     }

@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace bench {
 
 namespace {
@@ -24,9 +26,8 @@ constexpr int frameBytes(int payload)
     return payload + 4;
 }
 
-} // namespace
-
-int uartBench()
+// One flash against a fresh simulator process; false with `why` on failure.
+bool flashOnce(FlashResult *r, QString *why)
 {
     QProcess sim;
     sim.setProgram(QStringLiteral(TACHRA2_SIM_PATH));
@@ -36,9 +37,8 @@ int uartBench()
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start();
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
-        row(QStringLiteral("UART flash, 64 KiB at 115200 bit/s"), 0, QString(), 0, 0, QStringLiteral("-"), false,
-            QStringLiteral("simulator did not start"));
-        return 1;
+        *why = QStringLiteral("simulator did not start");
+        return false;
     }
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
     qputenv("TACHRA2_EXTRA_PORTS", port.toLocal8Bit());
@@ -46,14 +46,34 @@ int uartBench()
     QTemporaryDir dir;
     const QString package = writePackage(dir.filePath(QStringLiteral("uart.dfu")), patternImage(ImageSize));
     const QVariantMap setup{{QStringLiteral("port"), port}, {QStringLiteral("baudrate"), Baud}, {QStringLiteral("address"), 16}};
-    const FlashResult r = runFlash(hiddfu_runner::UART, setup, package);
+    *r = runFlash(hiddfu_runner::UART, setup, package);
     sim.kill();
     sim.waitForFinished(2000);
-    if (!r.ok || !r.errors.isEmpty()) {
-        row(QStringLiteral("UART flash, 64 KiB at 115200 bit/s"), 0, QString(), 0, 0, QStringLiteral("-"), false,
-            QStringLiteral("flash failed: ") + r.errors.join(QStringLiteral("; ")));
-        return 1;
+    if (!r->ok || !r->errors.isEmpty()) {
+        *why = QStringLiteral("flash failed: ") + r->errors.join(QStringLiteral("; "));
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+int uartBench(int repeat)
+{
+    QList<FlashResult> runs;
+    for (int i = 0; i < repeat; ++i) {
+        FlashResult one;
+        QString why;
+        if (!flashOnce(&one, &why)) {
+            row(QStringLiteral("UART flash, 64 KiB at 115200 bit/s"), 0, QString(), 0, 0, QStringLiteral("-"), false, why);
+            return 1;
+        }
+        runs << one;
+    }
+    // The run of median duration: a neighbour's load on a shared machine
+    // shows in one run, not in the middle one.
+    std::sort(runs.begin(), runs.end(), [](const FlashResult &a, const FlashResult &b) { return a.seconds < b.seconds; });
+    const FlashResult &r = runs.at(runs.size() / 2);
     r.trace.write(outPath(QStringLiteral("uart.dat")));
 
     // What the protocol itself needs: the 500 ms erase pause and one 100 ms

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace bench {
 
 namespace {
@@ -74,7 +76,7 @@ struct UsbRun
     WireCount wire;
 };
 
-UsbRun flashOnce(const FakeUsbDeviceConfig &config, const QString &package, const QString &traceFile)
+UsbRun flashOnce(const FakeUsbDeviceConfig &config, const QString &package)
 {
     fakeusb::reset();
     fakeusb::addDevice(config);
@@ -85,9 +87,26 @@ UsbRun flashOnce(const FakeUsbDeviceConfig &config, const QString &package, cons
     run.wire = countWire(config);
     if (fakeusb::state(0).image.left(ImageSize) != patternImage(ImageSize))
         run.flash.errors << QStringLiteral("image on the device differs");
-    if (!traceFile.isEmpty())
-        run.flash.trace.write(outPath(traceFile));
     return run;
+}
+
+// A shared machine has its moments; the median of a few runs is what the
+// program does, not what a neighbour's build did to it.
+UsbRun medianRun(const FakeUsbDeviceConfig &config, const QString &package, int repeat,
+                 const QString &traceFile = QString())
+{
+    QList<UsbRun> runs;
+    for (int i = 0; i < repeat; ++i) {
+        runs << flashOnce(config, package);
+        if (!runs.last().flash.ok || !runs.last().flash.errors.isEmpty())
+            return runs.last();
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const UsbRun &a, const UsbRun &b) { return a.flash.seconds < b.flash.seconds; });
+    const UsbRun &mid = runs.at(runs.size() / 2);
+    if (!traceFile.isEmpty())
+        mid.flash.trace.write(outPath(traceFile));
+    return mid;
 }
 
 bool reportFailure(const QString &what, const UsbRun &r)
@@ -100,7 +119,7 @@ bool reportFailure(const QString &what, const UsbRun &r)
 
 } // namespace
 
-int usbBench()
+int usbBench(int repeat)
 {
     QTemporaryDir dir;
     const QString package = writePackage(dir.filePath(QStringLiteral("usb.dfu")), patternImage(ImageSize));
@@ -112,7 +131,7 @@ int usbBench()
 
     // 1. Report path, device answering at once: the program's own cost.
     {
-        const UsbRun r = flashOnce(base, package, QString());
+        const UsbRun r = medianRun(base, package, repeat);
         if (!reportFailure(QStringLiteral("USB report path, own time per report"), r)) {
             const int reports = r.wire.dataReports + 2; // the two set-address commands of the writing phase
             const double ownUs = (r.flash.flashingTo - r.flash.flashingFrom) / reports * 1e6;
@@ -128,7 +147,7 @@ int usbBench()
     {
         FakeUsbDeviceConfig c = base;
         c.fast = true;
-        const UsbRun r = flashOnce(c, package, QString());
+        const UsbRun r = medianRun(c, package, repeat);
         if (!reportFailure(QStringLiteral("USB fast path, own time per chunk"), r)) {
             const int chunks = r.wire.bulkChunks;
             // The wall time cannot tell the program's work from the 50 ms block
@@ -161,7 +180,7 @@ int usbBench()
         FakeUsbDeviceConfig c = base;
         c.outputMicros = OutputUs;
         c.featureMicros = FeatureUs;
-        const UsbRun r = flashOnce(c, package, QStringLiteral("usb-report.dat"));
+        const UsbRun r = medianRun(c, package, repeat, QStringLiteral("usb-report.dat"));
         if (!reportFailure(QStringLiteral("USB report path, 128 KiB with bus timing"), r)) {
             const double floor = r.wire.busSeconds + r.wire.erasePolls * 0.100;
             row(QStringLiteral("USB report path, 128 KiB with bus timing"), r.flash.seconds, QStringLiteral("s"), floor,
@@ -181,7 +200,7 @@ int usbBench()
         c.outputMicros = OutputUs;
         c.featureMicros = FeatureUs;
         c.bulkMicros = BulkUs;
-        const UsbRun r = flashOnce(c, package, QStringLiteral("usb-fast.dat"));
+        const UsbRun r = medianRun(c, package, repeat, QStringLiteral("usb-fast.dat"));
         if (!reportFailure(QStringLiteral("USB fast path, 128 KiB with bus timing"), r)) {
             const int chunks = r.wire.bulkChunks;
             const double floor = r.wire.busSeconds + r.wire.erasePolls * 0.100 + (chunks + 1) * 0.050;
