@@ -60,6 +60,10 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("LD_PRELOAD", qEnvironmentVariable("TACHRA2_FAKEUSB_LIB"));
+        // In sanitizer builds the preloaded fake comes before the sanitizer
+        // runtime; harmless, as it replaces no allocation function.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
         env.insert("TACHRA2_FAKEUSB", device);
         env.remove("TACHRA2_EXTRA_PORTS");
 
