@@ -100,7 +100,9 @@ private slots:
         drop(path);
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 10000);
 
-        const QRegularExpression withRate(QString::fromUtf8("^%p% — \\d+(\\.\\d)? (B|KiB|MiB)/s, \\d+:\\d\\d left$"));
+        // A rate of 1000 KiB/s or more carries the locale's digit grouping.
+        const QRegularExpression withRate(
+            QString::fromUtf8("^%p% — \\d{1,3}(,?\\d{3})*(\\.\\d)? (B|KiB|MiB)/s, \\d+:\\d\\d left$"));
         int rated = 0;
         for (const QString &f : formats) {
             if (f == QLatin1String("%p%"))

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench {
+
+// Each flash runs `repeat` times; the run of median duration is reported.
+int usbBench(int repeat);
+int uartBench(int repeat);
+int pollBench(int seconds);
+
+} // namespace bench
