@@ -75,15 +75,15 @@ void UartBootBus::armPacer()
         next = m_rxQueue.first().due;
     if (!m_txQueue.isEmpty() && (next < 0 || m_txQueue.first().due < next))
         next = m_txQueue.first().due;
-    itimerspec spec{};
+    itimerspec due{};
     if (next >= 0) {
         // m_clock counts from an unknown origin; turn the due time into a
         // delay and arm the timer relative to now.
         const qint64 wait = qMax<qint64>(next - m_clock.nsecsElapsed(), 1);
-        spec.it_value.tv_sec = time_t(wait / 1000000000);
-        spec.it_value.tv_nsec = long(wait % 1000000000);
+        due.it_value.tv_sec = time_t(wait / 1000000000);
+        due.it_value.tv_nsec = long(wait % 1000000000);
     }
-    timerfd_settime(m_pacerFd, 0, &spec, nullptr);
+    timerfd_settime(m_pacerFd, 0, &due, nullptr);
 }
 
 void UartBootBus::deliver()

@@ -48,25 +48,16 @@ bool firstBlockErased(int length)
 
 Q_DECLARE_METATYPE(Phase)
 
-class TestUpdaterFaults : public QObject
+class TestUpdaterFaults : public EmbeddedWindowCase
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QScopedPointer<QWidget> host;
-    HIDDfu *dfu = nullptr;
-    BoxAnswerer *boxes = nullptr;
-    const quint32 board = 0x00001234;
     const QByteArray image = sampleImage(3000);
     const QByteArray oldFirmware = QByteArray(131072, char(0x5A));
 
-    bool connectWindow()
+    bool connectIdle()
     {
-        host.reset(new QWidget);
-        dfu = new HIDDfu(host.data(), Qt::Widget);
-        dfu->setTransport(QStringLiteral("usb"));
-        dfu->setProducts(kProducts);
-        host->show();
+        makeWindow();
         if (!dfu->startDfu())
             return false;
         return QTest::qWaitFor([this] { return toolsEnabled(dfu) && !dfu->runner()->isBusy(); }, 5000);
@@ -100,21 +91,8 @@ class TestUpdaterFaults : public QObject
     };
 
 private slots:
-    void init()
-    {
-        tachra2test::freshSettings();
-        fakeusb::reset();
-        fakeusb::addDevice();
-        boxes = new BoxAnswerer(this);
-    }
-
-    void cleanup()
-    {
-        host.reset();
-        dfu = nullptr;
-        delete boxes;
-        boxes = nullptr;
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     void deviceFailsDuringFlash_data()
     {
@@ -141,7 +119,7 @@ private slots:
         } else {
             fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) { c.failAt = phase == FirstBlock ? 0 : 1500; });
         }
-        QVERIFY(connectWindow());
+        QVERIFY(connectIdle());
         Outcome outcome(dfu->runner());
         boxes->press(QMessageBox::Yes);
         boxes->press(QMessageBox::Ok);
@@ -188,7 +166,7 @@ private slots:
             else
                 c.writeBusyReads = 1000000;
         });
-        QVERIFY(connectWindow());
+        QVERIFY(connectIdle());
         boxes->press(QMessageBox::Yes);
         offer(path);
         QTRY_VERIFY_WITH_TIMEOUT(reached(phase), 5000);
@@ -216,7 +194,7 @@ private slots:
     {
         QFETCH(int, keep);
         const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
-        QVERIFY(connectWindow());
+        QVERIFY(connectIdle());
         Outcome outcome(dfu->runner());
         const QByteArray before = fakeusb::state(0).image;
         // While the user is asked, something else cuts the file.

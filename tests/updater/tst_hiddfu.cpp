@@ -16,62 +16,13 @@ using namespace updaterfixture;
 // embedded in a parent, so that the end of a cycle is its finished()
 // signal rather than the application's quit (the run mode tests cover the
 // top-level window).
-class TestHIDDfu : public QObject
+class TestHIDDfu : public EmbeddedWindowCase
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QScopedPointer<QWidget> host;
-    HIDDfu *dfu = nullptr;
-    BoxAnswerer *boxes = nullptr;
-    const quint32 board = 0x00001234;
-
-    HIDDfu *makeWindow(const QString &transport = QStringLiteral("usb"))
-    {
-        host.reset(new QWidget);
-        host->resize(400, 300);
-        dfu = new HIDDfu(host.data(), Qt::Widget);
-        dfu->setTransport(transport);
-        dfu->setProducts(kProducts);
-        host->show();
-        return dfu;
-    }
-
-    void connectWindow()
-    {
-        QVERIFY(dfu->startDfu());
-        QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
-        // Info follows Status; its description ends the connection steps.
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
-    }
-
-    void drop(const QString &path)
-    {
-        auto *area = part<DropArea>(dfu, "dfuDropArea");
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &dropEvent);
-    }
-
 private slots:
-    void init()
-    {
-        tachra2test::freshSettings();
-        fakeusb::reset();
-        fakeusb::addDevice();
-        boxes = new BoxAnswerer(this);
-    }
-
-    void cleanup()
-    {
-        host.reset();
-        dfu = nullptr;
-        delete boxes;
-        boxes = nullptr;
-    }
+    void init() { startCase(); }
+    void cleanup() { endCase(); }
 
     void formIsBuilt()
     {

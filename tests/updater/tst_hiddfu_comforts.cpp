@@ -17,35 +17,10 @@ using namespace updaterfixture;
 // What users of flashers ask for beyond the flash itself: speed and time
 // left on the progress bar, and the reason when a bootloader is there but
 // closed to them.
-class TestHIDDfuComforts : public QObject
+class TestHIDDfuComforts : public EmbeddedWindowCase
 {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QScopedPointer<QWidget> host;
-    HIDDfu *dfu = nullptr;
-    BoxAnswerer *boxes = nullptr;
-
-    void makeWindow()
-    {
-        host.reset(new QWidget);
-        host->resize(400, 300);
-        dfu = new HIDDfu(host.data(), Qt::Widget);
-        dfu->setTransport(QStringLiteral("usb"));
-        dfu->setProducts(kProducts);
-        host->show();
-    }
-
-    void drop(const QString &path)
-    {
-        auto *area = part<DropArea>(dfu, "dfuDropArea");
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &dropEvent);
-    }
 
     // A scratch sysfs/dev tree holding one PX DFU hidraw node of the given mode.
     QString hidrawTree(int mode)
@@ -77,10 +52,7 @@ private slots:
 
     void cleanup()
     {
-        host.reset();
-        dfu = nullptr;
-        delete boxes;
-        boxes = nullptr;
+        endCase();
         HIDDfu::hidrawRoot = QStringLiteral("/");
     }
 

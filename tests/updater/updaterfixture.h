@@ -1,20 +1,24 @@
 #pragma once
 
+#include "boxanswerer.h"
+#include "droparea.h"
 #include "fakeusb.h"
 #include "hiddfu.h"
 #include "hiddfu_runner.h"
 #include "mkdfu.h"
+#include "testmain.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
-
-class DropArea;
 
 // Shared helpers of the updater window tests: packages on disk, the form's
 // widgets by object name, and the simulated bootloader's image.
@@ -67,5 +71,67 @@ inline QByteArray deviceImage(int length)
 {
     return fakeusb::state(0).image.left(length);
 }
+
+// Base of the window test classes: the updater window embedded in a
+// parent, so that the end of a cycle is its finished() signal rather than
+// the application's quit, against one fresh simulated bootloader per test
+// function. Derived classes call startCase() from init() and endCase()
+// from cleanup().
+class EmbeddedWindowCase : public QObject
+{
+protected:
+    QTemporaryDir dir;
+    QScopedPointer<QWidget> host;
+    HIDDfu *dfu = nullptr;
+    BoxAnswerer *boxes = nullptr;
+    const quint32 board = 0x00001234;
+
+    void startCase()
+    {
+        tachra2test::freshSettings();
+        fakeusb::reset();
+        fakeusb::addDevice();
+        boxes = new BoxAnswerer(this);
+    }
+
+    void endCase()
+    {
+        host.reset();
+        dfu = nullptr;
+        delete boxes;
+        boxes = nullptr;
+    }
+
+    HIDDfu *makeWindow(const QString &transport = QStringLiteral("usb"))
+    {
+        host.reset(new QWidget);
+        host->resize(400, 300);
+        dfu = new HIDDfu(host.data(), Qt::Widget);
+        dfu->setTransport(transport);
+        dfu->setProducts(kProducts);
+        host->show();
+        return dfu;
+    }
+
+    void connectWindow()
+    {
+        QVERIFY(dfu->startDfu());
+        QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
+        // Info follows Status; its description ends the connection steps.
+        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+    }
+
+    // A drag of one local file, entered and dropped as a file manager does.
+    void drop(const QString &path)
+    {
+        auto *area = part<DropArea>(dfu, "dfuDropArea");
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &enter);
+        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &dropEvent);
+    }
+};
 
 } // namespace updaterfixture
