@@ -51,6 +51,7 @@ void erase(Device &d, quint32 length)
     FakeUsbState &s = d.state;
     ++s.eraseCommands;
     s.address = 0;
+    d.stalled = false;
     d.bulkChunks = 0;
     if (length > d.config.capacity) {
         s.status = 3;
@@ -105,6 +106,8 @@ void handleOutputReport(Device &d, const QByteArray &report)
         case 1:
             d.state.address = qint32(arg);
             d.state.status = arg < d.config.capacity ? 0 : 3;
+            if (d.config.stallAtAddress >= 0 && qint64(arg) == d.config.stallAtAddress)
+                d.stalled = true;
             break;
         case 2:
             erase(d, arg);
@@ -125,7 +128,7 @@ void handleOutputReport(Device &d, const QByteArray &report)
         }
     } else if (id == 2 && report.size() >= 64) {
         writeImage(d, report.mid(8, 56));
-        d.writeReads = d.config.writeBusyReads;
+        d.writeReads = d.stalled ? 1000000 : d.config.writeBusyReads;
     }
 }
 

@@ -20,6 +20,7 @@ struct Device
     std::deque<QByteArray> input;
     int eraseReads = 0;
     int writeReads = 0;
+    bool stalled = false; // reached stallAtAddress since the last erase
     int bulkChunks = 0;
     quint32 imageLength = 0; // from the last erase command
 };

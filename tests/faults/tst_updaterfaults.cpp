@@ -55,6 +55,21 @@ class TestUpdaterFaults : public EmbeddedWindowCase
     const QByteArray image = sampleImage(3000);
     const QByteArray oldFirmware = QByteArray(131072, char(0x5A));
 
+    // The device stays busy once the flash reaches the phase, until the
+    // test pulls the plug or closes the window. The first block hangs only
+    // after the body is done, since it is written last.
+    static void holdAt(Phase phase)
+    {
+        fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) {
+            if (phase == Erase)
+                c.eraseBusyReads = 1000000;
+            else if (phase == Body)
+                c.writeBusyReads = 1000000;
+            else
+                c.stallAtAddress = 0;
+        });
+    }
+
     bool connectIdle()
     {
         makeWindow();
@@ -100,6 +115,7 @@ private slots:
         QTest::addColumn<bool>("vanish"); // else a status error at the phase
         QTest::newRow("vanishes during erase") << Erase << true;
         QTest::newRow("vanishes during body") << Body << true;
+        QTest::newRow("vanishes at first block") << FirstBlock << true;
         QTest::newRow("status error in body") << Body << false;
         QTest::newRow("status error at first block") << FirstBlock << false;
     }
@@ -109,13 +125,7 @@ private slots:
         QFETCH(bool, vanish);
         const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
         if (vanish) {
-            // The phase stays busy until the test pulls the plug.
-            fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) {
-                if (phase == Erase)
-                    c.eraseBusyReads = 1000000;
-                else
-                    c.writeBusyReads = 1000000;
-            });
+            holdAt(phase);
         } else {
             fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) { c.failAt = phase == FirstBlock ? 0 : 1500; });
         }
@@ -155,17 +165,13 @@ private slots:
         QTest::addColumn<Phase>("phase");
         QTest::newRow("erase") << Erase;
         QTest::newRow("body") << Body;
+        QTest::newRow("first block") << FirstBlock;
     }
     void windowClosedDuringFlash()
     {
         QFETCH(Phase, phase);
         const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
-        fakeusb::configure(0, [phase](FakeUsbDeviceConfig &c) {
-            if (phase == Erase)
-                c.eraseBusyReads = 1000000;
-            else
-                c.writeBusyReads = 1000000;
-        });
+        holdAt(phase);
         QVERIFY(connectIdle());
         boxes->press(QMessageBox::Yes);
         offer(path);
@@ -179,7 +185,8 @@ private slots:
         dfu = nullptr;
         QVERIFY(clock.elapsed() < 1200);
         QCOMPARE(threadEnded.count(), 1);
-        QVERIFY(firstBlockErased(16));
+        if (phase != FirstBlock)
+            QVERIFY(firstBlockErased(16));
         QCOMPARE(fakeusb::state(0).openHidHandles, 0);
     }
 
