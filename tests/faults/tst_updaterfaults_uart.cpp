@@ -137,14 +137,31 @@ private slots:
         QCOMPARE(threadEnded.count(), 1);
     }
 
-    void windowClosedDuringErase()
+    void windowClosedDuringFlash_data()
     {
-        device()->config().eraseMs = 100000;
+        QTest::addColumn<bool>("inBody"); // else during the erase
+        QTest::newRow("erase") << false;
+        QTest::newRow("body") << true;
+    }
+    void windowClosedDuringFlash()
+    {
+        QFETCH(bool, inBody);
+        // The device stays busy in that phase until the window goes.
+        if (inBody)
+            device()->config().writeMs = 100000;
+        else
+            device()->config().eraseMs = 100000;
         QVERIFY(connectWindow());
         BoxAnswerer boxes;
         boxes.press(QMessageBox::Yes);
         offer(package);
-        QTRY_VERIFY_WITH_TIMEOUT(device()->eraseCount() > 0, 5000);
+        if (inBody) {
+            // The first body block (written after the first 248 bytes) has arrived.
+            QTRY_VERIFY_WITH_TIMEOUT(device()->image().mid(248, 16) == image.mid(248, 16), 5000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(device()->eraseCount() > 0, 5000);
+        }
+        QVERIFY(dfu->runner()->isBusy());
         QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
         QElapsedTimer clock;
         clock.start();
