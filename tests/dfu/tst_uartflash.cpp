@@ -2,25 +2,6 @@
 
 #include <QSerialPortInfo>
 
-namespace {
-
-QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
-
-UartBootConfig device(quint8 address = 16)
-{
-    UartBootConfig c;
-    c.address = address;
-    c.eraseMs = 60;
-    return c;
-}
-
-const QByteArray kPattern = QByteArray::fromHex("550055007EFF7EFF");
-
-} // namespace
-
 // Erasing and writing through the line, and what stops it.
 class tst_UartFlash : public QObject
 {

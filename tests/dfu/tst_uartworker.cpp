@@ -2,25 +2,6 @@
 
 #include <QSerialPortInfo>
 
-namespace {
-
-QByteArray hex(const char *h)
-{
-    return QByteArray::fromHex(h);
-}
-
-UartBootConfig device(quint8 address = 16)
-{
-    UartBootConfig c;
-    c.address = address;
-    c.eraseMs = 60;
-    return c;
-}
-
-const QByteArray kPattern = QByteArray::fromHex("550055007EFF7EFF");
-
-} // namespace
-
 // Connecting, status, info, restart: the requests and replies on the line.
 class tst_UartWorker : public QObject
 {

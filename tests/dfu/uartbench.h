@@ -61,6 +61,23 @@ struct UartBench
     }
 };
 
+inline QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+// A bootloader at the given address whose erase is quick enough for tests.
+inline UartBootConfig device(quint8 address = 16)
+{
+    UartBootConfig c;
+    c.address = address;
+    c.eraseMs = 60;
+    return c;
+}
+
+// The synchronisation bytes the worker writes right after opening the line.
+const QByteArray kPattern = QByteArray::fromHex("550055007EFF7EFF");
+
 inline QByteArray testImage(int n, int seed = 1)
 {
     QByteArray b(n, '\0');
