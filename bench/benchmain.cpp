@@ -36,7 +36,8 @@ int main(int argc, char *argv[])
         else if (a == QLatin1String("poll"))
             rc |= bench::pollBench(pollSeconds);
         else {
-            QTextStream(stderr) << "tachra2-bench: unknown case " << a << " (usb, uart, poll, --poll-seconds=N, --repeat=N)\n";
+            QTextStream(stderr) << "tachra2-bench: unknown case " << a
+                                << " (usb, uart, poll, --poll-seconds=N, --repeat=N)\n";
             return 2;
         }
     }

@@ -79,7 +79,8 @@ QString num(double v)
 void row(const QString &figure, double value, const QString &unit, double floor, double ratio, const QString &goalText,
          bool met, const QString &note)
 {
-    print({figure, num(value) + QLatin1Char(' ') + unit, floor > 0 ? num(floor) + QLatin1Char(' ') + unit : QStringLiteral("-"),
+    print({figure, num(value) + QLatin1Char(' ') + unit,
+           floor > 0 ? num(floor) + QLatin1Char(' ') + unit : QStringLiteral("-"),
            ratio > 0 ? QString::number(ratio, 'f', 3) : QStringLiteral("-"), goalText,
            met ? QStringLiteral("met") : QStringLiteral("MISSED"), note});
 }

@@ -21,10 +21,7 @@ struct CpuUse
     // On-CPU seconds of this process's threads with this name (schedstat:
     // nanoseconds, unlike the tick counts of stat).
     static double threadsNamed(const QString &name);
-    CpuUse operator-(const CpuUse &o) const
-    {
-        return {seconds - o.seconds, voluntarySwitches - o.voluntarySwitches};
-    }
+    CpuUse operator-(const CpuUse &o) const { return {seconds - o.seconds, voluntarySwitches - o.voluntarySwitches}; }
 };
 
 // One line of the final table. `better` says which way the goal points:

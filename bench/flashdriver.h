@@ -17,9 +17,9 @@ struct FlashResult
 {
     bool ok = false;
     QStringList errors;
-    double seconds = 0;        // Flash command: queued call to its result
-    double flashingFrom = -1;  // progress(0): the erase is over
-    double flashingTo = -1;    // progress(100)
+    double seconds = 0;       // Flash command: queued call to its result
+    double flashingFrom = -1; // progress(0): the erase is over
+    double flashingTo = -1;   // progress(100)
     double longestGapMs = 0;
     CpuUse cpu;
     double workerCpuSeconds = 0; // the worker thread alone

@@ -67,7 +67,9 @@ int pollBench(int seconds)
         const double cpu = used.seconds / wall * 100;
         const bool polled = idle && replies >= seconds / 2 - 1;
         row(figure, cpu, QStringLiteral("% core"), 0, 0, QStringLiteral("<= 1 %"), cpu <= 1 && polled,
-            polled ? QStringLiteral("%1 reply reads, %2 wakeups/s").arg(replies).arg(used.voluntarySwitches / wall, 0, 'f', 1)
+            polled ? QStringLiteral("%1 reply reads, %2 wakeups/s")
+                         .arg(replies)
+                         .arg(used.voluntarySwitches / wall, 0, 'f', 1)
                    : QStringLiteral("the console did not poll (%1 reply reads)").arg(replies));
     }
     sim.kill();

@@ -113,7 +113,8 @@ bool reportFailure(const QString &what, const UsbRun &r)
 {
     if (r.flash.ok && r.flash.errors.isEmpty())
         return false;
-    row(what, 0, QString(), 0, 0, QStringLiteral("-"), false, QStringLiteral("flash failed: ") + r.flash.errors.join(QStringLiteral("; ")));
+    row(what, 0, QString(), 0, 0, QStringLiteral("-"), false,
+        QStringLiteral("flash failed: ") + r.flash.errors.join(QStringLiteral("; ")));
     return true;
 }
 
@@ -164,8 +165,8 @@ int usbBench(int repeat)
                  QStringLiteral("the toolkit's event loop; it overruns by %1 us").arg(pause.lateMs * 1000, 0, 'f', 0));
             const double pauses = (chunks + 1) * 0.050;
             const double wallUs = (r.flash.flashingTo - r.flash.flashingFrom - pauses) / chunks * 1e6;
-            info(QStringLiteral("USB fast path, wall time per chunk beyond the 50 ms waits"), wallUs, QStringLiteral("us"),
-                 QStringLiteral("timer overrun included"));
+            info(QStringLiteral("USB fast path, wall time per chunk beyond the 50 ms waits"), wallUs,
+                 QStringLiteral("us"), QStringLiteral("timer overrun included"));
             const double cpu = r.flash.cpu.seconds / r.flash.seconds * 100;
             row(QStringLiteral("CPU during a USB fast-path flash"), cpu, QStringLiteral("% core"), 0, 0,
                 QStringLiteral("<= 5 % (no busy loop)"), cpu <= 5,
@@ -189,8 +190,8 @@ int usbBench(int repeat)
                     .arg(r.wire.dataReports + r.wire.commandReports)
                     .arg(r.wire.featureReads)
                     .arg(r.wire.erasePolls));
-            row(QStringLiteral("GUI longest tick gap, USB report path"), r.flash.longestGapMs, QStringLiteral("ms"), 0, 0,
-                QStringLiteral("<= 30 ms"), r.flash.longestGapMs <= 30);
+            row(QStringLiteral("GUI longest tick gap, USB report path"), r.flash.longestGapMs, QStringLiteral("ms"), 0,
+                0, QStringLiteral("<= 30 ms"), r.flash.longestGapMs <= 30);
         }
     }
     // 4. Fast path with the bus timing, for the plot and for context.

@@ -84,7 +84,8 @@ bool NVTachRA::loadPresetFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("Load Preset"), tr("Preset %1 is not readable: %2").arg(path, file.errorString()));
+        QMessageBox::warning(this, tr("Load Preset"),
+                             tr("Preset %1 is not readable: %2").arg(path, file.errorString()));
         return false;
     }
     // A preset is a few dozen short lines. Anything this large was picked by
@@ -101,8 +102,8 @@ bool NVTachRA::loadPresetFile(const QString &path)
     if (!result.ok) {
         // A binary file's "line" can be long; the box shows its start.
         constexpr int shown = 80;
-        const QString line = result.invalidLine.size() > shown ? result.invalidLine.left(shown) + QChar(0x2026)
-                                                                : result.invalidLine;
+        const QString line =
+            result.invalidLine.size() > shown ? result.invalidLine.left(shown) + QChar(0x2026) : result.invalidLine;
         QMessageBox::warning(this, tr("Load Preset"), tr("Invalid line %1").arg(line));
         return false;
     }

@@ -94,9 +94,10 @@ void NVTachRA::handleIdentification(const QByteArray &line)
         m_noResponseTimer.stop();
         m_firmwareVersion = fw.version;
         if (fw.versionClass == FirmwareInfo::TooOld) {
-            const QString text = tr("The device firmware %1 is too old, this utility cannot work with it!").arg(fw.text) +
-                                 QStringLiteral("<br>") + tr("Please update the device firmware.") +
-                                 QStringLiteral("<br>") + tr("Launch the firware upgrade utility now?");
+            const QString text =
+                tr("The device firmware %1 is too old, this utility cannot work with it!").arg(fw.text) +
+                QStringLiteral("<br>") + tr("Please update the device firmware.") + QStringLiteral("<br>") +
+                tr("Launch the firware upgrade utility now?");
             if (QMessageBox::question(this, tr("Device Firmware"), text, QMessageBox::Yes | QMessageBox::No) ==
                 QMessageBox::Yes) {
                 on_actionFirmware_Upgrade_triggered();

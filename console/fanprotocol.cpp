@@ -25,8 +25,10 @@ QByteArray factoryResetCode()
     // Whatever the settings file holds goes straight onto the wire, so only
     // a well-formed number is taken; anything else could smuggle a second
     // command (a line feed and "D", say) into the reset line.
-    const QByteArray code =
-        QSettings().value(QLatin1String(FactoryResetCodeKey), QLatin1String(DefaultFactoryResetCode)).toString().toLatin1();
+    const QByteArray code = QSettings()
+                                .value(QLatin1String(FactoryResetCodeKey), QLatin1String(DefaultFactoryResetCode))
+                                .toString()
+                                .toLatin1();
     return isValidFactoryResetCode(code) ? code : QByteArray(DefaultFactoryResetCode);
 }
 
@@ -35,12 +37,30 @@ QByteArray frame(const QByteArray &command)
     return command + '\n';
 }
 
-QByteArray identifyCommand() { return QByteArrayLiteral("I"); }
-QByteArray statusPollCommand() { return QByteArrayLiteral("t\nR\nr"); }
-QByteArray readFlagsCommand() { return QByteArrayLiteral("L"); }
-QByteArray beginCurveWriteCommand() { return QByteArrayLiteral("W"); }
-QByteArray endCurveWriteCommand() { return QByteArrayLiteral("A"); }
-QByteArray firmwareUpgradeCommand() { return QByteArrayLiteral("D"); }
+QByteArray identifyCommand()
+{
+    return QByteArrayLiteral("I");
+}
+QByteArray statusPollCommand()
+{
+    return QByteArrayLiteral("t\nR\nr");
+}
+QByteArray readFlagsCommand()
+{
+    return QByteArrayLiteral("L");
+}
+QByteArray beginCurveWriteCommand()
+{
+    return QByteArrayLiteral("W");
+}
+QByteArray endCurveWriteCommand()
+{
+    return QByteArrayLiteral("A");
+}
+QByteArray firmwareUpgradeCommand()
+{
+    return QByteArrayLiteral("D");
+}
 
 QByteArray writeFlagsCommand(quint32 flags)
 {

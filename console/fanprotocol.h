@@ -46,7 +46,7 @@ QByteArray beginCurveWriteCommand(); // "W"
 QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segment);
 QByteArray endCurveWriteCommand(); // "A"
 QByteArray readPointCommand(int index);
-QByteArray factoryResetCommand();     // "E" + factoryResetCode()
+QByteArray factoryResetCommand();    // "E" + factoryResetCode()
 QByteArray firmwareUpgradeCommand(); // "D"
 
 // Two lower-case hexadecimal digits.

@@ -84,9 +84,9 @@ NVTachRA::~NVTachRA()
 void NVTachRA::setupIcons()
 {
     const QList<QPair<QAbstractButton *, const char *>> glyphs = {
-        {ui->rescanTool, "sync"},          {ui->previewButton, "show_chart"}, {ui->cfgReadButton, "refresh"},
-        {ui->cfgWriteButton, "send"},      {ui->tableAddTool, "add"},         {ui->tableRemoveTool, "remove"},
-        {ui->tableClearTool, "clear"},     {ui->tableLoadTool, "folder_open"}, {ui->tableExportTool, "save"},
+        {ui->rescanTool, "sync"},      {ui->previewButton, "show_chart"},  {ui->cfgReadButton, "refresh"},
+        {ui->cfgWriteButton, "send"},  {ui->tableAddTool, "add"},          {ui->tableRemoveTool, "remove"},
+        {ui->tableClearTool, "clear"}, {ui->tableLoadTool, "folder_open"}, {ui->tableExportTool, "save"},
     };
     for (const auto &g : glyphs)
         QMaterialIcon::setIcon(g.first, QString::fromLatin1(g.second), QColor(), QString());
@@ -326,8 +326,8 @@ void NVTachRA::on_actionChange_Language_triggered()
     if (code == current)
         return;
     settings.setValue(QStringLiteral("UI/Language"), code);
-    QMessageBox::warning(this, tr("Change Language"), tr("The application's language will be changed at the next launch"),
-                         QMessageBox::Ok);
+    QMessageBox::warning(this, tr("Change Language"),
+                         tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
 }
 
 void NVTachRA::on_tableAddTool_clicked()

@@ -54,7 +54,8 @@ bool prepareCurve(const RPMCurveModel &model, QWidget *parent, QList<CurvePoint>
         QString errorText;
         fitted = computeSpline(collected, &ok, &errorText);
         if (!ok) {
-            warn(parent, QCoreApplication::translate("NVTachRA", "The data in the table is invalid. %1").arg(errorText));
+            warn(parent,
+                 QCoreApplication::translate("NVTachRA", "The data in the table is invalid. %1").arg(errorText));
         } else if (fitted.size() > maxPoints) {
             warn(parent, QCoreApplication::translate("NVTachRA", "Too many points"));
             ok = false;

@@ -31,8 +31,14 @@ constexpr int maxPoints = 27;
 constexpr quint32 maxDuty = 100;
 constexpr quint32 maxRpm = 100000;
 
-inline bool isValidDuty(quint32 duty) { return duty <= maxDuty; }
-inline bool isValidRpm(quint32 rpm) { return rpm <= maxRpm; }
+inline bool isValidDuty(quint32 duty)
+{
+    return duty <= maxDuty;
+}
+inline bool isValidRpm(quint32 rpm)
+{
+    return rpm <= maxRpm;
+}
 
 Q_DECLARE_METATYPE(CurvePoint)
 Q_DECLARE_METATYPE(SplineSegment)

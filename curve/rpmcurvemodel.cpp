@@ -20,14 +20,12 @@ bool inRange(quint32 value, int column)
 
 } // namespace
 
-RPMCurveModel::RPMCurveModel(QObject *parent) : QAbstractTableModel(parent)
-{
-}
+RPMCurveModel::RPMCurveModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 bool RPMCurveModel::hasCell(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.row() >= 0 && index.row() < m_points.size()
-        && index.column() >= 0 && index.column() < 2;
+    return index.isValid() && index.model() == this && index.row() >= 0 && index.row() < m_points.size() &&
+           index.column() >= 0 && index.column() < 2;
 }
 
 int RPMCurveModel::rowCount(const QModelIndex &parent) const

@@ -30,8 +30,7 @@ QList<SplineSegment> computeSpline(const QList<CurvePoint> &input, bool *ok, QSt
                      [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
 
     const int n = points.size() - 1;
-    QVector<double> x(n + 1), a(n + 1), h(n), alpha(n + 1), l(n + 1), mu(n + 1), z(n + 1), b(n + 1), c(n + 1),
-        d(n + 1);
+    QVector<double> x(n + 1), a(n + 1), h(n), alpha(n + 1), l(n + 1), mu(n + 1), z(n + 1), b(n + 1), c(n + 1), d(n + 1);
     for (int i = 0; i <= n; ++i) {
         x[i] = points.at(i).duty;
         a[i] = points.at(i).rpm;

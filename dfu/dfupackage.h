@@ -36,11 +36,11 @@ enum class HeaderError {
 struct FirmwareHeader
 {
     HeaderError error = HeaderError::TooShort;
-    quint32 boardId = 0;      // valid unless TooShort / BadMagic
-    quint32 descrLength = 0;  // N as stored
-    QString description;      // valid when error is None
-    qint64 imageOffset = 0;   // valid when error is None
-    qint64 imageLength = 0;   // valid when error is None; never negative
+    quint32 boardId = 0;     // valid unless TooShort / BadMagic
+    quint32 descrLength = 0; // N as stored
+    QString description;     // valid when error is None
+    qint64 imageOffset = 0;  // valid when error is None
+    qint64 imageLength = 0;  // valid when error is None; never negative
 };
 
 // Bytes of padding that follow a description of n bytes.

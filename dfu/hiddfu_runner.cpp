@@ -127,6 +127,4 @@ void hiddfu_runner::done(int cmd, bool status)
     emit result(cmd, status);
 }
 
-void hiddfu_runner::threadFinished()
-{
-}
+void hiddfu_runner::threadFinished() {}

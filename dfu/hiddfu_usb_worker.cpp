@@ -35,8 +35,8 @@ bool hiddfu_usb_worker::get_dfu_status(DFUStatus *st)
     if (!proxy || !proxy->isOpen())
         return false;
     QByteArray data;
-    return proxy->getFeature(usbreports::StatusReportSize, data, usbreports::StatusReportId)
-        && usbreports::decodeStatus(data, st);
+    return proxy->getFeature(usbreports::StatusReportSize, data, usbreports::StatusReportId) &&
+           usbreports::decodeStatus(data, st);
 }
 
 void hiddfu_usb_worker::setup(QVariantMap params)

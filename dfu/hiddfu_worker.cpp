@@ -15,16 +15,26 @@ int registerDFUStatusType()
 QString dfu_status_text(int status)
 {
     switch (status) {
-    case 0: return QStringLiteral("no error");
-    case 1: return QStringLiteral("flash operation");
-    case 2: return QStringLiteral("busy");
-    case 3: return QStringLiteral("invalid address");
-    case 4: return QStringLiteral("alignment error");
-    case 5: return QStringLiteral("write to non-erased area");
-    case 6: return QStringLiteral("read/write protected");
-    case 7: return QStringLiteral("crc error");
-    case 8: return QStringLiteral("overrun");
-    default: return QStringLiteral("unknown error");
+    case 0:
+        return QStringLiteral("no error");
+    case 1:
+        return QStringLiteral("flash operation");
+    case 2:
+        return QStringLiteral("busy");
+    case 3:
+        return QStringLiteral("invalid address");
+    case 4:
+        return QStringLiteral("alignment error");
+    case 5:
+        return QStringLiteral("write to non-erased area");
+    case 6:
+        return QStringLiteral("read/write protected");
+    case 7:
+        return QStringLiteral("crc error");
+    case 8:
+        return QStringLiteral("overrun");
+    default:
+        return QStringLiteral("unknown error");
     }
 }
 
@@ -90,7 +100,8 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
 
     DFUStatus st;
     if (!get_dfu_status(&st) || st.board_id != h.boardId)
-        return fail(tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(name));
+        return fail(
+            tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(name));
 
     // A description that runs past the end of the file would leave no image
     // (or a negative one): the package is broken.
@@ -201,13 +212,27 @@ bool hiddfu_worker::read_data_package(QIODevice *dev, QString *text, QList<Packa
         if (entries)
             *entries = p.entries;
         return true;
-    case dfupkg::DataError::TooShort: msg = tr("Data package %1 is invalid").arg(name); break;
-    case dfupkg::DataError::ReadError: msg = tr("Error reading from %1: %2").arg(name, dev->errorString()); break;
-    case dfupkg::DataError::NotDataPackage: msg = tr("File %1 is not a data package").arg(name); break;
-    case dfupkg::DataError::NoBlockData: msg = tr("Corrupted package - no data"); break;
-    case dfupkg::DataError::NoEntries: msg = tr("No data in the package"); break;
-    case dfupkg::DataError::IndexMissing: msg = tr("File %1 is corrupted (data missing)").arg(name); break;
-    case dfupkg::DataError::EntryDataMissing: msg = tr("File %1 is corrupted (entry data missing)").arg(name); break;
+    case dfupkg::DataError::TooShort:
+        msg = tr("Data package %1 is invalid").arg(name);
+        break;
+    case dfupkg::DataError::ReadError:
+        msg = tr("Error reading from %1: %2").arg(name, dev->errorString());
+        break;
+    case dfupkg::DataError::NotDataPackage:
+        msg = tr("File %1 is not a data package").arg(name);
+        break;
+    case dfupkg::DataError::NoBlockData:
+        msg = tr("Corrupted package - no data");
+        break;
+    case dfupkg::DataError::NoEntries:
+        msg = tr("No data in the package");
+        break;
+    case dfupkg::DataError::IndexMissing:
+        msg = tr("File %1 is corrupted (data missing)").arg(name);
+        break;
+    case dfupkg::DataError::EntryDataMissing:
+        msg = tr("File %1 is corrupted (entry data missing)").arg(name);
+        break;
     }
     if (error)
         *error = msg;

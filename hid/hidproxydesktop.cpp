@@ -259,7 +259,8 @@ bool HIDProxyDesktop::writeOutput(int size)
 {
     if (!hidDevice)
         return false;
-    return hid_write(hidDevice, reinterpret_cast<const unsigned char *>(outputBuffer.constData()), size_t(size)) >= size;
+    return hid_write(hidDevice, reinterpret_cast<const unsigned char *>(outputBuffer.constData()), size_t(size)) >=
+           size;
 }
 
 bool HIDProxyDesktop::writeFeature(const char *data, int size)

@@ -12,9 +12,9 @@
 bool HIDProxyDesktop::getDescriptorString(libusb_device_handle *handle, int index, QString *text)
 {
     unsigned char buffer[256] = {};
-    const int got = libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
-                                            quint16((LIBUSB_DT_STRING << 8) + (index & 0xFF)), 0, buffer,
-                                            sizeof(buffer), 1000);
+    const int got =
+        libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                quint16((LIBUSB_DT_STRING << 8) + (index & 0xFF)), 0, buffer, sizeof(buffer), 1000);
     if (got < 0)
         return false;
     const int len = std::min(int(buffer[0]), got);

@@ -39,24 +39,24 @@ QStringList lockedBootloaderNodes(const QString &root)
     const QDir classDir(base.filePath(QStringLiteral("sys/class/hidraw")));
     const QList<quint16> products = bootloaderProducts();
     QStringList locked;
-    const QStringList names = classDir.entryList(QStringList{QStringLiteral("hidraw*")},
-                                                 QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot,
-                                                 QDir::Name);
+    const QStringList names =
+        classDir.entryList(QStringList{QStringLiteral("hidraw*")},
+                           QDir::Dirs | QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &name : names) {
         QFile uevent(classDir.filePath(name + QStringLiteral("/device/uevent")));
         if (!uevent.open(QIODevice::ReadOnly))
             continue;
         quint16 vendor = 0, product = 0;
-        if (!parseHidId(uevent.readAll(), &vendor, &product) || vendor != BootloaderVendor
-            || !products.contains(product))
+        if (!parseHidId(uevent.readAll(), &vendor, &product) || vendor != BootloaderVendor ||
+            !products.contains(product))
             continue;
         const QString node = base.filePath(QStringLiteral("dev/") + name);
         const QByteArray path = QFile::encodeName(node);
         // A node that is not there (yet) is udev's business, not a
         // permission problem.
         // AT_EACCESS: what open() will meet, the effective ids and rights.
-        if (::access(path.constData(), F_OK) == 0
-            && ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        if (::access(path.constData(), F_OK) == 0 &&
+            ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0)
             locked << node;
     }
     return locked;

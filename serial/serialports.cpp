@@ -34,10 +34,22 @@ bool assignSerialPort(const QString &name, QSerialPort &port)
 }
 
 namespace serialcodes {
-bool validDataBits(int v) { return v >= 5 && v <= 8; }
-bool validParity(int v) { return v == 0 || (v >= 2 && v <= 5); }
-bool validFlowControl(int v) { return v >= 0 && v <= 2; }
-bool validStopBits(int v) { return v >= 1 && v <= 3; }
+bool validDataBits(int v)
+{
+    return v >= 5 && v <= 8;
+}
+bool validParity(int v)
+{
+    return v == 0 || (v >= 2 && v <= 5);
+}
+bool validFlowControl(int v)
+{
+    return v >= 0 && v <= 2;
+}
+bool validStopBits(int v)
+{
+    return v >= 1 && v <= 3;
+}
 } // namespace serialcodes
 
 bool openSerialPort(const QString &portName, const QVariantHash &settingsMap, const QString &keyPrefix,
@@ -46,9 +58,7 @@ bool openSerialPort(const QString &portName, const QVariantHash &settingsMap, co
     if (!assignSerialPort(portName, port))
         return false;
 
-    auto value = [&](const char *suffix, int def) {
-        return settingsMap.value(keyPrefix + QLatin1String(suffix), def);
-    };
+    auto value = [&](const char *suffix, int def) { return settingsMap.value(keyPrefix + QLatin1String(suffix), def); };
 
     const quint32 baud = value("/Baud", 115200).toUInt();
     port.setBaudRate(qint32(baud), QSerialPort::AllDirections);

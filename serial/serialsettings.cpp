@@ -16,8 +16,7 @@ void writeDefaultSerialSettings(QSettings &settings, const QString &group)
     settings.setValue(group + QLatin1String("/StopBits"), 1);
 }
 
-bool openSerialPortFromSettings(const QString &portName, QSettings &settings, const QString &group,
-                                QSerialPort &port)
+bool openSerialPortFromSettings(const QString &portName, QSettings &settings, const QString &group, QSerialPort &port)
 {
     // Look the port up on a scratch object first: an unknown name must
     // neither touch the store nor the caller's port.

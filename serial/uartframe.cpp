@@ -4,7 +4,8 @@ namespace uartframe {
 
 QByteArray syncPattern()
 {
-    return QByteArray::fromHex("55005500" "7EFF7EFF");
+    return QByteArray::fromHex("55005500"
+                               "7EFF7EFF");
 }
 
 quint8 checksum(const QByteArray &bytes)

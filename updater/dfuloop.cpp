@@ -26,9 +26,8 @@ int runDfuLoop(const QString &transport, const QStringList &products)
     window->setProducts(products);
     if (!window->startDfu()) {
         QMessageBox::critical(nullptr, QCoreApplication::translate("DfuLoop", "Firmware Updater"),
-                              QCoreApplication::translate("DfuLoop",
-                                                          "A problem with the Updater application has been "
-                                                          "detected. The applictaion will be closed."));
+                              QCoreApplication::translate("DfuLoop", "A problem with the Updater application has been "
+                                                                     "detected. The applictaion will be closed."));
         delete window;
         return Console;
     }

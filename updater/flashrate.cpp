@@ -22,8 +22,8 @@ QString formatDuration(qint64 seconds)
     if (seconds < 0)
         seconds = 0;
     const qint64 h = seconds / 3600, m = (seconds / 60) % 60, s = seconds % 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(h > 0 ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'))
-                                                            : QString::number(m))
+    const QString mmss = QStringLiteral("%1:%2")
+                             .arg(h > 0 ? QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')) : QString::number(m))
                              .arg(s, 2, 10, QLatin1Char('0'));
     return h > 0 ? QString::number(h) + QLatin1Char(':') + mmss : mmss;
 }

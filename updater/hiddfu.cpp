@@ -4,9 +4,9 @@
 #include "dfupackage.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
 #include "hidrawaccess.h"
 #include "portaccess.h"
-#include "hiddfu_worker.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "theme.h"
@@ -188,13 +188,13 @@ void HIDDfu::noDeviceFound()
                "then unplug the device and plug it in again.")
                 .arg(locked.join(QStringLiteral(", "))));
     // The serial line: a port closed to the user fails every attempt alike.
-    if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty()
-        && portaccess::closedToUser(m_medium)) {
+    if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
+        portaccess::closedToUser(m_medium)) {
         const QString group = portaccess::group(m_medium);
-        box.setInformativeText(tr("You have no permission to open %1.").arg(m_medium) + QLatin1Char('\n')
-                               + tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
-                                    "then log out and log in again.")
-                                     .arg(group, QStringLiteral("sudo usermod -aG %1 $USER").arg(group)));
+        box.setInformativeText(tr("You have no permission to open %1.").arg(m_medium) + QLatin1Char('\n') +
+                               tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
+                                  "then log out and log in again.")
+                                   .arg(group, QStringLiteral("sudo usermod -aG %1 $USER").arg(group)));
     }
     box.exec();
     if (m_searchDialog) {
@@ -359,15 +359,12 @@ void HIDDfu::on_restartTool_clicked()
     m_runner->exec(hiddfu_worker::Reboot, {{QStringLiteral("mode"), kRestartBootloader}});
 }
 
-void HIDDfu::on_sdfuTool_clicked()
-{
-}
+void HIDDfu::on_sdfuTool_clicked() {}
 
 void HIDDfu::on_eepromTool_clicked()
 {
     if (QMessageBox::question(this, tr("EEPROM Tool"), tr("Erase EEPROM?"), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::NoButton)
-        == QMessageBox::Yes)
+                              QMessageBox::NoButton) == QMessageBox::Yes)
         eraseEeprom();
 }
 
@@ -433,8 +430,8 @@ void HIDDfu::thread_done(int cmd, bool success)
             cursor.movePosition(QTextCursor::End);
             if (!ui->dfuLog->document()->isEmpty())
                 cursor.insertBlock();
-            cursor.insertHtml(tr("Firmware has been written").toHtmlEscaped() + QStringLiteral("<br>")
-                              + tr("Press 'Launch' to reboot the device with the new firmware.").toHtmlEscaped());
+            cursor.insertHtml(tr("Firmware has been written").toHtmlEscaped() + QStringLiteral("<br>") +
+                              tr("Press 'Launch' to reboot the device with the new firmware.").toHtmlEscaped());
             ui->dfuLog->setTextCursor(cursor);
         }
         ui->progressBar->hide();
@@ -483,8 +480,8 @@ void HIDDfu::thread_info(int typ, QVariant data)
     }
     case hiddfu_worker::IDfuDescr: {
         m_packageDescription = data.toString();
-        const QString name
-            = m_packageDescription.isEmpty() ? QFileInfo(m_file).completeBaseName() : m_packageDescription;
+        const QString name =
+            m_packageDescription.isEmpty() ? QFileInfo(m_file).completeBaseName() : m_packageDescription;
         appendLog(tr("Opened firmware file %1").arg(name));
         break;
     }

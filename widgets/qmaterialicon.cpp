@@ -2,7 +2,6 @@
 
 #include "qfonticonengine.h"
 
-#include <QCoreApplication>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>

@@ -73,8 +73,8 @@ struct FakeUsbDeviceConfig
     qint64 failAt = -1;       // image offset whose write fails with failStatus
     quint8 failStatus = 7;
     qint64 stallAtAddress = -1; // after a set-address to this offset, every data write stays busy (a hung device)
-    bool unplugged = false;   // not listed; every access through an open handle fails
-    quint8 extraFlags = 0;    // ORed into every status report's flags (0x10: refuses commands)
+    bool unplugged = false;     // not listed; every access through an open handle fails
+    quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;

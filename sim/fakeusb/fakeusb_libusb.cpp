@@ -186,16 +186,32 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device *dev, uint8_t config_
     b->alts[0].bInterfaceClass = dev->deviceId == kRootHub ? LIBUSB_CLASS_HUB : LIBUSB_CLASS_HID;
     b->alts[0].bNumEndpoints = 1;
     b->alts[0].endpoint = &b->endpoints[0];
-    b->endpoints[0] = {LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x81, LIBUSB_TRANSFER_TYPE_INTERRUPT, 64, 1, 0, 0,
-                       nullptr, 0};
+    b->endpoints[0] = {
+        LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x81, LIBUSB_TRANSFER_TYPE_INTERRUPT, 64, 1, 0, 0, nullptr, 0};
     // Interface 1: vendor class, bulk OUT for image data and bulk IN for status.
     b->alts[1].bInterfaceClass = secondClass;
     b->alts[1].bNumEndpoints = 2;
     b->alts[1].endpoint = &b->endpoints[1];
-    b->endpoints[1] = {LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x02, LIBUSB_TRANSFER_TYPE_BULK,
-                       uint16_t(maxPacket), 0, 0, 0, nullptr, 0};
-    b->endpoints[2] = {LIBUSB_DT_ENDPOINT_SIZE, LIBUSB_DT_ENDPOINT, 0x82, LIBUSB_TRANSFER_TYPE_BULK,
-                       uint16_t(maxPacket), 0, 0, 0, nullptr, 0};
+    b->endpoints[1] = {LIBUSB_DT_ENDPOINT_SIZE,
+                       LIBUSB_DT_ENDPOINT,
+                       0x02,
+                       LIBUSB_TRANSFER_TYPE_BULK,
+                       uint16_t(maxPacket),
+                       0,
+                       0,
+                       0,
+                       nullptr,
+                       0};
+    b->endpoints[2] = {LIBUSB_DT_ENDPOINT_SIZE,
+                       LIBUSB_DT_ENDPOINT,
+                       0x82,
+                       LIBUSB_TRANSFER_TYPE_BULK,
+                       uint16_t(maxPacket),
+                       0,
+                       0,
+                       0,
+                       nullptr,
+                       0};
     *config = &b->config;
     return 0;
 }
@@ -275,8 +291,8 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
     int maxPacket = 0;
     if (!deviceFacts(dev_handle->deviceId, &desc, &fast, &strings, &maxPacket))
         return LIBUSB_ERROR_NO_DEVICE;
-    if (request_type != LIBUSB_ENDPOINT_IN || bRequest != LIBUSB_REQUEST_GET_DESCRIPTOR
-        || (wValue >> 8) != LIBUSB_DT_STRING)
+    if (request_type != LIBUSB_ENDPOINT_IN || bRequest != LIBUSB_REQUEST_GET_DESCRIPTOR ||
+        (wValue >> 8) != LIBUSB_DT_STRING)
         return LIBUSB_ERROR_PIPE;
     QByteArray reply;
     const int index = wValue & 0xFF;

@@ -144,8 +144,8 @@ QByteArray statusReport(Device &d, bool consumeBusy)
     r[0] = char(s.flags);
     r[1] = char(s.status);
     qToLittleEndian<qint32>(s.address, r.data() + 2);
-    const quint32 capacity = d.config.reportedCapacity ? d.config.reportedCapacity
-                                                       : d.config.capacity + d.config.capacityBase;
+    const quint32 capacity =
+        d.config.reportedCapacity ? d.config.reportedCapacity : d.config.capacity + d.config.capacityBase;
     qToLittleEndian<quint32>(capacity, r.data() + 6);
     qToLittleEndian<quint32>(d.config.boardId, r.data() + 10);
     return r;

@@ -22,10 +22,7 @@ public:
     {
         int duty = 0;
         double a = 0, b = 0, c = 0, d = 0;
-        bool operator==(const Point &o) const
-        {
-            return duty == o.duty && a == o.a && b == o.b && c == o.c && d == o.d;
-        }
+        bool operator==(const Point &o) const { return duty == o.duty && a == o.a && b == o.b && c == o.c && d == o.d; }
     };
 
     explicit FanDevice(QObject *parent = nullptr);

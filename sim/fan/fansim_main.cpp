@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-
 int runFanSim(const QStringList &args)
 {
     QCommandLineParser parser;

@@ -50,8 +50,8 @@ bool writeFile(const QString &path, const QByteArray &data, QTextStream &err)
 QByteArray buildFirmwarePackage(const QByteArray &image, const FirmwareOptions &options)
 {
     const QByteArray descr = !options.rawDescription.isEmpty() ? options.rawDescription
-                             : options.description.isEmpty()  ? QByteArray()
-                                                              : options.description.toLatin1().toBase64();
+                             : options.description.isEmpty()   ? QByteArray()
+                                                               : options.description.toLatin1().toBase64();
     QByteArray out;
     put32(out, options.magic);
     put32(out, options.boardId);
@@ -111,9 +111,9 @@ int run(const QStringList &args)
 {
     QTextStream err(stderr);
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Builds a firmware package:  tachra2-mkdfu --board ID [--descr TEXT] IMAGE OUT.dfu\n"
-        "or a data package:          tachra2-mkdfu --data [--descr TEXT] OUT KEY=FILE..."));
+    p.setApplicationDescription(
+        QStringLiteral("Builds a firmware package:  tachra2-mkdfu --board ID [--descr TEXT] IMAGE OUT.dfu\n"
+                       "or a data package:          tachra2-mkdfu --data [--descr TEXT] OUT KEY=FILE..."));
     p.addHelpOption();
     const QCommandLineOption board(QStringLiteral("board"), QStringLiteral("Board id (decimal or 0x hex)."),
                                    QStringLiteral("id"));

@@ -14,11 +14,11 @@ namespace mkdfu {
 struct FirmwareOptions
 {
     quint32 boardId = 0;
-    QString description;          // stored as Base64 of its Latin-1 bytes
-    quint32 magic = 0x424210F0u;  // another value makes a non-package
-    qint64 lengthOverride = -1;   // >= 0: store this N instead of the real one
-    bool padding = true;          // false: omit the bytes that align the image
-    QByteArray rawDescription;    // non-empty: stored verbatim as the field
+    QString description;         // stored as Base64 of its Latin-1 bytes
+    quint32 magic = 0x424210F0u; // another value makes a non-package
+    qint64 lengthOverride = -1;  // >= 0: store this N instead of the real one
+    bool padding = true;         // false: omit the bytes that align the image
+    QByteArray rawDescription;   // non-empty: stored verbatim as the field
 };
 
 QByteArray buildFirmwarePackage(const QByteArray &image, const FirmwareOptions &options);

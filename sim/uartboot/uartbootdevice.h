@@ -23,7 +23,7 @@ struct UartBootConfig
     int replyLength = -1;     // >= 0: status and identify replies cut or padded to this length
     qint64 writeErrorAt = -1; // a write covering this image offset fails with writeErrorCode
     quint8 writeErrorCode = 7;
-    qint64 dropAt = -1;       // a write covering this offset makes the device vanish
+    qint64 dropAt = -1;          // a write covering this offset makes the device vanish
     quint8 configEraseError = 0; // status code of a failing configuration erase
 };
 

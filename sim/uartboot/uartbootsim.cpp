@@ -22,12 +22,13 @@ bool number(const QString &text, qint64 *out)
 int runUartBootSim(const QStringList &args)
 {
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral(
-        "Simulated Norvane UART/RS485 bootloaders sharing one pseudo-terminal.\n"
-        "Each --address adds one device; the other options apply to all of them."));
+    p.setApplicationDescription(
+        QStringLiteral("Simulated Norvane UART/RS485 bootloaders sharing one pseudo-terminal.\n"
+                       "Each --address adds one device; the other options apply to all of them."));
     p.addHelpOption();
     auto opt = [](const char *name, const char *help, const char *value = nullptr) {
-        return value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help), QString::fromLatin1(value))
+        return value ? QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                          QString::fromLatin1(value))
                      : QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help));
     };
     const auto address = opt("address", "Bus address of a device (repeatable, default 16).", "N");

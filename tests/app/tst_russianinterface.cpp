@@ -109,8 +109,8 @@ class TestRussianInterface : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(finder.load(qEnvironmentVariable("TACHRA2_SOURCE_DIR")
-                            + QStringLiteral("/resources/lang/NVTachRA_ru_RU.ts")));
+        QVERIFY(finder.load(qEnvironmentVariable("TACHRA2_SOURCE_DIR") +
+                            QStringLiteral("/resources/lang/NVTachRA_ru_RU.ts")));
     }
 
     void init()
@@ -137,8 +137,8 @@ private slots:
         QTest::newRow("russian") << "Подключить" << false;
         QTest::newRow("filled in") << "Tachra2 v2.2.0" << true;
         QTest::newRow("filled in, russian") << "Tachra2 версия 2.2.0" << false;
-        QTest::newRow("inside markup")
-            << "<html><body><p>Read the configuration from the device</p></body></html>" << true;
+        QTest::newRow("inside markup") << "<html><body><p>Read the configuration from the device</p></body></html>"
+                                       << true;
         QTest::newRow("inside a longer text") << "Opened firmware file fan.dfu\n...." << true;
         QTest::newRow("a name Russian keeps") << "Tachra2" << false;
         QTest::newRow("short word inside another") << "Opened" << false;

@@ -28,8 +28,8 @@ private slots:
             const QPixmap exact = icon.pixmap(QSize(logical * 2, logical * 2));
             QCOMPARE(exact.size(), QSize(logical * 2, logical * 2));
             // Drawn from a file image at least that large: not blurred up.
-            const auto source = std::find_if(sizes.begin(), sizes.end(),
-                                              [&](const QSize &s) { return s.width() >= logical * 2; });
+            const auto source =
+                std::find_if(sizes.begin(), sizes.end(), [&](const QSize &s) { return s.width() >= logical * 2; });
             QVERIFY2(source != sizes.end(), qPrintable(QStringLiteral("%1 px").arg(logical * 2)));
         }
     }

@@ -61,8 +61,7 @@ struct ConsoleRig
     bool connectAndSettle()
     {
         button("connectButton")->click();
-        return QTest::qWaitFor([this] { return dev.commands().contains(QStringLiteral("r")) &&
-                                               win->state() == NVTachRA::S_Idle; },
-                               3000);
+        return QTest::qWaitFor(
+            [this] { return dev.commands().contains(QStringLiteral("r")) && win->state() == NVTachRA::S_Idle; }, 3000);
     }
 };

@@ -70,8 +70,7 @@ private slots:
         QTest::addColumn<bool>("polarity");
         QTest::addColumn<bool>("manual");
         QTest::newRow("two points, no flags") << Points{{50, 6000}, {10, 1274}} << false << false;
-        QTest::newRow("template, polarity")
-            << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << true << false;
+        QTest::newRow("template, polarity") << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << true << false;
         Points full;
         for (quint32 i = 0; i < 27; ++i)
             full << CurvePoint{100 - i * 3, 500 + i * 150};
@@ -95,7 +94,8 @@ private slots:
         QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
 
         Points sorted = table;
-        std::sort(sorted.begin(), sorted.end(), [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
         const QList<SplineSegment> segments = computeSpline(sorted);
         const int flags = (polarity ? 1 : 0) + (manual ? 2 : 0);
         const QStringList sent = rig->dev.commands();

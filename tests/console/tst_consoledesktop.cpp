@@ -74,13 +74,11 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("chain");
-        QTest::newRow("connection") << int(NVTachRA::P_Init)
-                                    << QStringList{"portCombo", "rescanTool", "connectButton"};
+        QTest::newRow("connection") << int(NVTachRA::P_Init) << QStringList{"portCombo", "rescanTool", "connectButton"};
         QTest::newRow("config") << int(NVTachRA::P_Config)
-                                << QStringList{"curveTable",    "tableAddTool",   "tableRemoveTool",
-                                               "tableClearTool", "tableLoadTool",  "tableExportTool",
-                                               "previewButton",  "cfgManualCheck", "cfgPolCheck",
-                                               "cfgReadButton",  "cfgWriteButton"};
+                                << QStringList{"curveTable",    "tableAddTool",    "tableRemoveTool", "tableClearTool",
+                                               "tableLoadTool", "tableExportTool", "previewButton",   "cfgManualCheck",
+                                               "cfgPolCheck",   "cfgReadButton",   "cfgWriteButton"};
     }
 
     void tabFollowsTheLayout()

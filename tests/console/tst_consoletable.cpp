@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTranslator>
 #include <QToolButton>
+#include <QTranslator>
 
 using Points = QList<CurvePoint>;
 Q_DECLARE_METATYPE(Points)
@@ -104,13 +104,17 @@ private slots:
         QTest::addColumn<Points>("rows");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
-        QTest::newRow("suffix added") << Points{{10, 1274}, {50, 6000}} << "curve" << "curve.fancfg";
-        QTest::newRow("upper-case suffix kept") << Points{{5, 1}} << "CURVE.FANCFG" << "CURVE.FANCFG";
-        QTest::newRow("repeated duties") << Points{{10, 1}, {10, 2}, {0, 0}} << "dup.fancfg" << "dup.fancfg";
+        QTest::newRow("suffix added") << Points{{10, 1274}, {50, 6000}} << "curve"
+                                      << "curve.fancfg";
+        QTest::newRow("upper-case suffix kept") << Points{{5, 1}} << "CURVE.FANCFG"
+                                                << "CURVE.FANCFG";
+        QTest::newRow("repeated duties") << Points{{10, 1}, {10, 2}, {0, 0}} << "dup.fancfg"
+                                         << "dup.fancfg";
         Points many;
         for (quint32 i = 0; i < 30; ++i)
             many << CurvePoint{i, i * 100};
-        QTest::newRow("more than the device takes") << many << "many" << "many.fancfg";
+        QTest::newRow("more than the device takes") << many << "many"
+                                                    << "many.fancfg";
     }
     void saveLoadRoundTrip()
     {
@@ -163,8 +167,7 @@ private slots:
         QTest::newRow("separators") << QByteArray("# x\n10;1274\n13 1380\n\n25\t\t1720\n50,6000\n")
                                     << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << QString();
         QTest::newRow("only comments empties the table") << QByteArray("# a\n\n  # b\n") << Points{} << QString();
-        QTest::newRow("out of range row") << QByteArray("150,1000\n20,200\n") << Points{{0, 0}, {20, 200}}
-                                          << QString();
+        QTest::newRow("out of range row") << QByteArray("150,1000\n20,200\n") << Points{{0, 0}, {20, 200}} << QString();
         QTest::newRow("double comma") << QByteArray("10,1\n10,,1274\n") << Points{} << "Invalid line 10,,1274";
         QTest::newRow("comma space") << QByteArray("10, 1274\n") << Points{} << "Invalid line 10, 1274";
         QTest::newRow("carriage return") << QByteArray("10,1274\r\n") << Points{} << "Invalid line 10,1274\r";
@@ -210,7 +213,8 @@ private slots:
         QVERIFY(!win->loadPresetFile(path(name)));
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().title, QString("Load Preset"));
-        QVERIFY2(boxes->last().text.startsWith("Preset " + path(name) + " is not readable: "), qPrintable(boxes->last().text));
+        QVERIFY2(boxes->last().text.startsWith("Preset " + path(name) + " is not readable: "),
+                 qPrintable(boxes->last().text));
         QVERIFY(boxes->last().text.size() > QString("Preset " + path(name) + " is not readable: ").size());
         QCOMPARE(table(), before);
     }
@@ -282,14 +286,29 @@ private slots:
         QTest::addColumn<QString>("preselected");
         QTest::addColumn<QString>("afterwards");
         QTest::addColumn<bool>("message");
-        QTest::newRow("ru_RU to English") << QVariant("ru_RU") << "English" << "Russian" << "en" << true;
-        QTest::newRow("ru_RU to Russian") << QVariant("ru_RU") << "Russian" << "Russian" << "ru" << true;
-        QTest::newRow("ru stays") << QVariant("ru") << "Russian" << "Russian" << "ru" << false;
-        QTest::newRow("en stays") << QVariant("en") << "English" << "English" << "en" << false;
-        QTest::newRow("en to Russian") << QVariant("en") << "Russian" << "English" << "ru" << true;
-        QTest::newRow("de_DE preselects Russian") << QVariant("de_DE") << "English" << "Russian" << "en" << true;
-        QTest::newRow("unset") << QVariant() << "English" << "Russian" << "en" << true;
-        QTest::newRow("cancelled") << QVariant("ru_RU") << QString() << "Russian" << "ru_RU" << false;
+        QTest::newRow("ru_RU to English") << QVariant("ru_RU") << "English"
+                                          << "Russian"
+                                          << "en" << true;
+        QTest::newRow("ru_RU to Russian") << QVariant("ru_RU") << "Russian"
+                                          << "Russian"
+                                          << "ru" << true;
+        QTest::newRow("ru stays") << QVariant("ru") << "Russian"
+                                  << "Russian"
+                                  << "ru" << false;
+        QTest::newRow("en stays") << QVariant("en") << "English"
+                                  << "English"
+                                  << "en" << false;
+        QTest::newRow("en to Russian") << QVariant("en") << "Russian"
+                                       << "English"
+                                       << "ru" << true;
+        QTest::newRow("de_DE preselects Russian") << QVariant("de_DE") << "English"
+                                                  << "Russian"
+                                                  << "en" << true;
+        QTest::newRow("unset") << QVariant() << "English"
+                               << "Russian"
+                               << "en" << true;
+        QTest::newRow("cancelled") << QVariant("ru_RU") << QString() << "Russian"
+                                   << "ru_RU" << false;
     }
     void languageChooser()
     {

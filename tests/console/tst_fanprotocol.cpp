@@ -70,12 +70,10 @@ void tst_FanProtocol::commandLines_data()
     QTest::newRow("read point 0") << frame(readPointCommand(0)) << QByteArray("k00\n");
     QTest::newRow("read point 10") << frame(readPointCommand(10)) << QByteArray("k0a\n");
     QTest::newRow("read point 26") << frame(readPointCommand(26)) << QByteArray("k1a\n");
-    QTest::newRow("write point 0")
-        << frame(writePointCommand(0, 10, {1274, 0, 21.6373891, -3.2865371}))
-        << QByteArray("K00;10;1274.000000;0.000000;21.637389;-3.286537\n");
-    QTest::newRow("write point 26")
-        << frame(writePointCommand(26, 100, {6000, -0.0, -16.619133, 0}))
-        << QByteArray("K1a;100;6000.000000;0.000000;-16.619133;0.000000\n");
+    QTest::newRow("write point 0") << frame(writePointCommand(0, 10, {1274, 0, 21.6373891, -3.2865371}))
+                                   << QByteArray("K00;10;1274.000000;0.000000;21.637389;-3.286537\n");
+    QTest::newRow("write point 26") << frame(writePointCommand(26, 100, {6000, -0.0, -16.619133, 0}))
+                                    << QByteArray("K1a;100;6000.000000;0.000000;-16.619133;0.000000\n");
     QTest::newRow("factory reset") << frame(factoryResetCommand()) << "E" + QByteArray(DefaultFactoryResetCode) + "\n";
 }
 
@@ -272,7 +270,10 @@ void tst_FanProtocol::numberReply_data()
     QTest::newRow("flags") << QByteArray("L3") << 3u;
     QTest::newRow("no payload") << QByteArray("R") << 0u;
     QTest::newRow("not a number") << QByteArray("rfast") << 0u;
-    QTest::newRow("cut at NUL") << QByteArray("R12\0" "99", 6) << 12u;
+    QTest::newRow("cut at NUL") << QByteArray("R12\0"
+                                              "99",
+                                              6)
+                                << 12u;
 }
 
 void tst_FanProtocol::numberReply()
@@ -358,21 +359,36 @@ void tst_FanProtocol::firmwareVersion_data()
     QTest::addColumn<FirmwareInfo::Class>("versionClass");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("text");
-    QTest::newRow("3.2 full") << "NV Fan Emulator fw 3.2Z" << FirmwareInfo::Full << "3.2" << "3.2Z";
-    QTest::newRow("9.9 full") << "9.9Z" << FirmwareInfo::Full << "9.9" << "9.9Z";
-    QTest::newRow("4.0 full") << "4.0Z" << FirmwareInfo::Full << "4.0" << "4.0Z";
-    QTest::newRow("3.1 recommended") << "FE v3.1Z (c) Norvane" << FirmwareInfo::UpdateRecommended << "3.1" << "3.1Z";
-    QTest::newRow("3.0 supported") << "3.0Z" << FirmwareInfo::Supported << "3.0" << "3.0Z";
-    QTest::newRow("2.9 supported") << "2.9Z" << FirmwareInfo::Supported << "2.9" << "2.9Z";
-    QTest::newRow("2.0 supported") << "2.0Z" << FirmwareInfo::Supported << "2.0" << "2.0Z";
-    QTest::newRow("1.9 too old") << "1.9Z" << FirmwareInfo::TooOld << "1.9" << "1.9Z";
-    QTest::newRow("0.1 too old") << "0.1Z" << FirmwareInfo::TooOld << "0.1" << "0.1Z";
-    QTest::newRow("first match counts") << "boot 1.0Z app 3.2Z" << FirmwareInfo::TooOld << "1.0" << "1.0Z";
-    QTest::newRow("3.15Z no decision") << "fw 3.15Z" << FirmwareInfo::NoVersion << "" << "";
-    QTest::newRow("no Z") << "fw 3.2" << FirmwareInfo::NoVersion << "" << "";
-    QTest::newRow("lower-case z") << "fw 3.2z" << FirmwareInfo::NoVersion << "" << "";
-    QTest::newRow("empty") << "" << FirmwareInfo::NoVersion << "" << "";
-    QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0663.\u0662Z") << FirmwareInfo::NoVersion << "" << "";
+    QTest::newRow("3.2 full") << "NV Fan Emulator fw 3.2Z" << FirmwareInfo::Full << "3.2"
+                              << "3.2Z";
+    QTest::newRow("9.9 full") << "9.9Z" << FirmwareInfo::Full << "9.9"
+                              << "9.9Z";
+    QTest::newRow("4.0 full") << "4.0Z" << FirmwareInfo::Full << "4.0"
+                              << "4.0Z";
+    QTest::newRow("3.1 recommended") << "FE v3.1Z (c) Norvane" << FirmwareInfo::UpdateRecommended << "3.1"
+                                     << "3.1Z";
+    QTest::newRow("3.0 supported") << "3.0Z" << FirmwareInfo::Supported << "3.0"
+                                   << "3.0Z";
+    QTest::newRow("2.9 supported") << "2.9Z" << FirmwareInfo::Supported << "2.9"
+                                   << "2.9Z";
+    QTest::newRow("2.0 supported") << "2.0Z" << FirmwareInfo::Supported << "2.0"
+                                   << "2.0Z";
+    QTest::newRow("1.9 too old") << "1.9Z" << FirmwareInfo::TooOld << "1.9"
+                                 << "1.9Z";
+    QTest::newRow("0.1 too old") << "0.1Z" << FirmwareInfo::TooOld << "0.1"
+                                 << "0.1Z";
+    QTest::newRow("first match counts") << "boot 1.0Z app 3.2Z" << FirmwareInfo::TooOld << "1.0"
+                                        << "1.0Z";
+    QTest::newRow("3.15Z no decision") << "fw 3.15Z" << FirmwareInfo::NoVersion << ""
+                                       << "";
+    QTest::newRow("no Z") << "fw 3.2" << FirmwareInfo::NoVersion << ""
+                          << "";
+    QTest::newRow("lower-case z") << "fw 3.2z" << FirmwareInfo::NoVersion << ""
+                                  << "";
+    QTest::newRow("empty") << "" << FirmwareInfo::NoVersion << ""
+                           << "";
+    QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0663.\u0662Z") << FirmwareInfo::NoVersion << ""
+                                      << "";
 }
 
 void tst_FanProtocol::firmwareVersion()

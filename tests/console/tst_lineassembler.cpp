@@ -46,7 +46,8 @@ void tst_LineAssembler::framing_data()
     QTest::addColumn<QByteArray>("rest");
     QTest::newRow("poll in one read") << Chunks{pollReplies} << pollLines << QByteArray();
     QTest::newRow("poll split mid-line") << Chunks{"t25,12", "000\nR60", "00\nr1720\n"} << pollLines << QByteArray();
-    QTest::newRow("split at line feeds") << Chunks{"t25,12000", "\n", "R6000\nr1720", "\n"} << pollLines << QByteArray();
+    QTest::newRow("split at line feeds") << Chunks{"t25,12000", "\n", "R6000\nr1720", "\n"} << pollLines
+                                         << QByteArray();
     QTest::newRow("empty lines skipped") << Chunks{"\n\nR1\n\n\n", "\nr2\n"} << Lines{"R1", "r2"} << QByteArray();
     QTest::newRow("nothing but line feeds") << Chunks{"\n\n\n"} << Lines() << QByteArray();
     QTest::newRow("incomplete rest kept") << Chunks{"R1\nr17"} << Lines{"R1"} << QByteArray("r17");
@@ -70,8 +71,8 @@ void tst_LineAssembler::pollSplitAnywhereGivesSameLines()
     for (int cut = 0; cut <= pollReplies.size(); ++cut) {
         for (int cut2 = cut; cut2 <= pollReplies.size(); ++cut2) {
             LineAssembler assembler;
-            const Lines got = feedAll(assembler, {pollReplies.left(cut), pollReplies.mid(cut, cut2 - cut),
-                                                  pollReplies.mid(cut2)});
+            const Lines got =
+                feedAll(assembler, {pollReplies.left(cut), pollReplies.mid(cut, cut2 - cut), pollReplies.mid(cut2)});
             QVERIFY2(got == pollLines, qPrintable(QStringLiteral("cuts at %1 and %2").arg(cut).arg(cut2)));
             QVERIFY(assembler.pending().isEmpty());
         }

@@ -23,15 +23,15 @@ private slots:
         QTest::newRow("mixed white space") << QByteArray("10 \t 1274") << true << Points{{10, 1274}} << QString();
         QTest::newRow("file order kept, no checks")
             << QByteArray("50,6000\n10,1\n10,2\n") << true << Points{{50, 6000}, {10, 1}, {10, 2}} << QString();
-        QTest::newRow("only comments and blanks") << QByteArray("# a\n\n   \n  # indented\n\t\n") << true << Points{}
-                                                  << QString();
+        QTest::newRow("only comments and blanks")
+            << QByteArray("# a\n\n   \n  # indented\n\t\n") << true << Points{} << QString();
         QTest::newRow("empty file") << QByteArray() << true << Points{} << QString();
         QTest::newRow("out of range kept for the model to refuse")
             << QByteArray("150,1000\n") << true << Points{{150, 1000}} << QString();
         QTest::newRow("too large for an integer reads as 0")
             << QByteArray("10,99999999999\n") << true << Points{{10, 0}} << QString();
-        QTest::newRow("cut at NUL") << QByteArray("10,1\n", 5) + QByteArray("\0garbage\n", 9) << true
-                                    << Points{{10, 1}} << QString();
+        QTest::newRow("cut at NUL") << QByteArray("10,1\n", 5) + QByteArray("\0garbage\n", 9) << true << Points{{10, 1}}
+                                    << QString();
 
         QTest::newRow("double comma") << QByteArray("10,1\n10,,1274\n") << false << Points{} << "10,,1274";
         QTest::newRow("comma and space") << QByteArray("10, 1274") << false << Points{} << "10, 1274";
@@ -41,8 +41,8 @@ private slots:
         QTest::newRow("negative") << QByteArray("-10,1274") << false << Points{} << "-10,1274";
         QTest::newRow("three fields") << QByteArray("10,1274,5") << false << Points{} << "10,1274,5";
         QTest::newRow("trailing comment") << QByteArray("10,1274 # x") << false << Points{} << "10,1274 # x";
-        QTest::newRow("utf-8 kept in the message") << QByteArray("10,12\xc2\xb0") << false << Points{}
-                                                   << QString::fromUtf8("10,12\xc2\xb0");
+        QTest::newRow("utf-8 kept in the message")
+            << QByteArray("10,12\xc2\xb0") << false << Points{} << QString::fromUtf8("10,12\xc2\xb0");
     }
     void parse()
     {
@@ -85,11 +85,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bare") << "/tmp/curve" << "/tmp/curve.fancfg";
-        QTest::newRow("already") << "/tmp/curve.fancfg" << "/tmp/curve.fancfg";
-        QTest::newRow("upper case") << "/tmp/curve.FANCFG" << "/tmp/curve.FANCFG";
-        QTest::newRow("other extension") << "/tmp/curve.txt" << "/tmp/curve.txt.fancfg";
-        QTest::newRow("suffix without dot") << "/tmp/curvefancfg" << "/tmp/curvefancfg.fancfg";
+        QTest::newRow("bare") << "/tmp/curve"
+                              << "/tmp/curve.fancfg";
+        QTest::newRow("already") << "/tmp/curve.fancfg"
+                                 << "/tmp/curve.fancfg";
+        QTest::newRow("upper case") << "/tmp/curve.FANCFG"
+                                    << "/tmp/curve.FANCFG";
+        QTest::newRow("other extension") << "/tmp/curve.txt"
+                                         << "/tmp/curve.txt.fancfg";
+        QTest::newRow("suffix without dot") << "/tmp/curvefancfg"
+                                            << "/tmp/curvefancfg.fancfg";
     }
     void suffix()
     {

@@ -79,8 +79,8 @@ private:
 void tst_RPMCurveModel::init()
 {
     model = std::make_unique<RawCurveModel>();
-    tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    tester =
+        std::make_unique<QAbstractItemModelTester>(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
 
 void tst_RPMCurveModel::cleanup()

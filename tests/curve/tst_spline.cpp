@@ -45,7 +45,10 @@ Points wobbly(int n)
     return p;
 }
 
-double secondDerivative(const SplineSegment &s, double t) { return 2 * s.c + 6 * s.d * t; }
+double secondDerivative(const SplineSegment &s, double t)
+{
+    return 2 * s.c + 6 * s.d * t;
+}
 
 } // namespace
 
@@ -67,8 +70,7 @@ void tst_Spline::knownSegments_data()
 {
     QTest::addColumn<Points>("points");
     QTest::addColumn<Segments>("expected");
-    QTest::newRow("two points") << pts({{10, 1000}, {20, 2000}})
-                                << Segments{{1000, 0, 30, -2}, {2000, 0, -30, 0}};
+    QTest::newRow("two points") << pts({{10, 1000}, {20, 2000}}) << Segments{{1000, 0, 30, -2}, {2000, 0, -30, 0}};
     QTest::newRow("template preset") << pts({{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}})
                                      << Segments{{1274, 0, 21.637389, -3.286537},
                                                  {1380, 41.087832, -7.941445, 0.573214},
@@ -146,8 +148,7 @@ void tst_Spline::rejectsBadInput_data()
     QTest::newRow("none") << Points() << "Please specify at least 2 points";
     QTest::newRow("one") << pts({{10, 1000}}) << "Please specify at least 2 points";
     QTest::newRow("equal duties") << pts({{10, 1000}, {10, 2000}}) << "Duty values must not repeat!";
-    QTest::newRow("equal duties apart") << pts({{10, 1000}, {30, 1500}, {10, 2000}})
-                                        << "Duty values must not repeat!";
+    QTest::newRow("equal duties apart") << pts({{10, 1000}, {30, 1500}, {10, 2000}}) << "Duty values must not repeat!";
 }
 
 void tst_Spline::rejectsBadInput()

@@ -38,10 +38,7 @@ class TestSplineGraph : public QObject
         g.render(&img);
         return {img, g.width() - 20, g.height() - 20, g.rpmTop()};
     }
-    static void fit(SplineGraph &g, const Points &points)
-    {
-        g.setCurve(points, computeSpline(points));
-    }
+    static void fit(SplineGraph &g, const Points &points) { g.setCurve(points, computeSpline(points)); }
 
 private slots:
     void rpmTop_data()

@@ -149,22 +149,21 @@ void tst_DfuPackage::dataPackage_data()
     const QString text = QStringLiteral("Калибровка 7");
     const QByteArray indexed = mkdfu::buildDataPackage(text, three);
     QTest::newRow("indexed, three blocks") << indexed << dfupkg::DataError::None << text << three;
-    QTest::newRow("indexed, no text") << mkdfu::buildDataPackage(QString(), three.mid(0, 1))
-                                      << dfupkg::DataError::None << QString() << three.mid(0, 1);
+    QTest::newRow("indexed, no text") << mkdfu::buildDataPackage(QString(), three.mid(0, 1)) << dfupkg::DataError::None
+                                      << QString() << three.mid(0, 1);
     const mkdfu::DataBlock one{0x5150, pattern(40)};
     QTest::newRow("single block") << mkdfu::buildSingleDataPackage(QStringLiteral("one"), one)
-                                  << dfupkg::DataError::None << QStringLiteral("one")
-                                  << QList<mkdfu::DataBlock>{one};
+                                  << dfupkg::DataError::None << QStringLiteral("one") << QList<mkdfu::DataBlock>{one};
 
     const QList<mkdfu::DataBlock> none;
     QTest::newRow("19 bytes") << indexed.left(19) << dfupkg::DataError::TooShort << QString() << none;
-    QTest::newRow("wrong magic") << patched(indexed, 0, 0xFEAD7374u) << dfupkg::DataError::NotDataPackage
-                                 << QString() << none;
-    QTest::newRow("unknown type") << patched(indexed, 4, 0x69DDCE3Bu) << dfupkg::DataError::NotDataPackage
-                                  << QString() << none;
+    QTest::newRow("wrong magic") << patched(indexed, 0, 0xFEAD7374u) << dfupkg::DataError::NotDataPackage << QString()
+                                 << none;
+    QTest::newRow("unknown type") << patched(indexed, 4, 0x69DDCE3Bu) << dfupkg::DataError::NotDataPackage << QString()
+                                  << none;
     const QByteArray single = mkdfu::buildSingleDataPackage(QString(), one);
-    QTest::newRow("single, offset at end") << patched(single, 12, quint32(single.size()))
-                                           << dfupkg::DataError::NoBlockData << QString() << none;
+    QTest::newRow("single, offset at end")
+        << patched(single, 12, quint32(single.size())) << dfupkg::DataError::NoBlockData << QString() << none;
     QTest::newRow("C = 0") << patched(indexed, 8, 0) << dfupkg::DataError::NoEntries << QString() << none;
     QTest::newRow("C beyond the file") << patched(indexed, 8, 1000) << dfupkg::DataError::IndexMissing << QString()
                                        << none;
@@ -172,14 +171,14 @@ void tst_DfuPackage::dataPackage_data()
     QTest::newRow("C wrapping 32 bits") << patched(indexed, 8, 0x15555556u) << dfupkg::DataError::IndexMissing
                                         << QString() << none;
     // Long enough for the index-size check (12 * C + 8) but not for the index.
-    QTest::newRow("index cut short") << patched(indexed, 8, 5).left(12 * 5 + 8) << dfupkg::DataError::ReadError << QString() << none;
+    QTest::newRow("index cut short") << patched(indexed, 8, 5).left(12 * 5 + 8) << dfupkg::DataError::ReadError
+                                     << QString() << none;
     // Entry 2: length grown by one byte past the end of the file.
-    QTest::newRow("entry one byte past the end") << patched(indexed, 12 + 24 + 8, 34)
-                                                 << dfupkg::DataError::EntryDataMissing << QString() << none;
+    QTest::newRow("entry one byte past the end")
+        << patched(indexed, 12 + 24 + 8, 34) << dfupkg::DataError::EntryDataMissing << QString() << none;
     // offset + length = 2^32 + small: a 32-bit sum would wrap and pass.
-    QTest::newRow("entry wrapping 32 bits")
-        << patched(patched(indexed, 12 + 4, 0xFFFFFFF0u), 12 + 8, 0x20u) << dfupkg::DataError::EntryDataMissing
-        << QString() << none;
+    QTest::newRow("entry wrapping 32 bits") << patched(patched(indexed, 12 + 4, 0xFFFFFFF0u), 12 + 8, 0x20u)
+                                            << dfupkg::DataError::EntryDataMissing << QString() << none;
 }
 
 void tst_DfuPackage::dataPackage()
@@ -209,8 +208,8 @@ void tst_DfuPackage::writerMatchesIndependentBuilder_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<mkdfu::DataBlock>>("blocks");
     QTest::newRow("one block, no text") << QString() << QList<mkdfu::DataBlock>{{1, pattern(5)}};
-    QTest::newRow("text needing padding") << QStringLiteral("ab")
-                                          << QList<mkdfu::DataBlock>{{1, pattern(5)}, {2, QByteArray()}};
+    QTest::newRow("text needing padding")
+        << QStringLiteral("ab") << QList<mkdfu::DataBlock>{{1, pattern(5)}, {2, QByteArray()}};
     QTest::newRow("utf-8 text") << QStringLiteral("Ω-тест")
                                 << QList<mkdfu::DataBlock>{{9, pattern(100)}, {8, pattern(3)}, {7, pattern(1)}};
 }

@@ -52,8 +52,7 @@ struct Signals
 {
     explicit Signals(hiddfu_worker *w)
         : errors(w, &hiddfu_worker::error), infos(w, &hiddfu_worker::info), finished(w, &hiddfu_worker::finished)
-    {
-    }
+    {}
     QSignalSpy errors, infos, finished;
     QString lastError() const { return errors.isEmpty() ? QString() : errors.last().at(1).toString(); }
 };
@@ -139,8 +138,8 @@ void tst_DfuWorkerBase::checkfw_data()
     QTest::newRow("no device answering") << good << false << false << incompatible;
     o.magic = 0x424210F0u;
     o.lengthOverride = 0xFFFFFFF0u;
-    QTest::newRow("description past the end") << mkdfu::buildFirmwarePackage("abcd", o) << true << false
-                                               << "Firmware package %1 is invalid";
+    QTest::newRow("description past the end")
+        << mkdfu::buildFirmwarePackage("abcd", o) << true << false << "Firmware package %1 is invalid";
 }
 
 void tst_DfuWorkerBase::checkfw()
@@ -193,10 +192,12 @@ void tst_DfuWorkerBase::checkPackageCapacity_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("well below") << 100 << QString();
     QTest::newRow("exactly fits") << 4096 << QString();
-    QTest::newRow("one byte more") << 4097 << "The firmaware big.dfu is 1 bytes bigger than the maximum amount of "
-                                               "space available.";
-    QTest::newRow("far more") << 10000 << "The firmaware big.dfu is 5904 bytes bigger than the maximum amount of "
-                                          "space available.";
+    QTest::newRow("one byte more") << 4097
+                                   << "The firmaware big.dfu is 1 bytes bigger than the maximum amount of "
+                                      "space available.";
+    QTest::newRow("far more") << 10000
+                              << "The firmaware big.dfu is 5904 bytes bigger than the maximum amount of "
+                                 "space available.";
 }
 
 void tst_DfuWorkerBase::checkPackageCapacity()
@@ -409,9 +410,15 @@ void tst_DfuWorkerBase::statusTexts_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("text");
-    const char *texts[] = {"no error",    "flash operation",          "busy",
-                           "invalid address", "alignment error",     "write to non-erased area",
-                           "read/write protected", "crc error",      "overrun"};
+    const char *texts[] = {"no error",
+                           "flash operation",
+                           "busy",
+                           "invalid address",
+                           "alignment error",
+                           "write to non-erased area",
+                           "read/write protected",
+                           "crc error",
+                           "overrun"};
     for (int i = 0; i < 9; ++i)
         QTest::newRow(texts[i]) << i << texts[i];
     QTest::newRow("9") << 9 << "unknown error";
@@ -438,8 +445,9 @@ void tst_DfuWorkerBase::statusTravelsInVariant()
     // Across a queued connection, as the runner receives it.
     QObject receiver;
     DFUStatus got;
-    connect(m_w, &hiddfu_worker::info, &receiver, [&](int, QVariant v) { got = v.value<DFUStatus>(); },
-            Qt::QueuedConnection);
+    connect(
+        m_w, &hiddfu_worker::info, &receiver, [&](int, QVariant v) { got = v.value<DFUStatus>(); },
+        Qt::QueuedConnection);
     emit m_w->info(hiddfu_worker::IStatus, QVariant::fromValue(st));
     QTRY_COMPARE(got.board_id, st.board_id);
     QCOMPARE(got.flags, st.flags);

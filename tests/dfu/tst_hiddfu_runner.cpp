@@ -24,8 +24,7 @@ class TestHiddfuRunner : public QObject
     {
         explicit Spies(hiddfu_runner &r)
             : result(&r, &hiddfu_runner::result), error(&r, &hiddfu_runner::error), info(&r, &hiddfu_runner::info)
-        {
-        }
+        {}
         QSignalSpy result;
         QSignalSpy error;
         QSignalSpy info;

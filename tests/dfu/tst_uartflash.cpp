@@ -19,7 +19,6 @@ private slots:
     void busyDeviceIsRefused();
 };
 
-
 void tst_UartFlash::flashSequence_data()
 {
     QTest::addColumn<int>("size");
@@ -28,8 +27,8 @@ void tst_UartFlash::flashSequence_data()
     QTest::addColumn<int>("lineRate"); // 0: bytes go through at once
     const QByteArray erase = hex("0102"), at0 = hex("010100000000"), at248 = hex("0101F8000000");
     QTest::newRow("248: no body") << 248 << QList<QByteArray>{erase, at0, "D0,248"} << QList<int>{0, 100} << 0;
-    QTest::newRow("249") << 249 << QList<QByteArray>{erase, at248, "D248,1", at0, "D0,248"}
-                         << QList<int>{0, 0, 100} << 0;
+    QTest::newRow("249") << 249 << QList<QByteArray>{erase, at248, "D248,1", at0, "D0,248"} << QList<int>{0, 0, 100}
+                         << 0;
     QTest::newRow("600") << 600 << QList<QByteArray>{erase, at248, "D248,248", "D496,104", at0, "D0,248"}
                          << QList<int>{0, 41, 59, 100} << 0;
     QTest::newRow("5 bytes") << 5 << QList<QByteArray>{erase, at0, "D0,5"} << QList<int>{0, 100} << 0;
@@ -65,7 +64,8 @@ void tst_UartFlash::flashSequence()
         expected.append('\x02' + image.mid(ol.at(0).toInt(), ol.at(1).toInt()));
     }
     QCOMPARE(b.commands(), expected);
-    QVERIFY(b.bus.received().contains(hex("7E06100101000000" "0096")));
+    QVERIFY(b.bus.received().contains(hex("7E06100101000000"
+                                          "0096")));
     QCOMPARE(b.h->progressValues(), progress);
     QVERIFY(b.h->progressValues(true).first() == -1); // the erase shows it is alive
 
@@ -205,7 +205,8 @@ void tst_UartFlash::eepromErase()
     const bool ok = b.h->waitDone();
     QCOMPARE(b.h->finishedCount(), 1);
     QCOMPARE(b.h->of('f').first().code, int(hiddfu_worker::EraseEEPROM));
-    QVERIFY(b.bus.received().contains(hex("7E021008" "10A8")));
+    QVERIFY(b.bus.received().contains(hex("7E021008"
+                                          "10A8")));
     QCOMPARE(b.bus.device(16)->configErases(), 1);
     if (pendingAbort) {
         QVERIFY(!ok);

@@ -27,7 +27,6 @@ private slots:
     void extremeSpeedsKeepTheirWaits();
 };
 
-
 void tst_UartWorker::setupFailures_data()
 {
     QTest::addColumn<QString>("port"); // "@" = the simulated line
@@ -72,7 +71,8 @@ void tst_UartWorker::setupByAddress()
     QVERIFY(b.start({c, device(32)}));
     QVERIFY(b.connect(16));
     QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.bus.received(), kPattern + hex("7E011006" "95"));
+    QCOMPARE(b.bus.received(), kPattern + hex("7E011006"
+                                              "95"));
     const auto infos = b.h->of('i');
     QCOMPARE(infos.size(), 1);
     QCOMPARE(infos.first().code, int(hiddfu_worker::ISerial));
@@ -102,7 +102,8 @@ void tst_UartWorker::broadcastTakesFirstFullReply()
     QVERIFY(b.start({a, c}));
     QVERIFY(b.connect(-1, 4000000));
     QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.bus.received().left(13), kPattern + hex("7E01FF06" "84"));
+    QCOMPARE(b.bus.received().left(13), kPattern + hex("7E01FF06"
+                                                       "84"));
     QCOMPARE(b.h->of('i').size(), 1);
     QCOMPARE(b.h->of('i').first().param.toString(), serial);
     // The connection is to that device alone.
@@ -147,7 +148,8 @@ void tst_UartWorker::status()
     b.h->call("getstatus");
     QCOMPARE(b.h->waitDone(), ok);
     QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.bus.received(), hex("7E011003" "92"));
+    QCOMPARE(b.bus.received(), hex("7E011003"
+                                   "92"));
     if (!ok) {
         QCOMPARE(b.h->errorTexts(), QStringList{"Status request error"});
         QCOMPARE(b.h->of('i').size(), 0);
@@ -191,7 +193,8 @@ void tst_UartWorker::info()
     b.h->call("getinfo");
     QCOMPARE(b.h->waitDone(), !silent);
     QCOMPARE(b.h->finishedCount(), 1);
-    QCOMPARE(b.bus.received(), hex("7E011004" "93"));
+    QCOMPARE(b.bus.received(), hex("7E011004"
+                                   "93"));
     if (silent) {
         // Nothing but the error and the finish.
         QCOMPARE(b.h->events().size(), 2);
@@ -292,7 +295,8 @@ void tst_UartWorker::rebootDropsConnection()
     QCOMPARE(b.bus.frames().size(), 1);
     QCOMPARE(b.bus.frames().first().payload, payload);
     if (kind == 5)
-        QCOMPARE(b.bus.received(), hex("7E021001" "0596"));
+        QCOMPARE(b.bus.received(), hex("7E021001"
+                                       "0596"));
     QCOMPARE(b.bus.device(16)->lastRestart(), restart);
     b.h->call("getstatus");
     QVERIFY(!b.h->waitDone());

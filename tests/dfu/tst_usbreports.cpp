@@ -34,11 +34,11 @@ private slots:
         QTest::newRow("plain") << statusReport(0, 0, 0x400, 0x10000, 0x1234) << true << 0x400 << 0x10000u << 0x1234u;
         QTest::newRow("capacity counted from the flash base")
             << statusReport(3, 0, 56, 0x08020000, 7) << true << 56 << 0x20000u << 7u;
-        QTest::newRow("capacity exactly the flash base") << statusReport(0, 0, 0, 0x08000000, 1) << true << 0
-                                                         << 0x08000000u << 1u;
+        QTest::newRow("capacity exactly the flash base")
+            << statusReport(0, 0, 0, 0x08000000, 1) << true << 0 << 0x08000000u << 1u;
         QTest::newRow("negative address") << statusReport(0, 0, -1, 0, 0) << true << -1 << 0u << 0u;
-        QTest::newRow("longer than the report") << statusReport(0, 0, 8, 16, 2) + QByteArray(50, '\x7f') << true << 8
-                                                << 16u << 2u;
+        QTest::newRow("longer than the report")
+            << statusReport(0, 0, 8, 16, 2) + QByteArray(50, '\x7f') << true << 8 << 16u << 2u;
         QTest::newRow("one byte short") << statusReport(0, 0, 8, 16, 2).left(13) << false << 0 << 0u << 0u;
         QTest::newRow("empty") << QByteArray() << false << 0 << 0u << 0u;
     }

@@ -26,9 +26,9 @@ private slots:
 
     void setup_data()
     {
-        QTest::addColumn<QStringList>("present");    // "manufacturer/product/serial"
+        QTest::addColumn<QStringList>("present"); // "manufacturer/product/serial"
         QTest::addColumn<QStringList>("wanted");
-        QTest::addColumn<QString>("connected");      // empty: setup fails
+        QTest::addColumn<QString>("connected"); // empty: setup fails
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("no products") << QStringList{"Norvane/PX DFU/A"} << QStringList{} << ""
                                      << QStringList{"Please specifiy a device to connect to"};
@@ -40,10 +40,10 @@ private slots:
                                          << QStringList{"NV DFU MS", "PX DFU"} << "0483:5750:B" << QStringList{};
         QTest::newRow("other maker") << QStringList{"Norvane Labs/PX DFU/A", "Norvane/PX DFU/B"}
                                      << QStringList{"PX DFU"} << "0483:5750:B" << QStringList{};
-        QTest::newRow("whole product name") << QStringList{"Norvane/PX DFU 2/A"} << QStringList{"PX DFU"} << ""
-                                            << QStringList{};
-        QTest::newRow("no serial cannot be opened") << QStringList{"Norvane/PX DFU/"} << QStringList{"PX DFU"} << ""
-                                                    << QStringList{};
+        QTest::newRow("whole product name")
+            << QStringList{"Norvane/PX DFU 2/A"} << QStringList{"PX DFU"} << "" << QStringList{};
+        QTest::newRow("no serial cannot be opened")
+            << QStringList{"Norvane/PX DFU/"} << QStringList{"PX DFU"} << "" << QStringList{};
     }
 
     void setup()
@@ -158,7 +158,8 @@ private slots:
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("short") << QByteArray("Fan emulator boot S") << "Fan emulator boot S";
-        QTest::newRow("32 non-zero bytes") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+        QTest::newRow("32 non-zero bytes")
+            << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
         QTest::newRow("ends at zero") << QByteArray("Boot E\0junk", 11) << "Boot E";
         QTest::newRow("Latin-1") << QByteArray("Gr\xFC\xDF") << QString::fromLatin1("Gr\xFC\xDF");
         QTest::newRow("empty") << QByteArray() << "";
@@ -281,8 +282,8 @@ private slots:
         QTest::newRow("not connected") << false << false << false << QStringList{"GET_STATUS"} << 0;
         QTest::newRow("leftover abort") << true << true << false << QStringList{"GET_STATUS"} << 1;
         QTest::newRow("unplugged") << true << false << true << QStringList{"GET_STATUS"} << 0;
-        QTest::newRow("busy") << true << false << false
-                              << QStringList{"The device is busy. Please try again later."} << 0;
+        QTest::newRow("busy") << true << false << false << QStringList{"The device is busy. Please try again later."}
+                              << 0;
     }
 
     void configEraseFailures()
@@ -318,14 +319,15 @@ private slots:
         QTest::newRow("not connected") << false << "good" << QStringList{"No active connection"};
         QTest::newRow("missing file") << true << "missing"
                                       << QStringList{"Cannot read from %1: No such file or directory"};
-        QTest::newRow("other board") << true << "board"
-                                     << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
-                                                    "the firmware file is invalid"};
-        QTest::newRow("device busy") << true << "busy"
-                                     << QStringList{"The device is busy. Please try again later."};
-        QTest::newRow("too big") << true << "big"
-                                 << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
-                                                "the firmware file is invalid"};
+        QTest::newRow("other board")
+            << true << "board"
+            << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
+                           "the firmware file is invalid"};
+        QTest::newRow("device busy") << true << "busy" << QStringList{"The device is busy. Please try again later."};
+        QTest::newRow("too big")
+            << true << "big"
+            << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
+                           "the firmware file is invalid"};
     }
 
     void flashPreconditions()

@@ -54,19 +54,18 @@ private slots:
         QTest::newRow("130 bytes") << 130
                                    << QList<QByteArray>{command(2, 130), command(1, 56), dataReport(a.mid(56, 56)),
                                                         // the rest of the payload still holds the first block's bytes
-                                                        dataReport(a.mid(112, 18) + a.mid(56 + 18, 38)),
-                                                        command(1, 0), dataReport(a.left(56))}
+                                                        dataReport(a.mid(112, 18) + a.mid(56 + 18, 38)), command(1, 0),
+                                                        dataReport(a.left(56))}
                                    << QList<int>{0, 43, 57, 100};
         const QByteArray b = testImage(40);
-        QTest::newRow("40 bytes") << 40
-                                  << QList<QByteArray>{command(2, 40), command(1, 0), dataReport(padded(b))}
+        QTest::newRow("40 bytes") << 40 << QList<QByteArray>{command(2, 40), command(1, 0), dataReport(padded(b))}
                                   << QList<int>{0, 100};
         const QByteArray c = testImage(112);
-        QTest::newRow("two whole blocks") << 112
-                                          << QList<QByteArray>{command(2, 112), command(1, 56),
-                                                               dataReport(c.mid(56, 56)), command(1, 0),
-                                                               dataReport(c.left(56))}
-                                          << QList<int>{0, 50, 100};
+        QTest::newRow("two whole blocks")
+            << 112
+            << QList<QByteArray>{command(2, 112), command(1, 56), dataReport(c.mid(56, 56)), command(1, 0),
+                                 dataReport(c.left(56))}
+            << QList<int>{0, 50, 100};
     }
 
     void reportPath()
@@ -102,8 +101,8 @@ private slots:
                                                          QByteArray()}
                                     << QList<int>{0, 39, 61, 100};
         const QByteArray b = testImage(400);
-        QTest::newRow("one chunk") << 400 << QList<QByteArray>{command(2, 400), command(1, 0)}
-                                   << QList<QByteArray>{b} << QList<int>{0, 100};
+        QTest::newRow("one chunk") << 400 << QList<QByteArray>{command(2, 400), command(1, 0)} << QList<QByteArray>{b}
+                                   << QList<int>{0, 100};
     }
 
     void fastPath()
@@ -156,8 +155,8 @@ private slots:
         // 512, ZLP, then the refused one
         QTest::newRow("later chunk") << 1300 << 1 << int(hiddfu_worker::ERR_COMM_NONF) << "data bulk transfer" << 3;
         // body 512 + ZLP, body 276, then the first block refused
-        QTest::newRow("first block, sent last") << 1300 << 2 << int(hiddfu_worker::ERR_COMM_NONF)
-                                                << "data bulk transfer" << 4;
+        QTest::newRow("first block, sent last")
+            << 1300 << 2 << int(hiddfu_worker::ERR_COMM_NONF) << "data bulk transfer" << 4;
     }
 
     void bulkRefused()
@@ -225,9 +224,8 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // A crc error while storing image offset 1100 (report block 1064..1119,
         // after 1008 body bytes; bulk chunk 1024..1535, after 512).
-        QTest::newRow("report path")
-            << false << QList<int>{hiddfu_worker::ERR_COMM, hiddfu_worker::ERR_FLASH}
-            << QStringList{"SET_ADDRESS", "stopped flashing at 63 - internal error crc error"};
+        QTest::newRow("report path") << false << QList<int>{hiddfu_worker::ERR_COMM, hiddfu_worker::ERR_FLASH}
+                                     << QStringList{"SET_ADDRESS", "stopped flashing at 63 - internal error crc error"};
         QTest::newRow("fast path, then the report path")
             << true << QList<int>{hiddfu_worker::ERR_FLASH, hiddfu_worker::ERR_COMM, hiddfu_worker::ERR_FLASH}
             << QStringList{"stopped flashing at 32 - internal error crc error", "SET_ADDRESS",

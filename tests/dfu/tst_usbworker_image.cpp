@@ -46,7 +46,6 @@ private slots:
         QCOMPARE(p.last(), 100);
         QCOMPARE(fakeusb::bulkWrites(0).isEmpty(), !fast);
     }
-
 };
 
 TACHRA2_TEST_MAIN(TestUsbWorkerImage)

@@ -25,18 +25,32 @@ public:
     {
         m_worker->moveToThread(&m_thread);
         connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-        connect(m_worker, &hiddfu_worker::progress, this, [this](int v) { m_events.append({'p', v, QVariant()}); },
-                Qt::QueuedConnection);
-        connect(m_worker, &hiddfu_worker::error, this,
-                [this](int c, QVariant p) { m_events.append({'e', c, p}); }, Qt::QueuedConnection);
-        connect(m_worker, &hiddfu_worker::info, this, [this](int t, QVariant p) {
-            m_events.append({'i', t, p});
-            emit infoSeen(t, p);
-        }, Qt::QueuedConnection);
-        connect(m_worker, &hiddfu_worker::finished, this, [this](int c, bool ok) {
-            m_events.append({'f', c, ok});
-            emit finished(c, ok);
-        }, Qt::QueuedConnection);
+        connect(
+            m_worker, &hiddfu_worker::progress, this,
+            [this](int v) {
+                m_events.append({'p', v, QVariant()});
+            },
+            Qt::QueuedConnection);
+        connect(
+            m_worker, &hiddfu_worker::error, this,
+            [this](int c, QVariant p) {
+                m_events.append({'e', c, p});
+            },
+            Qt::QueuedConnection);
+        connect(
+            m_worker, &hiddfu_worker::info, this,
+            [this](int t, QVariant p) {
+                m_events.append({'i', t, p});
+                emit infoSeen(t, p);
+            },
+            Qt::QueuedConnection);
+        connect(
+            m_worker, &hiddfu_worker::finished, this,
+            [this](int c, bool ok) {
+                m_events.append({'f', c, ok});
+                emit finished(c, ok);
+            },
+            Qt::QueuedConnection);
         m_thread.start();
     }
 
@@ -49,8 +63,7 @@ public:
     hiddfu_worker *worker() const { return m_worker; }
 
     // Queues one command; the arguments are those of the slot.
-    template <typename... Args>
-    void call(const char *slot, Args... args)
+    template <typename... Args> void call(const char *slot, Args... args)
     {
         m_events.clear();
         m_finished.clear();

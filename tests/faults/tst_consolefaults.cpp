@@ -66,14 +66,22 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("trigger");
-        QTest::newRow("reading, flags") << "cfgReadButton" << "L";
-        QTest::newRow("reading, first point") << "cfgReadButton" << "k00";
-        QTest::newRow("reading, later point") << "cfgReadButton" << "k02";
-        QTest::newRow("writing, flags") << "cfgWriteButton" << "L";
-        QTest::newRow("writing, begin") << "cfgWriteButton" << "W";
-        QTest::newRow("writing, first point") << "cfgWriteButton" << "K00";
-        QTest::newRow("writing, last point") << "cfgWriteButton" << "K03";
-        QTest::newRow("writing, end") << "cfgWriteButton" << "A";
+        QTest::newRow("reading, flags") << "cfgReadButton"
+                                        << "L";
+        QTest::newRow("reading, first point") << "cfgReadButton"
+                                              << "k00";
+        QTest::newRow("reading, later point") << "cfgReadButton"
+                                              << "k02";
+        QTest::newRow("writing, flags") << "cfgWriteButton"
+                                        << "L";
+        QTest::newRow("writing, begin") << "cfgWriteButton"
+                                        << "W";
+        QTest::newRow("writing, first point") << "cfgWriteButton"
+                                              << "K00";
+        QTest::newRow("writing, last point") << "cfgWriteButton"
+                                             << "K03";
+        QTest::newRow("writing, end") << "cfgWriteButton"
+                                      << "A";
     }
     void unpluggedMidTransfer()
     {

@@ -77,8 +77,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<qint64>("size");
         QTest::addColumn<QString>("message"); // %1 is the path
-        QTest::newRow("cut inside a record") << Bytes << QByteArray("# cut\n10,1274\n13,") << qint64(0)
-                                             << "Invalid line 13,";
+        QTest::newRow("cut inside a record")
+            << Bytes << QByteArray("# cut\n10,1274\n13,") << qint64(0) << "Invalid line 13,";
         QTest::newRow("binary garbage") << Bytes << garbage(300) << qint64(0) << "Invalid line ";
         QTest::newRow("100 MiB") << Sparse << QByteArray("10,1274\n") << qint64(100) * 1024 * 1024
                                  << "Preset %1 is not readable: the file is too large";

@@ -89,7 +89,8 @@ private slots:
         // What the store holds now, read as a number, is what the port uses,
         // and it is a code the next run can use as it is.
         for (const QString &k : kKeys.mid(1))
-            QVERIFY2(validCode(k, s.value("RS485/" + k).toInt()), qPrintable(k + "=" + s.value("RS485/" + k).toString()));
+            QVERIFY2(validCode(k, s.value("RS485/" + k).toInt()),
+                     qPrintable(k + "=" + s.value("RS485/" + k).toString()));
         bool baudOk = false;
         QCOMPARE(port.baudRate(), qint32(s.value("RS485/Baud").toString().toUInt(&baudOk)));
         QVERIFY(baudOk);

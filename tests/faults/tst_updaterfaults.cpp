@@ -78,10 +78,7 @@ class TestUpdaterFaults : public EmbeddedWindowCase
         return QTest::qWaitFor([this] { return toolsEnabled(dfu) && !dfu->runner()->isBusy(); }, 5000);
     }
 
-    void offer(const QString &path)
-    {
-        emit part<DropArea>(dfu, "dfuDropArea")->changed(path);
-    }
+    void offer(const QString &path) { emit part<DropArea>(dfu, "dfuDropArea")->changed(path); }
 
     // What the runner reports while a flash runs: errors, and the ends of
     // the Flash command. (The window shows each error in a modal box, so the
@@ -102,7 +99,10 @@ class TestUpdaterFaults : public EmbeddedWindowCase
         int flashResults(bool success) const { return success ? succeeded : failed; }
         // Explained by at least one error and ended exactly once.
         bool failedOnce() const { return errors > 0 && failed == 1 && succeeded == 0; }
-        QString text() const { return QStringLiteral("errors %1, ok %2, failed %3").arg(errors).arg(succeeded).arg(failed); }
+        QString text() const
+        {
+            return QStringLiteral("errors %1, ok %2, failed %3").arg(errors).arg(succeeded).arg(failed);
+        }
     };
 
 private slots:

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(cond)                                                                  \
-    do {                                                                                  \
-        if (!(cond)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                                 \
-        }                                                                                 \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #cond);                           \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 namespace fuzzinput {
@@ -42,8 +42,7 @@ private:
 };
 
 // The first byte seeds the chunk sizes, the rest is the stream.
-template <typename Sink>
-void feedInChunks(const QByteArray &input, Sink sink)
+template <typename Sink> void feedInChunks(const QByteArray &input, Sink sink)
 {
     if (input.isEmpty())
         return;

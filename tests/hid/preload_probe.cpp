@@ -22,9 +22,8 @@ int main(int argc, char *argv[])
         proxy.getFeature(14, status, 3);
         proxy.getFeature(32, info, 4);
         const int end = info.indexOf('\0');
-        out << name << " status " << status.toHex() << " info " << QString::fromLatin1(info.left(end))
-            << " interfaces " << proxy.interfaceCount() << " bulk " << proxy.bulkWrite(1, QByteArray(100, 'x'), 1000)
-            << '\n';
+        out << name << " status " << status.toHex() << " info " << QString::fromLatin1(info.left(end)) << " interfaces "
+            << proxy.interfaceCount() << " bulk " << proxy.bulkWrite(1, QByteArray(100, 'x'), 1000) << '\n';
     }
     return 0;
 }

@@ -33,9 +33,8 @@ private slots:
     {
         QTest::addColumn<QString>("config");
         QTest::addColumn<QString>("output");
-        QTest::newRow("defaults")
-            << "" // an empty entry list: no device
-            << "devices \n";
+        QTest::newRow("defaults") << "" // an empty entry list: no device
+                                  << "devices \n";
         QTest::newRow("fast device")
             << "board=0x00001234,capacity=131072,fast=1,descr=Fan emulator boot S,strings=1"
             << "devices 0483:5750:NV0001\n"

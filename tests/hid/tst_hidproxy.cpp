@@ -221,7 +221,8 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QByteArray>("first4");
         QTest::newRow("numbered") << 2 << QByteArray("\x02\x10\x20\x30\x40", 5) << 4 << QByteArray("\x10\x20\x30\x40");
-        QTest::newRow("unnumbered") << -1 << QByteArray("\x02\x10\x20\x30\x40", 5) << 5 << QByteArray("\x02\x10\x20\x30");
+        QTest::newRow("unnumbered") << -1 << QByteArray("\x02\x10\x20\x30\x40", 5) << 5
+                                    << QByteArray("\x02\x10\x20\x30");
         QTest::newRow("nothing") << -1 << QByteArray() << 0 << QByteArray(4, '\0');
     }
 

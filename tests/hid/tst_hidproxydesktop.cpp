@@ -102,15 +102,24 @@ private slots:
         QTest::addColumn<QString>("product");
         QTest::addColumn<QStringList>("names");
         const QString a = "0483:5750:A1", b = "0483:5752:B2", c = "0483:5750:C3", d = "1d50:6018:D4";
-        QTest::newRow("everything") << -1 << -1 << "" << "" << QStringList{a, b, c, d};
-        QTest::newRow("manufacturer exact") << -1 << -1 << "Norvane" << "" << QStringList{a, b};
-        QTest::newRow("manufacturer is case sensitive") << -1 << -1 << "norvane" << "" << QStringList{};
-        QTest::newRow("manufacturer pattern") << -1 << -1 << "Norvane.*" << "" << QStringList{a, b, c};
-        QTest::newRow("product whole string") << -1 << -1 << "" << "DFU" << QStringList{};
-        QTest::newRow("product exact") << -1 << -1 << "Norvane" << "NV DFU MS" << QStringList{b};
-        QTest::newRow("vendor") << 0x0483 << -1 << "" << "" << QStringList{a, b, c};
-        QTest::newRow("vendor and product") << 0x0483 << 0x5750 << "" << "" << QStringList{a, c};
-        QTest::newRow("ids and product") << 0x0483 << 0x5750 << "" << "PX DFU" << QStringList{a};
+        QTest::newRow("everything") << -1 << -1 << ""
+                                    << "" << QStringList{a, b, c, d};
+        QTest::newRow("manufacturer exact") << -1 << -1 << "Norvane"
+                                            << "" << QStringList{a, b};
+        QTest::newRow("manufacturer is case sensitive") << -1 << -1 << "norvane"
+                                                        << "" << QStringList{};
+        QTest::newRow("manufacturer pattern") << -1 << -1 << "Norvane.*"
+                                              << "" << QStringList{a, b, c};
+        QTest::newRow("product whole string") << -1 << -1 << ""
+                                              << "DFU" << QStringList{};
+        QTest::newRow("product exact") << -1 << -1 << "Norvane"
+                                       << "NV DFU MS" << QStringList{b};
+        QTest::newRow("vendor") << 0x0483 << -1 << ""
+                                << "" << QStringList{a, b, c};
+        QTest::newRow("vendor and product") << 0x0483 << 0x5750 << ""
+                                            << "" << QStringList{a, c};
+        QTest::newRow("ids and product") << 0x0483 << 0x5750 << ""
+                                         << "PX DFU" << QStringList{a};
     }
 
     void listing()
@@ -129,7 +138,10 @@ private slots:
             QCOMPARE(proxy.devices(vid, pid, product), names);
             QStringList serials;
             for (const HIDDeviceInfo &i : proxy.deviceInfos(vid, pid, product))
-                serials << QStringLiteral("%1:%2:%3").arg(i.vendorId, 4, 16, QChar('0')).arg(i.productId, 4, 16, QChar('0')).arg(i.serial);
+                serials << QStringLiteral("%1:%2:%3")
+                               .arg(i.vendorId, 4, 16, QChar('0'))
+                               .arg(i.productId, 4, 16, QChar('0'))
+                               .arg(i.serial);
             QCOMPARE(serials, names);
         }
         if (vid < 0 && pid < 0)
@@ -241,7 +253,7 @@ private slots:
         QVERIFY(!proxy.bulkWrite(1, QByteArray(10, 'a'), 1000)); // nothing open
         QVERIFY(proxy.setDevice("0483:5750:NV0001"));
         QVERIFY(!proxy.bulkWrite(1, QByteArray(512, 'a'), 1000));
-        QCOMPARE(fakeusb::bulkWrites(0).size(), 1); // refused, so no ZLP after it
+        QCOMPARE(fakeusb::bulkWrites(0).size(), 1);              // refused, so no ZLP after it
         QVERIFY(!proxy.bulkWrite(0, QByteArray(10, 'a'), 1000)); // interface 0 has no bulk OUT
         QVERIFY(!proxy.bulkWrite(2, QByteArray(10, 'a'), 1000));
         QVERIFY(proxy.bulkWrite(1, QByteArray(10, 'a'), 1000)); // only the first was refused
@@ -297,7 +309,8 @@ private slots:
         QVERIFY(!proxy.getFeature(14, data, 3));
         QVERIFY(data.isEmpty());
         QVERIFY(proxy.setDevice("0483:5750:NV0001"));
-        const QByteArray expected = reportId == 3 ? fakeusb::statusPayload(0) : QByteArray("Fan emulator boot S").leftJustified(32, '\0');
+        const QByteArray expected =
+            reportId == 3 ? fakeusb::statusPayload(0) : QByteArray("Fan emulator boot S").leftJustified(32, '\0');
         data = "junk";
         QCOMPARE(proxy.getFeature(size, data, reportId), ok);
         QCOMPARE(data, expected.left(received));

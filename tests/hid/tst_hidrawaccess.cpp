@@ -97,9 +97,8 @@ private slots:
         QTest::newRow("other STM product") << QList<Node>{{"hidraw0", otherStm, 0}} << QStringList();
         QTest::newRow("node not created yet") << QList<Node>{{"hidraw0", px, -1}} << QStringList();
         QTest::newRow("no uevent") << QList<Node>{{"hidraw0", QByteArray(), 0}} << QStringList();
-        QTest::newRow("several, sorted")
-            << QList<Node>{{"hidraw2", link, 0}, {"hidraw1", px, 0}, {"hidraw0", px, 0666}}
-            << QStringList{"hidraw1", "hidraw2"};
+        QTest::newRow("several, sorted") << QList<Node>{{"hidraw2", link, 0}, {"hidraw1", px, 0}, {"hidraw0", px, 0666}}
+                                         << QStringList{"hidraw1", "hidraw2"};
         QTest::newRow("nothing there") << QList<Node>() << QStringList();
     }
 

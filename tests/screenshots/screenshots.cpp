@@ -17,8 +17,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -28,8 +28,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
 
@@ -87,8 +87,7 @@ bool console()
 
     child<QAbstractButton>(&win, "connectButton")->click();
     auto *status = win.findChild<QLabel *>(QStringLiteral("statusLabel"));
-    if (!QTest::qWaitFor([&] { return win.state() == NVTachRA::S_Idle && !status->text().isEmpty(); }, 5000))
-    {
+    if (!QTest::qWaitFor([&] { return win.state() == NVTachRA::S_Idle && !status->text().isEmpty(); }, 5000)) {
         std::fprintf(stderr, "state %d, status bar \"%s\", commands %s\n", int(win.state()),
                      qPrintable(win.statusBar()->currentMessage()), qPrintable(fan.commands().join(QLatin1Char(' '))));
         return fail("the fan emulator did not answer");
@@ -121,8 +120,8 @@ bool updater(const QString &scratch)
         image[i] = char(i * 13 + 5);
     const QString package = QDir(scratch).filePath(QStringLiteral("fan-emulator-3.2.dfu"));
     QFile f(package);
-    if (!f.open(QIODevice::WriteOnly) || !f.write(mkdfu::buildFirmwarePackage(image, fakeusb::config(0).boardId,
-                                                                              QStringLiteral("Fan emulator 3.2"))))
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.write(mkdfu::buildFirmwarePackage(image, fakeusb::config(0).boardId, QStringLiteral("Fan emulator 3.2"))))
         return fail("cannot write the sample package");
     f.close();
 

@@ -68,8 +68,8 @@ void tst_SerialSettings::repairs_data()
         << with(kDefaults, "Baud", 57600) << 57600 << 8 << 0 << 0 << 1;
     const Store custom{{"Baud", 9600}, {"Bits", 7}, {"Parity", 2}, {"FlowCtrl", 0}, {"StopBits", 2}};
     QTest::newRow("valid values kept") << custom << custom << 9600 << 7 << 2 << 0 << 2;
-    QTest::newRow("baud 9600 unchanged") << with(kDefaults, "Baud", 9600) << with(kDefaults, "Baud", 9600) << 9600
-                                         << 8 << 0 << 0 << 1;
+    QTest::newRow("baud 9600 unchanged") << with(kDefaults, "Baud", 9600) << with(kDefaults, "Baud", 9600) << 9600 << 8
+                                         << 0 << 0 << 1;
 }
 
 void tst_SerialSettings::repairs()

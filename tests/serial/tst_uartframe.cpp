@@ -67,8 +67,7 @@ void tst_UartFrame::extract_data()
     QTest::newRow("no frame searched inside a bad one") << hiddenBad << QList<Msg>() << 0;
     QTest::newRow("incomplete kept") << a + b.left(4) << QList<Msg>{{5, {}}} << 4;
     QTest::newRow("three bytes kept") << QByteArray::fromHex("7E0005") << QList<Msg>() << 3;
-    QTest::newRow("7E FF waits for 259") << QByteArray::fromHex("7EFF") + QByteArray(256, 'x') << QList<Msg>()
-                                         << 258;
+    QTest::newRow("7E FF waits for 259") << QByteArray::fromHex("7EFF") + QByteArray(256, 'x') << QList<Msg>() << 258;
 }
 
 void tst_UartFrame::extract()

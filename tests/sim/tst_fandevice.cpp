@@ -23,7 +23,8 @@ class TestFanDevice : public QObject
     {
         QElapsedTimer t;
         t.start();
-        forever {
+        forever
+        {
             int nl;
             while ((nl = rx.indexOf('\n')) >= 0) {
                 const QByteArray line = rx.left(nl);

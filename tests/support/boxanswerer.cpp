@@ -85,8 +85,8 @@ void BoxAnswerer::handle(QWidget *dialog)
     Box box;
     box.className = QString::fromLatin1(dialog->metaObject()->className());
     box.title = dialog->windowTitle();
-    const Answer answer = m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()}
-                                              : m_answers.dequeue();
+    const Answer answer =
+        m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()} : m_answers.dequeue();
 
     if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
         box.kind = Message;

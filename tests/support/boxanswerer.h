@@ -28,16 +28,16 @@ public:
         QString text;
         QString informativeText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttons;          // button texts as shown
-        QString defaultButton;        // text of the default button, if any
-        QStringList items;            // input dialog: the items offered
-        QString preselected;          // input dialog: the item shown first
-        bool editable = false;        // input dialog: the combo box is editable
-        QString directory;            // file dialog: the folder it opened in
-        QString selectedFile;         // file dialog: the file preselected
-        QStringList nameFilters;      // file dialog
+        QStringList buttons;     // button texts as shown
+        QString defaultButton;   // text of the default button, if any
+        QStringList items;       // input dialog: the items offered
+        QString preselected;     // input dialog: the item shown first
+        bool editable = false;   // input dialog: the combo box is editable
+        QString directory;       // file dialog: the folder it opened in
+        QString selectedFile;    // file dialog: the file preselected
+        QStringList nameFilters; // file dialog
         QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
-        QString answeredWith;         // what the answerer did
+        QString answeredWith; // what the answerer did
     };
 
     explicit BoxAnswerer(QObject *parent = nullptr);

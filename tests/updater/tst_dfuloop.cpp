@@ -49,10 +49,7 @@ class TestDfuLoop : public QObject
         return result;
     }
 
-    static bool connectedInfo(int cmd, bool ok)
-    {
-        return cmd == hiddfu_worker::Info && ok;
-    }
+    static bool connectedInfo(int cmd, bool ok) { return cmd == hiddfu_worker::Info && ok; }
 
     Step flashThenClick(const QString &path, const char *tool)
     {
@@ -202,9 +199,8 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().icon, QMessageBox::Critical);
         QCOMPARE(boxes->last().title, QStringLiteral("Firmware Updater"));
-        QCOMPARE(boxes->last().text,
-                 QStringLiteral("A problem with the Updater application has been detected. "
-                                "The applictaion will be closed."));
+        QCOMPARE(boxes->last().text, QStringLiteral("A problem with the Updater application has been detected. "
+                                                    "The applictaion will be closed."));
     }
 };
 

@@ -73,10 +73,9 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::newRow("one local file") << QStringList{"a.dfu"} << QStringList() << true << true;
         QTest::newRow("two local files") << QStringList{"a.dfu", "b.dfu"} << QStringList() << true << false;
-        QTest::newRow("one remote url") << QStringList() << QStringList{"https://example.com/a.dfu"} << true
-                                        << false;
-        QTest::newRow("local and remote") << QStringList{"a.dfu"} << QStringList{"https://example.com/b.dfu"}
-                                          << true << false;
+        QTest::newRow("one remote url") << QStringList() << QStringList{"https://example.com/a.dfu"} << true << false;
+        QTest::newRow("local and remote")
+            << QStringList{"a.dfu"} << QStringList{"https://example.com/b.dfu"} << true << false;
         QTest::newRow("no urls") << QStringList() << QStringList() << false << false;
     }
 

@@ -65,11 +65,13 @@ private slots:
         QTest::addColumn<qint64>("elapsedMs");
         QTest::addColumn<QString>("format");
         // 25 % of 40960 bytes in 2 s: 5 KiB/s, 6 s to go.
-        QTest::newRow("quarter") << 25 << qint64(40960) << qint64(2000) << QString::fromUtf8("%p% — 5.0 KiB/s, 0:06 left");
+        QTest::newRow("quarter") << 25 << qint64(40960) << qint64(2000)
+                                 << QString::fromUtf8("%p% — 5.0 KiB/s, 0:06 left");
         // 1 % of 100 KiB in 1.5 s; 148.5 s left, rounded up.
         QTest::newRow("early") << 1 << qint64(102400) << qint64(1500) << QString::fromUtf8("%p% — 683 B/s, 2:29 left");
         // Partial seconds never show as nothing left.
-        QTest::newRow("nearly done") << 99 << qint64(10240) << qint64(990) << QString::fromUtf8("%p% — 10.0 KiB/s, 0:01 left");
+        QTest::newRow("nearly done") << 99 << qint64(10240) << qint64(990)
+                                     << QString::fromUtf8("%p% — 10.0 KiB/s, 0:01 left");
         QTest::newRow("not started") << 0 << qint64(40960) << qint64(2000) << "%p%";
         QTest::newRow("finished") << 100 << qint64(40960) << qint64(2000) << "%p%";
         QTest::newRow("no time yet") << 10 << qint64(40960) << qint64(0) << "%p%";

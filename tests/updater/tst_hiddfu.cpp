@@ -86,15 +86,20 @@ private slots:
         QTest::addColumn<bool>("starts");
         QTest::addColumn<int>("mode");
         QTest::addColumn<uint>("baudAfter");
-        QTest::newRow("usb") << "usb" << "" << 9600u << true << int(hiddfu_runner::USB) << 9600u;
-        QTest::newRow("USB") << "USB" << "" << 9600u << true << int(hiddfu_runner::USB) << 9600u;
-        QTest::newRow("RS485 without port") << "RS485" << "" << 0u << false << -1 << 0u;
-        QTest::newRow("rs485 baud 0") << "rs485" << "/dev/null" << 0u << true << int(hiddfu_runner::UART)
-                                      << 115200u;
-        QTest::newRow("Rs485 keeps baud") << "Rs485" << "/dev/null" << 57600u << true << int(hiddfu_runner::UART)
-                                          << 57600u;
-        QTest::newRow("serial") << "serial" << "/dev/null" << 0u << false << -1 << 0u;
-        QTest::newRow("empty") << "" << "" << 0u << false << -1 << 0u;
+        QTest::newRow("usb") << "usb"
+                             << "" << 9600u << true << int(hiddfu_runner::USB) << 9600u;
+        QTest::newRow("USB") << "USB"
+                             << "" << 9600u << true << int(hiddfu_runner::USB) << 9600u;
+        QTest::newRow("RS485 without port") << "RS485"
+                                            << "" << 0u << false << -1 << 0u;
+        QTest::newRow("rs485 baud 0") << "rs485"
+                                      << "/dev/null" << 0u << true << int(hiddfu_runner::UART) << 115200u;
+        QTest::newRow("Rs485 keeps baud") << "Rs485"
+                                          << "/dev/null" << 57600u << true << int(hiddfu_runner::UART) << 57600u;
+        QTest::newRow("serial") << "serial"
+                                << "/dev/null" << 0u << false << -1 << 0u;
+        QTest::newRow("empty") << ""
+                               << "" << 0u << false << -1 << 0u;
     }
 
     void transports()
@@ -315,7 +320,8 @@ private slots:
         QVERIFY(boxes->waitForBoxes(1));
         QTRY_COMPARE(page(dfu), 0);
         QVERIFY(toolsEnabled(dfu));
-        QCOMPARE(part<DropArea>(dfu, "dfuDropArea")->text(), QCoreApplication::translate("DropArea", "Drop firmware file<br>here"));
+        QCOMPARE(part<DropArea>(dfu, "dfuDropArea")->text(),
+                 QCoreApplication::translate("DropArea", "Drop firmware file<br>here"));
         QCOMPARE(dfu->property("file").toString(), QString());
         QCOMPARE(fakeusb::state(0).eraseCommands, 0);
         QCOMPARE(fakeusb::state(0).image, before);
@@ -445,8 +451,7 @@ private slots:
                                    << tr("Non-fatal flashing error") + ": " + detail;
         QTest::newRow("comm") << int(hiddfu_worker::ERR_COMM) << tr("Communication error: %1").arg(detail)
                               << tr("Communication error: %1").arg(detail);
-        QTest::newRow("read") << int(hiddfu_worker::ERR_READ) << tr("Error reading from file (%1)").arg(detail)
-                              << "";
+        QTest::newRow("read") << int(hiddfu_worker::ERR_READ) << tr("Error reading from file (%1)").arg(detail) << "";
         QTest::newRow("flash") << int(hiddfu_worker::ERR_FLASH)
                                << tr("Error flasing new firmware. Internal error:") + "\n" + detail << "";
         QTest::newRow("dfu") << int(hiddfu_worker::ERR_DFU) << tr("Firmware package processing error:") + "\n" + detail

@@ -1,8 +1,8 @@
 #include "boxanswerer.h"
 #include "droparea.h"
+#include "ptymaster.h"
 #include "testmain.h"
 #include "updaterfixture.h"
-#include "ptymaster.h"
 #include "withoutdacoverride.h"
 
 #include <QDragEnterEvent>
@@ -20,7 +20,6 @@ using namespace updaterfixture;
 class TestHIDDfuComforts : public EmbeddedWindowCase
 {
     Q_OBJECT
-
 
     // A scratch sysfs/dev tree holding one PX DFU hidraw node of the given mode.
     QString hidrawTree(int mode)

@@ -65,7 +65,6 @@ private slots:
         QCOMPARE(boxes->last().text, tr("No DFU capable USB device available"));
         QCOMPARE(dfu->nextMode(), 0);
     }
-
 };
 
 TACHRA2_TEST_MAIN(TestHIDDfuSearch)

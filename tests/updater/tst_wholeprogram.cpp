@@ -65,8 +65,8 @@ class TestWholeProgram : public QObject
 
     void driveConsole(NVTachRA *console)
     {
-        const int consolePasses = std::count_if(passes.begin(), passes.end(),
-                                                [](const PassRecord &p) { return p.window == "NVTachRA"; });
+        const int consolePasses =
+            std::count_if(passes.begin(), passes.end(), [](const PassRecord &p) { return p.window == "NVTachRA"; });
         if (consolePasses == 2 && updatedFan) {
             // The second session: once the console polls the new firmware,
             // the user closes the window.
@@ -113,8 +113,8 @@ class TestWholeProgram : public QObject
             driveConsole(console);
         } else if (auto *dfu = qobject_cast<HIDDfu *>(w)) {
             recordPass(w);
-            const int updaterPasses = std::count_if(passes.begin(), passes.end(),
-                                                    [](const PassRecord &p) { return p.window == "HIDDfu"; });
+            const int updaterPasses =
+                std::count_if(passes.begin(), passes.end(), [](const PassRecord &p) { return p.window == "HIDDfu"; });
             driveUpdater(dfu, updaterPasses == 1);
         }
         return false;

@@ -34,8 +34,8 @@ std::string windowTitle(Display *dpy, Window w)
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::string title;
-    if (XGetWindowProperty(dpy, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success
-        && data) {
+    if (XGetWindowProperty(dpy, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+        data) {
         title.assign(reinterpret_cast<char *>(data), count);
         XFree(data);
     }
@@ -58,8 +58,8 @@ Window findWindow(Display *dpy, const std::string &title)
         return 0;
     for (unsigned int i = 0; i < n && !found; ++i) {
         XWindowAttributes attr{};
-        if (XGetWindowAttributes(dpy, children[i], &attr) && attr.map_state == IsViewable
-            && windowTitle(dpy, children[i]) == title)
+        if (XGetWindowAttributes(dpy, children[i], &attr) && attr.map_state == IsViewable &&
+            windowTitle(dpy, children[i]) == title)
             found = children[i];
     }
     if (children)
@@ -87,7 +87,8 @@ int main(int argc, char **argv)
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask | PropertyChangeMask);
     Window target = 0;
     while (!(target = findWindow(dpy, title))) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         if (!XPending(dpy)) {
