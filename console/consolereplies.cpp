@@ -97,7 +97,7 @@ void NVTachRA::handleIdentification(const QByteArray &line)
             const QString text =
                 tr("The device firmware %1 is too old, this utility cannot work with it!").arg(fw.text) +
                 QStringLiteral("<br>") + tr("Please update the device firmware.") + QStringLiteral("<br>") +
-                tr("Launch the firware upgrade utility now?");
+                tr("Launch the firmware upgrade utility now?");
             if (QMessageBox::question(this, tr("Device Firmware"), text, QMessageBox::Yes | QMessageBox::No) ==
                 QMessageBox::Yes) {
                 on_actionFirmware_Upgrade_triggered();

@@ -44,7 +44,7 @@ void hiddfu_usb_worker::setup(QVariantMap params)
     dropProxy();
     const QStringList products = params.value(QStringLiteral("products")).toStringList();
     if (products.isEmpty()) {
-        emit error(ERR_COMM, tr("Please specifiy a device to connect to"));
+        emit error(ERR_COMM, tr("Please specify a device to connect to"));
         emit finished(Setup, false);
         return;
     }

@@ -148,7 +148,7 @@ bool hiddfu_worker::check_package(QFile *file)
     }
     const qint64 remaining = file->size() - file->pos();
     if (remaining > qint64(st.capacity)) {
-        emit error(ERR_DFU, tr("The firmaware %1 is %2 bytes bigger than the maximum amount of space available.")
+        emit error(ERR_DFU, tr("The firmware %1 is %2 bytes bigger than the maximum amount of space available.")
                                 .arg(QFileInfo(file->fileName()).fileName())
                                 .arg(remaining - qint64(st.capacity)));
         return false;

@@ -27,7 +27,7 @@ int runDfuLoop(const QString &transport, const QStringList &products)
     if (!window->startDfu()) {
         QMessageBox::critical(nullptr, QCoreApplication::translate("DfuLoop", "Firmware Updater"),
                               QCoreApplication::translate("DfuLoop", "A problem with the Updater application has been "
-                                                                     "detected. The applictaion will be closed."));
+                                                                     "detected. The application will be closed."));
         delete window;
         return Console;
     }

@@ -510,7 +510,7 @@ void HIDDfu::thread_error(int code, QVariant param)
         warning(tr("Error reading from file (%1)").arg(text));
         break;
     case hiddfu_worker::ERR_FLASH:
-        warning(tr("Error flasing new firmware. Internal error:") + QLatin1Char('\n') + text);
+        warning(tr("Error flashing new firmware. Internal error:") + QLatin1Char('\n') + text);
         break;
     case hiddfu_worker::ERR_DFU:
         warning(tr("Firmware package processing error:") + QLatin1Char('\n') + text);

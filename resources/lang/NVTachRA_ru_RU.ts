@@ -88,7 +88,7 @@
             <translation>Максимальные обороты:</translation>
         </message>
         <message>
-            <source>Current PRM:</source>
+            <source>Current RPM:</source>
             <translation>Текущие обороты:</translation>
         </message>
         <message>
@@ -108,52 +108,60 @@
             <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Прочитать конфигурацию из устройства&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
-            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Write the configurtion to the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+            <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Write the configuration to the device&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
             <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Записать конфигурацию в устройство&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
         </message>
         <message>
-            <source>File</source>
-            <translation>Файл</translation>
+            <source>&amp;File</source>
+            <translation>&amp;Файл</translation>
         </message>
         <message>
-            <source>View</source>
-            <translation>Вид</translation>
+            <source>&amp;View</source>
+            <translation>&amp;Вид</translation>
         </message>
         <message>
-            <source>Tools</source>
-            <translation>Инструменты</translation>
+            <source>&amp;Tools</source>
+            <translation>&amp;Инструменты</translation>
         </message>
         <message>
-            <source>Help</source>
-            <translation>Справка</translation>
+            <source>&amp;Help</source>
+            <translation>&amp;Справка</translation>
         </message>
         <message>
-            <source>Exit</source>
-            <translation>Выход</translation>
+            <source>E&amp;xit</source>
+            <translation>В&amp;ыход</translation>
         </message>
         <message>
-            <source>Status</source>
-            <translation>Состояние</translation>
+            <source>&amp;Status</source>
+            <translation>&amp;Состояние</translation>
         </message>
         <message>
-            <source>Config</source>
-            <translation>Конфигурация</translation>
+            <source>&amp;Config</source>
+            <translation>&amp;Конфигурация</translation>
         </message>
         <message>
-            <source>Firmware Upgrade</source>
-            <translation>Обновление прошивки</translation>
+            <source>&amp;Firmware Upgrade</source>
+            <translation>&amp;Обновление прошивки</translation>
         </message>
         <message>
             <source>Factory Reset</source>
             <translation>Сброс к заводским настройкам</translation>
         </message>
         <message>
+            <source>Factory &amp;Reset</source>
+            <translation>&amp;Сброс к заводским настройкам</translation>
+        </message>
+        <message>
             <source>Change Language</source>
             <translation>Сменить язык</translation>
         </message>
         <message>
-            <source>About</source>
-            <translation>О программе</translation>
+            <source>Change &amp;Language</source>
+            <translation>Сменить &amp;язык</translation>
+        </message>
+        <message>
+            <source>&amp;About</source>
+            <translation>&amp;О программе</translation>
         </message>
         <message>
             <source>Open</source>
@@ -238,7 +246,7 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Пожалуйста, обновите прошивку устройства.</translation>
         </message>
         <message>
-            <source>Launch the firware upgrade utility now?</source>
+            <source>Launch the firmware upgrade utility now?</source>
             <translation>Запустить программу обновления прошивки сейчас?</translation>
         </message>
         <message>
@@ -346,7 +354,7 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Не удаётся прочитать %1: %2</translation>
         </message>
         <message>
-            <source>The firmaware %1 is %2 bytes bigger than the maximum amount of space available.</source>
+            <source>The firmware %1 is %2 bytes bigger than the maximum amount of space available.</source>
             <translation>Прошивка %1 на %2 байт больше, чем доступное место.</translation>
         </message>
         <message>
@@ -476,7 +484,7 @@ This will erase all the device configuration and restore the factory defaults.</
 <context>
         <name>hiddfu_usb_worker</name>
         <message>
-            <source>Please specifiy a device to connect to</source>
+            <source>Please specify a device to connect to</source>
             <translation>Пожалуйста, укажите устройство для подключения</translation>
         </message>
         <message>
@@ -593,7 +601,7 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Обновление прошивки</translation>
         </message>
         <message>
-            <source>A problem with the Updater application has been detected. The applictaion will be closed.</source>
+            <source>A problem with the Updater application has been detected. The application will be closed.</source>
             <translation>Обнаружена проблема в программе обновления. Приложение будет закрыто.</translation>
         </message>
     </context>
@@ -692,7 +700,7 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Ошибка чтения файла (%1)</translation>
         </message>
         <message>
-            <source>Error flasing new firmware. Internal error:</source>
+            <source>Error flashing new firmware. Internal error:</source>
             <translation>Ошибка записи новой прошивки. Внутренняя ошибка:</translation>
         </message>
         <message>

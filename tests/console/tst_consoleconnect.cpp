@@ -138,7 +138,7 @@ private slots:
         QTest::addColumn<bool>("handOver");
         QTest::addColumn<bool>("loopEnds");
         const QString old = "The device firmware 1.9Z is too old, this utility cannot work with it!<br>"
-                            "Please update the device firmware.<br>Launch the firware upgrade utility now?";
+                            "Please update the device firmware.<br>Launch the firmware upgrade utility now?";
         const QString offer = "A firmware update is available. It is strongly recommended to apply the firmware "
                               "update. Update the firmware now?";
         const int no = QMessageBox::No, yes = QMessageBox::Yes;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -365,10 +366,50 @@ private slots:
         QTRY_COMPARE(button("connectButton")->text(), QString::fromUtf8("Подключить"));
         QCOMPARE(load->menu()->actions().at(0)->text(), QString::fromUtf8("Открыть"));
         QCOMPARE(win->findChild<QAction *>("actionFactory_Reset")->text(),
-                 QString::fromUtf8("Сброс к заводским настройкам"));
+                 QString::fromUtf8("&Сброс к заводским настройкам"));
         QCoreApplication::removeTranslator(&ru);
         QTRY_COMPARE(button("connectButton")->text(), QString("Connect"));
         QCOMPARE(load->menu()->actions().at(1)->text(), QString("Template"));
+    }
+
+    void menuMnemonics_data()
+    {
+        QTest::addColumn<QString>("catalogue");
+        QTest::newRow("English") << QString();
+        QTest::newRow("Russian") << QStringLiteral(":/lang/NVTachRA_ru_RU.qm");
+    }
+    // Every menu and every item in it answers to its own Alt key.
+    void menuMnemonics()
+    {
+        QFETCH(QString, catalogue);
+        QTranslator translator;
+        if (!catalogue.isEmpty()) {
+            QVERIFY(translator.load(catalogue));
+            QCoreApplication::installTranslator(&translator);
+            QTRY_COMPARE(button("connectButton")->text(), QString::fromUtf8("Подключить"));
+        }
+        const auto checkKeys = [](const QList<QAction *> &actions) {
+            QSet<QChar> keys;
+            for (const QAction *a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QString text = a->text();
+                QCOMPARE(text.count(QLatin1Char('&')), 1);
+                const int at = text.indexOf(QLatin1Char('&'));
+                QVERIFY2(at + 1 < text.size() && text.at(at + 1).isLetter(), qPrintable(text));
+                const QChar key = text.at(at + 1).toLower();
+                QVERIFY2(!keys.contains(key), qPrintable(text));
+                keys.insert(key);
+            }
+        };
+        const QList<QAction *> menus = win->menuBar()->actions();
+        QCOMPARE(menus.size(), 4);
+        checkKeys(menus);
+        for (const QAction *m : menus) {
+            QVERIFY(m->menu());
+            checkKeys(m->menu()->actions());
+        }
+        // The translator takes itself out of the application when it goes.
     }
 
     void formAtStart()
@@ -380,7 +421,7 @@ private slots:
         QStringList menus;
         for (QAction *a : win->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"File", "View", "Tools", "Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&View", "&Tools", "&Help"}));
         for (const char *name : {"rescanTool", "previewButton", "cfgReadButton", "cfgWriteButton", "tableAddTool",
                                  "tableRemoveTool", "tableClearTool", "tableLoadTool", "tableExportTool"})
             QVERIFY2(!button(name)->icon().isNull(), name);

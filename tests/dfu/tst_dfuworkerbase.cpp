@@ -193,10 +193,10 @@ void tst_DfuWorkerBase::checkPackageCapacity_data()
     QTest::newRow("well below") << 100 << QString();
     QTest::newRow("exactly fits") << 4096 << QString();
     QTest::newRow("one byte more") << 4097
-                                   << "The firmaware big.dfu is 1 bytes bigger than the maximum amount of "
+                                   << "The firmware big.dfu is 1 bytes bigger than the maximum amount of "
                                       "space available.";
     QTest::newRow("far more") << 10000
-                              << "The firmaware big.dfu is 5904 bytes bigger than the maximum amount of "
+                              << "The firmware big.dfu is 5904 bytes bigger than the maximum amount of "
                                  "space available.";
 }
 

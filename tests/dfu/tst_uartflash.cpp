@@ -98,7 +98,7 @@ void tst_UartFlash::flashFailures_data()
     QTest::newRow("device drops off") << 600 << qint64(-1) << qint64(300) << 0x1234u << QStringList{"GET_STATUS"} << 1;
     QTest::newRow("too big: nothing erased")
         << 4097 << qint64(-1) << qint64(-1) << 0x1234u
-        << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
+        << QStringList{"The firmware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
                        "the firmware file is invalid"}
         << 0;
     QTest::newRow("other board: nothing erased")

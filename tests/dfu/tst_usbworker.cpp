@@ -31,7 +31,7 @@ private slots:
         QTest::addColumn<QString>("connected"); // empty: setup fails
         QTest::addColumn<QStringList>("errors");
         QTest::newRow("no products") << QStringList{"Norvane/PX DFU/A"} << QStringList{} << ""
-                                     << QStringList{"Please specifiy a device to connect to"};
+                                     << QStringList{"Please specify a device to connect to"};
         QTest::newRow("nothing matches") << QStringList{"Norvane/PX DFU/A"} << QStringList{"DFU HID Link"} << ""
                                          << QStringList{};
         QTest::newRow("first product") << QStringList{"Norvane/PX DFU/A"} << QStringList{"PX DFU"} << "0483:5750:A"
@@ -326,7 +326,7 @@ private slots:
         QTest::newRow("device busy") << true << "busy" << QStringList{"The device is busy. Please try again later."};
         QTest::newRow("too big")
             << true << "big"
-            << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
+            << QStringList{"The firmware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
                            "the firmware file is invalid"};
     }
 

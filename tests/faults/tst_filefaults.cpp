@@ -123,7 +123,7 @@ private slots:
         QTest::newRow("binary garbage") << Bytes << garbage(4096) << qint64(0)
                                         << "Firmware package processing error:\n%2 is not a firmware package";
         QTest::newRow("100 MiB") << Sparse << header << qint64(100) * 1024 * 1024
-                                 << "Firmware package processing error:\nThe firmaware %2 is ";
+                                 << "Firmware package processing error:\nThe firmware %2 is ";
         QTest::newRow("directory") << Directory << QByteArray() << qint64(0)
                                    << "Firmware package processing error:\nCannot read from %1: ";
         QTest::newRow("missing") << Missing << QByteArray() << qint64(0)

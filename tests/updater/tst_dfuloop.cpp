@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(runPass(flashThenClick(path, nullptr)), 2);
         QVERIFY(!watchdogFired);
         QVERIFY(boxes->count() >= 2);
-        QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+        QVERIFY(boxes->last().text.startsWith(tr("Error flashing new firmware. Internal error:")));
 
         // The next pass builds a fresh window that finds the device again
         // and flashes the package once the fault is gone. Its font must be
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(boxes->last().icon, QMessageBox::Critical);
         QCOMPARE(boxes->last().title, QStringLiteral("Firmware Updater"));
         QCOMPARE(boxes->last().text, QStringLiteral("A problem with the Updater application has been detected. "
-                                                    "The applictaion will be closed."));
+                                                    "The application will be closed."));
     }
 };
 

@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(dialog->nextMode(), 0);
         QTRY_VERIFY(dialog.isNull());
         dfu = nullptr;
-        QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+        QVERIFY(boxes->last().text.startsWith(tr("Error flashing new firmware. Internal error:")));
     }
 
     void answeringNoLeavesTheDeviceAlone()
@@ -453,7 +453,7 @@ private slots:
                               << tr("Communication error: %1").arg(detail);
         QTest::newRow("read") << int(hiddfu_worker::ERR_READ) << tr("Error reading from file (%1)").arg(detail) << "";
         QTest::newRow("flash") << int(hiddfu_worker::ERR_FLASH)
-                               << tr("Error flasing new firmware. Internal error:") + "\n" + detail << "";
+                               << tr("Error flashing new firmware. Internal error:") + "\n" + detail << "";
         QTest::newRow("dfu") << int(hiddfu_worker::ERR_DFU) << tr("Firmware package processing error:") + "\n" + detail
                              << "";
         QTest::newRow("other") << 77 << tr("Unknown error") << "";
