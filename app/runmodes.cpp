@@ -63,7 +63,9 @@ void setApplicationIdentity()
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tachra2.ico")));
+    // Icons need a display; the command line is answered without one.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/tachra2.ico")));
 }
 
 QStringList bootloaderProducts()

@@ -65,3 +65,22 @@ bool dfuRequested(const QCommandLineParser &parser)
 {
     return parser.isSet(QStringLiteral("dfu"));
 }
+
+void answerWithoutDisplay(int argc, char **argv, void (*identity)())
+{
+    // The widget application loads the platform plugin, which aborts the
+    // process where there is no display; printing help needs none.
+    QCoreApplication app(argc, argv);
+    identity();
+    QCommandLineParser parser;
+    registerStartupOptions(parser);
+    // A line this parser rejects may still hold the toolkit's own options
+    // (-platform, -style), which only the widget application takes out; the
+    // console pass reports whatever is left wrong, as it always has.
+    if (!parser.parse(QCoreApplication::arguments()))
+        return;
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+}

@@ -10,3 +10,9 @@ void registerStartupOptions(QCommandLineParser &parser);
 void applyStartupOptions(QCommandLineParser &parser);
 
 bool dfuRequested(const QCommandLineParser &parser);
+
+// Answers --help and --version before any display is needed and ends the
+// process there; returns for every other command line, which the first
+// console pass then reads as before. identity names the application object
+// (name and version) that the answer quotes.
+void answerWithoutDisplay(int argc, char **argv, void (*identity)());

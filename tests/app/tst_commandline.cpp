@@ -14,12 +14,19 @@ private:
         QString out;
         QString err;
     };
-    static Run run(const QStringList &args)
+    // Without a display: no X or Wayland server to reach and the platform
+    // plugin left to its default, as over SSH or in a package build.
+    static Run run(const QStringList &args, bool display = true)
     {
         QTemporaryDir home;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
+        }
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(TACHRA2_EXECUTABLE), args);
@@ -39,13 +46,17 @@ private slots:
     void help_data()
     {
         QTest::addColumn<QString>("option");
-        QTest::newRow("long") << QStringLiteral("--help");
-        QTest::newRow("short") << QStringLiteral("-h");
+        QTest::addColumn<bool>("display");
+        QTest::newRow("long") << QStringLiteral("--help") << true;
+        QTest::newRow("short") << QStringLiteral("-h") << true;
+        QTest::newRow("long, no display") << QStringLiteral("--help") << false;
+        QTest::newRow("short, no display") << QStringLiteral("-h") << false;
     }
     void help()
     {
         QFETCH(QString, option);
-        const Run r = run({option});
+        QFETCH(bool, display);
+        const Run r = run({option}, display);
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.contains(QLatin1String("\nNorvane Tachra2 (fw >= 2.0) configuration utility\n")),
                  qPrintable(r.out));
@@ -68,14 +79,20 @@ private slots:
 
     void version_data()
     {
-        QTest::addColumn<QString>("option");
-        QTest::newRow("long") << QStringLiteral("--version");
-        QTest::newRow("short") << QStringLiteral("-v");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("display");
+        QTest::newRow("long") << QStringList{"--version"} << true;
+        QTest::newRow("short") << QStringList{"-v"} << true;
+        QTest::newRow("long, no display") << QStringList{"--version"} << false;
+        QTest::newRow("short, no display") << QStringList{"-v"} << false;
+        // The toolkit's own options still reach the toolkit.
+        QTest::newRow("after a platform option") << QStringList{"-platform", "offscreen", "--version"} << false;
     }
     void version()
     {
-        QFETCH(QString, option);
-        const Run r = run({option});
+        QFETCH(QStringList, args);
+        QFETCH(bool, display);
+        const Run r = run(args, display);
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, QStringLiteral("Tachra2 2.2.0\n"));
     }
