@@ -183,8 +183,9 @@ void HIDDfu::noDeviceFound()
     if (!locked.isEmpty())
         box.setInformativeText(
             tr("A Norvane bootloader is connected, but you have no permission to open %1.\n"
-               "Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), "
-               "run \"sudo udevadm control --reload-rules && sudo udevadm trigger\", "
+               "Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does), "
+               "run \"sudo udevadm control --reload-rules && "
+               "sudo udevadm trigger --subsystem-match=hidraw --subsystem-match=usb\", "
                "then unplug the device and plug it in again.")
                 .arg(locked.join(QStringLiteral(", "))));
     // The serial line: a port closed to the user fails every attempt alike.

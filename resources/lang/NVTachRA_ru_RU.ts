@@ -778,9 +778,9 @@ then log out and log in again.</source>
         </message>
         <message>
             <source>A Norvane bootloader is connected, but you have no permission to open %1.
-Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), run "sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger", then unplug the device and plug it in again.</source>
+Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does), run "sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger --subsystem-match=hidraw --subsystem-match=usb", then unplug the device and plug it in again.</source>
             <translation>Загрузчик Norvane подключён, но у вас нет прав на открытие %1.
-Установите правило udev /usr/lib/udev/rules.d/99-norvane-hid.rules (пакет tachra2 устанавливает его сам), выполните «sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger», затем отключите устройство и подключите его снова.</translation>
+Установите правила udev /usr/lib/udev/rules.d/70-norvane-dfu.rules (пакет tachra2 устанавливает их сам), выполните «sudo udevadm control --reload-rules &amp;&amp; sudo udevadm trigger --subsystem-match=hidraw --subsystem-match=usb», затем отключите устройство и подключите его снова.</translation>
         </message>
     </context>
 <context>

@@ -2,6 +2,7 @@
 #include "testmain.h"
 #include "withoutdacoverride.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -13,6 +14,21 @@ struct Node
     int mode;          // -1: no device node
 };
 Q_DECLARE_METATYPE(Node)
+
+// One udev rule: its match and assignment keys as written.
+struct Rule
+{
+    QString line;
+    QMultiMap<QString, QPair<QString, QString>> keys; // key -> (operator, value)
+    bool has(const QString &key, const QString &op, const QString &value) const
+    {
+        const auto range = keys.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it)
+            if (it->first == op && it->second == value)
+                return true;
+        return false;
+    }
+};
 
 // The check that tells a missing udev rule from a missing device, on a
 // scratch sysfs/dev tree.
@@ -50,6 +66,30 @@ private:
     static QByteArray uevent(const char *hidId)
     {
         return QByteArray("DRIVER=hid-generic\nHID_ID=") + hidId + "\nHID_NAME=Norvane PX DFU\n";
+    }
+
+    // The rules the program carries, which the package installs.
+    static QList<Rule> shippedRules()
+    {
+        QFile f(QStringLiteral(":/unix/99-norvane-hid.rules"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        static const QRegularExpression key(
+            QStringLiteral("([A-Z]+(?:\\{[^}]*\\})?)\\s*(==|!=|\\+=|-=|:=|=)\\s*\"([^\"]*)\""));
+        QList<Rule> rules;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            Rule r;
+            r.line = line;
+            for (auto m = key.globalMatch(line); m.hasNext();) {
+                const auto match = m.next();
+                r.keys.insert(match.captured(1), {match.captured(2), match.captured(3)});
+            }
+            rules << r;
+        }
+        return rules;
     }
 
 private slots:
@@ -113,6 +153,59 @@ private slots:
             expected << root.filePath(QStringLiteral("dev/") + n);
         WithoutDacOverride asOrdinaryUser;
         QCOMPARE(hidraw::lockedBootloaderNodes(root.path()), expected);
+    }
+
+    // hidapi opens the hidraw node, the fast path the USB device node; both
+    // need the seat tag for every bootloader the search accepts.
+    void rulesReachEveryBootloader_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("node");
+        for (quint16 pid : hidraw::bootloaderProducts()) {
+            const QString id = QStringLiteral("%1").arg(pid, 4, 16, QLatin1Char('0'));
+            for (const char *node : {"hidraw", "usb"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(node), id)))
+                    << id << QString::fromLatin1(node);
+        }
+    }
+    void rulesReachEveryBootloader()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, node);
+        const QString vendor = QStringLiteral("%1").arg(hidraw::BootloaderVendor, 4, 16, QLatin1Char('0'));
+        const QList<Rule> rules = shippedRules();
+        QVERIFY(!rules.isEmpty());
+        bool found = false;
+        for (const Rule &r : rules) {
+            const bool kind = node == QLatin1String("hidraw")
+                                  ? r.has(QStringLiteral("KERNEL"), QStringLiteral("=="), QStringLiteral("hidraw*")) ||
+                                        r.has(QStringLiteral("SUBSYSTEM"), QStringLiteral("=="), node)
+                                  : r.has(QStringLiteral("SUBSYSTEM"), QStringLiteral("=="), node);
+            // The hidraw node carries the ids on its USB ancestor, the USB
+            // device node on itself.
+            const QString attr = node == QLatin1String("hidraw") ? QStringLiteral("ATTRS") : QStringLiteral("ATTR");
+            if (kind && r.has(attr + QStringLiteral("{idVendor}"), QStringLiteral("=="), vendor) &&
+                r.has(attr + QStringLiteral("{idProduct}"), QStringLiteral("=="), product) &&
+                r.has(QStringLiteral("TAG"), QStringLiteral("+="), QStringLiteral("uaccess")))
+                found = true;
+        }
+        QVERIFY2(found, qPrintable(QStringLiteral("no %1 rule for %2:%3").arg(node, vendor, product)));
+    }
+
+    // Access goes to the user at the seat, never to every account.
+    void noRuleOpensNodesToEveryone()
+    {
+        const QList<Rule> rules = shippedRules();
+        QVERIFY(!rules.isEmpty());
+        for (const Rule &r : rules) {
+            for (auto it = r.keys.constBegin(); it != r.keys.constEnd(); ++it) {
+                if (it.key() != QLatin1String("MODE") || it->first == QLatin1String("=="))
+                    continue;
+                bool ok = false;
+                const uint mode = it->second.toUInt(&ok, 8);
+                QVERIFY2(ok && (mode & 07) == 0, qPrintable(r.line));
+            }
+        }
     }
 
     void missingTreeIsNoProblem()

@@ -27,7 +27,7 @@ expected=(
   usr/bin/tachra2
   usr/share/applications/tachra2.desktop
   "usr/share/metainfo/$app_id.metainfo.xml"
-  usr/lib/udev/rules.d/99-norvane-hid.rules
+  usr/lib/udev/rules.d/70-norvane-dfu.rules
   usr/share/man/man1/tachra2.1.gz
 )
 for icon in "${icons[@]}"; do
@@ -122,10 +122,33 @@ awk '$2 != "root/root" { print $6 }' "$scratch/listing" | grep . >"$scratch/owne
 awk 'substr($1, 9, 1) == "w" { print $6 }' "$scratch/listing" | grep . >"$scratch/writable" &&
   fail "writable by every user: $(tr '\n' ' ' <"$scratch/writable")"
 
-rules="$root/usr/lib/udev/rules.d/99-norvane-hid.rules"
+# --- udev rules -------------------------------------------------------------
+# systemd hands the uaccess tag to the user at the seat in 73-seat-late.rules;
+# rules files run in the C collation order of their names, so a tag set by a
+# file that sorts after it never takes effect.
+bootloader_ids=(5750 5751 5752)
+for f in "$root"/usr/lib/udev/rules.d/*.rules; do
+  [ -f "$f" ] || continue
+  name="$(basename "$f")"
+  first="$(printf '%s\n' "$name" 73-seat-late.rules | LC_ALL=C sort | head -1)"
+  [ "$first" = "$name" ] && [ "$name" != 73-seat-late.rules ] ||
+    fail "udev rules $name run after 73-seat-late.rules, too late for uaccess"
+  rule_lines="$(grep -v '^[[:space:]]*#' "$f")"
+  for pid in "${bootloader_ids[@]}"; do
+    ids="ATTRS\{idVendor\}==\"0483\", ATTRS\{idProduct\}==\"$pid\""
+    grep -E "^KERNEL==\"hidraw\*\", $ids, TAG\+=\"uaccess\"$" <<<"$rule_lines" >/dev/null ||
+      fail "$name has no uaccess rule for the hidraw node of 0483:$pid"
+    grep -E "^SUBSYSTEM==\"usb\", .*${ids//ATTRS/ATTR}, TAG\+=\"uaccess\"$" <<<"$rule_lines" >/dev/null ||
+      fail "$name has no uaccess rule for the USB device node of 0483:$pid"
+  done
+  # MODE with any right for others opens the node to every account.
+  open_modes="$(grep -oE 'MODE:?="[0-7]*"' <<<"$rule_lines" | grep -vE '0"$')"
+  [ -z "$open_modes" ] || fail "$name opens nodes to every user: $open_modes"
+done
+rules="$root/usr/lib/udev/rules.d/70-norvane-dfu.rules"
 if [ -f "$rules" ]; then
-  cmp -s "$rules" "$src/resources/unix/99-norvane-hid.rules" ||
-    fail "the installed udev rules differ from resources/unix/99-norvane-hid.rules"
+  cmp -s "$rules" "$src/resources/unix/70-norvane-dfu.rules" ||
+    fail "the installed udev rules differ from resources/unix/70-norvane-dfu.rules"
 fi
 
 # Icons: the drawing and one pixmap of each theme size, each really that size.
@@ -177,6 +200,54 @@ if [ -f "$scratch/control/postinst" ]; then
   sh -n "$scratch/control/postinst" || fail "postinst is not valid shell"
 else
   fail "no postinst to apply the udev rules to plugged-in bootloaders"
+fi
+
+# What the postinst does on a machine: it runs in a private mount namespace
+# over a made-up USB bus (a bootloader of each kind beside foreign devices),
+# with a udevadm that only writes down what it is asked. The machine's own
+# /sys and /run stay untouched.
+namespace=""
+if unshare -m true 2>/dev/null; then
+  namespace="unshare -m"
+elif unshare -rm true 2>/dev/null; then
+  namespace="unshare -rm"
+fi
+if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
+  fake="$scratch/postinst-run"
+  mkdir -p "$fake/bin" "$fake/sys/bus/usb/devices"
+  printf '#!/bin/sh\necho "$*" >>"%s/calls"\n' "$fake" >"$fake/bin/udevadm"
+  chmod +x "$fake/bin/udevadm"
+  usb_device() { # name vendor product
+    mkdir -p "$fake/sys/devices/usb/$1"
+    [ -n "$2" ] && echo "$2" >"$fake/sys/devices/usb/$1/idVendor" && echo "$3" >"$fake/sys/devices/usb/$1/idProduct"
+    ln -s "../../../devices/usb/$1" "$fake/sys/bus/usb/devices/$1"
+  }
+  usb_device 1-1 0483 5750
+  usb_device 1-1:1.0 "" ""
+  usb_device 1-2 0483 3748
+  usb_device 2-1 1d6b 0002
+  usb_device 3-4 0483 5752
+  run_postinst() { # with_udev
+    rm -f "$fake/calls"
+    $namespace sh -c 'mount -t tmpfs none /run && { [ "$4" = no ] || mkdir /run/udev; } &&
+      mount --bind "$1/sys" /sys && PATH="$1/bin:$PATH" "$2" "$3"' \
+      _ "$fake" "$scratch/control/postinst" configure "$1" >"$fake/out" 2>&1 ||
+      fail "postinst configure failed: $(cat "$fake/out")"
+    cat "$fake/calls" 2>/dev/null
+  }
+  want="control --reload-rules
+trigger --action=change --parent-match=/sys/devices/usb/1-1 --subsystem-match=usb --subsystem-match=hidraw
+trigger --action=change --parent-match=/sys/devices/usb/3-4 --subsystem-match=usb --subsystem-match=hidraw"
+  got="$(run_postinst yes)"
+  [ "$got" = "$want" ] || fail "postinst asked udevadm for
+$got
+instead of
+$want"
+  # No running udev (a chroot, an image build): nothing to reload or replay.
+  got="$(run_postinst no)"
+  [ -z "$got" ] || fail "postinst called udevadm without a running udev: $got"
+else
+  echo "note: no mount namespace here; the postinst was not run" >&2
 fi
 
 # --- the program as packaged ----------------------------------------------------

@@ -95,7 +95,7 @@ private slots:
     void udevRulesAreTheInstalledFile()
     {
         QFile source(qEnvironmentVariable("TACHRA2_SOURCE_DIR") +
-                     QStringLiteral("/resources/unix/99-norvane-hid.rules"));
+                     QStringLiteral("/resources/unix/70-norvane-dfu.rules"));
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray rules = readAll(QStringLiteral(":/unix/99-norvane-hid.rules"));
         QCOMPARE(rules, source.readAll());

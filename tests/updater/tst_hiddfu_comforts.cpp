@@ -118,8 +118,9 @@ private slots:
             return;
         }
         QVERIFY2(box.informativeText.contains(tree + QStringLiteral("/dev/hidraw4")), qPrintable(box.informativeText));
-        QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/99-norvane-hid.rules")));
-        QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger")));
+        QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/70-norvane-dfu.rules")));
+        QVERIFY(box.informativeText.contains(
+            QStringLiteral("udevadm trigger --subsystem-match=hidraw --subsystem-match=usb")));
     }
 
     void closedSerialLineIsExplained()
