@@ -29,6 +29,8 @@ expected=(
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/lib/udev/rules.d/70-norvane-dfu.rules
   usr/share/man/man1/tachra2.1.gz
+  usr/share/doc/tachra2/copyright
+  usr/share/doc/tachra2/changelog.gz
 )
 for icon in "${icons[@]}"; do
   expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
@@ -74,6 +76,8 @@ depends="$(names_of Depends)"
 for pkg in libqt5core5a libqt5widgets5 libqt5svg5; do
   grep -qx -- "$pkg" <<<"$depends" || fail "Depends lacks $pkg (Depends: $(field Depends))"
 done
+dups="$(sort <<<"$depends" | uniq -d)"
+[ -z "$dups" ] || fail "Depends names $(echo $dups) more than once (Depends: $(field Depends))"
 names_of Recommends | grep -qx qttranslations5-l10n ||
   fail "Recommends lacks qttranslations5-l10n (Recommends: $(field Recommends))"
 
@@ -250,10 +254,70 @@ else
   echo "note: no mount namespace here; the postinst was not run" >&2
 fi
 
+# --- Debian policy -------------------------------------------------------------
+changelog="$root/usr/share/doc/tachra2/changelog.gz"
+if [ -f "$changelog" ]; then
+  top="$(zcat "$changelog" | sed -n '1s/^tachra2 (\([^)]*\)).*/\1/p')"
+  [ "$top" = "$version" ] || fail "the changelog's latest entry is '$top', the package is $version"
+fi
+if command -v lintian >/dev/null 2>&1; then
+  lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err"
+  grep -E '^[EW]: ' "$scratch/lintian" >"$scratch/lintian.bad" &&
+    fail "lintian finds errors or warnings:
+$(cat "$scratch/lintian.bad")"
+  grep -q '^E: .*lintian' "$scratch/lintian.err" && fail "lintian failed: $(cat "$scratch/lintian.err")"
+else
+  echo "note: lintian is not installed (scripts/install-deps installs it); not run" >&2
+fi
+if command -v hardening-check >/dev/null 2>&1 && [ -f "$bin" ]; then
+  # Control flow integrity needs IBT/SHSTK notes on every object of the link,
+  # the C library's start files included, which Debian 12 does not build
+  # with; no program made there passes that line.
+  hardening-check --nocfprotection --nofortify "$bin" >"$scratch/hardening" 2>&1 ||
+    fail "hardening-check rejects usr/bin/tachra2:
+$(cat "$scratch/hardening")"
+  # The fortify line can only tell that fortified calls are present; where
+  # the compiler proved every call safe or the sizes are unknown (the
+  # program's buffers live on the heap) it says "only unprotected functions"
+  # although the flag was there. Then the compile commands have the last word.
+  fortify="$(hardening-check "$bin" | sed -n 's/^ *Fortify Source functions: //p')"
+  case "$fortify" in
+  yes* | unknown*) ;;
+  "no, only unprotected functions found!")
+    unfortified="$(python3 - "$build/compile_commands.json" "$src" <<'PY'
+import json, sys
+src = sys.argv[2].rstrip('/') + '/'
+for entry in json.load(open(sys.argv[1])):
+    path = entry['file']
+    if not path.startswith(src):
+        continue
+    rel = path[len(src):]
+    if rel.split('/')[0] in ('tests', 'sim', 'bench'):
+        continue
+    if '-D_FORTIFY_SOURCE=2' not in entry['command'] or '-fstack-protector-strong' not in entry['command']:
+        print(rel)
+PY
+)" || fail "cannot read $build/compile_commands.json"
+    [ -z "$unfortified" ] || fail "compiled without _FORTIFY_SOURCE=2: $(echo $unfortified)"
+    ;;
+  *) fail "hardening-check on fortify: $fortify" ;;
+  esac
+else
+  echo "note: hardening-check is not installed (devscripts; scripts/install-deps installs it); not run" >&2
+fi
+
 # --- the program as packaged ----------------------------------------------------
 if [ -x "$bin" ]; then
-  export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch/home" QT_QPA_PLATFORM=offscreen
+  export XDG_CONFIG_HOME="$scratch/config" HOME="$scratch/home"
   mkdir -p "$HOME"
+  # Without any display (over SSH, in a package build) the two informational
+  # options still answer.
+  ver="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$bin" --version 2>&1)" ||
+    fail "tachra2 --version without a display failed: $ver"
+  [ "$ver" = "Tachra2 $version" ] || fail "tachra2 --version without a display says '$ver'"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$bin" --help >"$scratch/help" 2>&1 ||
+    fail "tachra2 --help without a display failed: $(cat "$scratch/help")"
+  export QT_QPA_PLATFORM=offscreen
   help="$(timeout 20 "$bin" --help 2>&1)" || fail "tachra2 --help failed: $help"
   grep -q -- '--dfu' <<<"$help" || fail "tachra2 --help offers no --dfu, which the Updater action runs"
   ver="$(timeout 20 "$bin" --version 2>&1)" || fail "tachra2 --version failed: $ver"
