@@ -261,11 +261,16 @@ if [ -f "$changelog" ]; then
   [ "$top" = "$version" ] || fail "the changelog's latest entry is '$top', the package is $version"
 fi
 if command -v lintian >/dev/null 2>&1; then
-  lintian --tag-display-limit 0 "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err"
-  grep -E '^[EW]: ' "$scratch/lintian" >"$scratch/lintian.bad" &&
+  # lintian ends with status 2 both for errors it finds and when it cannot
+  # run; the tags it prints tell the two apart.
+  lintian --tag-display-limit 0 --fail-on error,warning "$deb" >"$scratch/lintian" 2>"$scratch/lintian.err"
+  status=$?
+  if grep -E '^[EW]: ' "$scratch/lintian" >"$scratch/lintian.bad"; then
     fail "lintian finds errors or warnings:
 $(cat "$scratch/lintian.bad")"
-  grep -q '^E: .*lintian' "$scratch/lintian.err" && fail "lintian failed: $(cat "$scratch/lintian.err")"
+  elif [ "$status" -ne 0 ]; then
+    fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
+  fi
 else
   echo "note: lintian is not installed (scripts/install-deps installs it); not run" >&2
 fi
@@ -294,7 +299,8 @@ for entry in json.load(open(sys.argv[1])):
     rel = path[len(src):]
     if rel.split('/')[0] in ('tests', 'sim', 'bench'):
         continue
-    if '-D_FORTIFY_SOURCE=2' not in entry['command'] or '-fstack-protector-strong' not in entry['command']:
+    command = entry.get('command') or ' '.join(entry.get('arguments', []))
+    if '-D_FORTIFY_SOURCE=2' not in command or '-fstack-protector-strong' not in command:
         print(rel)
 PY
 )" || fail "cannot read $build/compile_commands.json"
