@@ -281,6 +281,38 @@ This will erase all the device configuration and restore the factory defaults.</
             <source>Invalid line %1</source>
             <translation>Неверная строка %1</translation>
         </message>
+        <message>
+            <source>Firmware Upgrade over RS485</source>
+            <translation>Обновление прошивки по RS485</translation>
+        </message>
+        <message>
+            <source>With --dfu: look for the bootloader over &lt;transport&gt;, usb (the default) or rs485.</source>
+            <translation>Вместе с --dfu: искать загрузчик через &lt;transport&gt;: usb (по умолчанию) или rs485.</translation>
+        </message>
+        <message>
+            <source>With --transport rs485: use the serial port &lt;port&gt; instead of the stored one.</source>
+            <translation>Вместе с --transport rs485: использовать последовательный порт &lt;port&gt; вместо сохранённого.</translation>
+        </message>
+        <message>
+            <source>'--%1' needs '--dfu'.</source>
+            <translation>«--%1» требует «--dfu».</translation>
+        </message>
+        <message>
+            <source>Unknown transport '%1'; use usb or rs485.</source>
+            <translation>Неизвестный способ подключения «%1»; укажите usb или rs485.</translation>
+        </message>
+        <message>
+            <source>'--port' needs '--transport rs485'.</source>
+            <translation>«--port» требует «--transport rs485».</translation>
+        </message>
+        <message>
+            <source>No RS485 port: name one with '--port', or choose it in the console under Tools, Firmware Upgrade over RS485.</source>
+            <translation>Порт RS485 не задан: укажите его в «--port» или выберите в консоли в меню «Инструменты», «Обновление прошивки по RS485».</translation>
+        </message>
+        <message>
+            <source>Serial port '%1' not found.</source>
+            <translation>Последовательный порт «%1» не найден.</translation>
+        </message>
     </context>
 <context>
         <name>RPMCurveModel</name>
