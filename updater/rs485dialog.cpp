@@ -4,7 +4,6 @@
 #include "outsidetext.h"
 
 #include <QIntValidator>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 
