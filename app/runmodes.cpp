@@ -50,9 +50,12 @@ void refreshIconFont()
 }
 
 // Ends the process the way the parser does for a bad option.
-[[noreturn]] void badOption(const QString &message)
+void exitOnBadUpdaterOptions(const QCommandLineParser &parser)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(message));
+    const QString error = updaterOptionsError(parser);
+    if (error.isEmpty())
+        return;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(error));
     std::exit(EXIT_FAILURE);
 }
 
@@ -123,10 +126,10 @@ int consolePass(const QStringList &arguments)
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
-        const QString error = updaterOptionsError(parser);
-        if (!error.isEmpty())
-            badOption(error);
+        exitOnBadUpdaterOptions(parser);
         applyStartupOptions(parser);
+        // A settings reset may have taken the stored RS485 port away.
+        exitOnBadUpdaterOptions(parser);
     } else {
         reapplyTheme();
     }
