@@ -3,6 +3,8 @@
 #include "dfuloop.h"
 #include "nvtachra.h"
 #include "qmaterialicon.h"
+#include "rs485dialog.h"
+#include "rs485line.h"
 #include "startupoptions.h"
 #include "theme.h"
 #include "translators.h"
@@ -10,7 +12,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QSettings>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -19,6 +24,10 @@ struct StartupState
 {
     std::unique_ptr<QCommandLineParser> parser = std::make_unique<QCommandLineParser>();
     bool firstPass = true;
+    // The line of the next updater pass, and the port that the command line
+    // puts in place of the stored one.
+    QString transport = QString::fromLatin1(transport::usb);
+    QString portOverride;
 };
 
 StartupState &state()
@@ -38,6 +47,25 @@ void refreshIconFont()
         icons->unloadFont();
         icons->loadFont();
     }
+}
+
+// Ends the process the way the parser does for a bad option.
+void exitOnBadUpdaterOptions(const QCommandLineParser &parser)
+{
+    const QString error = updaterOptionsError(parser);
+    if (error.isEmpty())
+        return;
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(error));
+    std::exit(EXIT_FAILURE);
+}
+
+// The serial line of an RS485 updater pass, as the window's properties.
+QVariantMap rs485Properties()
+{
+    const Rs485Line line = rs485::read(QSettings());
+    return {{QStringLiteral("medium"), state().portOverride.isEmpty() ? line.port : state().portOverride},
+            {QStringLiteral("baudrate"), line.baud},
+            {QStringLiteral("address"), line.address}};
 }
 
 } // namespace
@@ -83,6 +111,8 @@ void resetRunModeState()
 {
     state().parser = std::make_unique<QCommandLineParser>();
     state().firstPass = true;
+    state().transport = QString::fromLatin1(transport::usb);
+    state().portOverride.clear();
     resetThemeState();
 }
 
@@ -98,23 +128,32 @@ int consolePass(const QStringList &arguments)
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
+        exitOnBadUpdaterOptions(parser);
         applyStartupOptions(parser);
+        // A settings reset may have taken the stored RS485 port away.
+        exitOnBadUpdaterOptions(parser);
     } else {
         reapplyTheme();
     }
 
     // Checked on every pass, so that a process started for the updater never
     // shows the console, even when the updater hands back to it.
-    if (dfuRequested(parser))
+    if (dfuRequested(parser)) {
+        state().transport = requestedTransport(parser);
+        state().portOverride = requestedPort(parser);
         return Updater;
+    }
 
     QList<QTranslator *> translators = loadTranslators();
     int result = Exit;
     {
+        NVTachRA::rs485LineChooser = &RS485Dialog::choose;
         NVTachRA window;
         window.show();
         QApplication::exec();
         result = window.nextMode;
+        state().transport = window.nextTransport;
+        state().portOverride.clear();
     }
     removeTranslators(translators);
     return result;
@@ -124,7 +163,8 @@ int updaterPass()
 {
     setApplicationIdentity();
     QList<QTranslator *> translators = loadTranslators();
-    const int result = runDfuLoop(QStringLiteral("usb"), bootloaderProducts());
+    const bool rs485 = state().transport == QLatin1String(transport::rs485);
+    const int result = runDfuLoop(state().transport, bootloaderProducts(), rs485 ? rs485Properties() : QVariantMap());
     removeTranslators(translators);
     return result;
 }

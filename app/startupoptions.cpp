@@ -1,6 +1,10 @@
 #include "startupoptions.h"
 
+#include "outsidetext.h"
 #include "qmaterialicon.h"
+#include "rs485line.h"
+#include "runmode.h"
+#include "serialports.h"
 #include "theme.h"
 
 #include <QCommandLineParser>
@@ -9,9 +13,19 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 const char languageKey[] = "UI/Language";
+const char transportOption[] = "transport";
+const char portOption[] = "port";
+
+bool listedPort(const QString &name)
+{
+    const auto ports = availableSerialPorts();
+    return std::any_of(ports.begin(), ports.end(), [&](const SerialPortEntry &p) { return p.name == name; });
+}
 
 } // namespace
 
@@ -29,6 +43,16 @@ void registerStartupOptions(QCommandLineParser &parser)
                                         QCoreApplication::translate("NVTachRA", "Reset all settings.")));
     parser.addOption(QCommandLineOption({QStringLiteral("d"), QStringLiteral("dfu")},
                                         QCoreApplication::translate("NVTachRA", "Run in DFU mode.")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("transport"),
+        QCoreApplication::translate("NVTachRA", "With --dfu: look for the bootloader over <transport>, usb (the "
+                                                "default) or rs485."),
+        QStringLiteral("transport")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("port"),
+        QCoreApplication::translate("NVTachRA", "With --transport rs485: use the serial port <port> instead of the "
+                                                "stored one."),
+        QStringLiteral("port")));
 }
 
 void applyStartupOptions(QCommandLineParser &parser)
@@ -83,4 +107,42 @@ void answerWithoutDisplay(int argc, char **argv, void (*identity)())
         parser.showVersion();
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+}
+
+QString requestedTransport(const QCommandLineParser &parser)
+{
+    return parser.isSet(QLatin1String(transportOption)) ? parser.value(QLatin1String(transportOption)).toLower()
+                                                        : QString::fromLatin1(transport::usb);
+}
+
+QString requestedPort(const QCommandLineParser &parser)
+{
+    return parser.value(QLatin1String(portOption));
+}
+
+QString updaterOptionsError(const QCommandLineParser &parser)
+{
+    const bool transportSet = parser.isSet(QLatin1String(transportOption));
+    const bool portSet = parser.isSet(QLatin1String(portOption));
+    if ((transportSet || portSet) && !dfuRequested(parser))
+        return QCoreApplication::translate("NVTachRA", "'--%1' needs '--dfu'.")
+            .arg(QLatin1String(transportSet ? transportOption : portOption));
+
+    const QString transport = requestedTransport(parser);
+    if (transport != QLatin1String(transport::usb) && transport != QLatin1String(transport::rs485))
+        return QCoreApplication::translate("NVTachRA", "Unknown transport '%1'; use usb or rs485.")
+            .arg(outsideText(parser.value(QLatin1String(transportOption))));
+    if (transport == QLatin1String(transport::usb)) {
+        if (portSet)
+            return QCoreApplication::translate("NVTachRA", "'--port' needs '--transport rs485'.");
+        return QString();
+    }
+
+    const QString port = portSet ? requestedPort(parser) : rs485::read(QSettings()).port;
+    if (port.isEmpty())
+        return QCoreApplication::translate("NVTachRA", "No RS485 port: name one with '--port', or choose it in the "
+                                                       "console under Tools, Firmware Upgrade over RS485.");
+    if (!listedPort(port))
+        return QCoreApplication::translate("NVTachRA", "Serial port '%1' not found.").arg(outsideText(port));
+    return QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QCommandLineParser;
 
 // Registers the program's options and description in their fixed order.
@@ -16,3 +18,13 @@ bool dfuRequested(const QCommandLineParser &parser);
 // console pass then reads as before. identity names the application object
 // (name and version) that the answer quotes.
 void answerWithoutDisplay(int argc, char **argv, void (*identity)());
+
+// The updater's line as the command line names it: "usb" unless
+// --transport says otherwise (lower-cased), and the port that --port gives.
+QString requestedTransport(const QCommandLineParser &parser);
+QString requestedPort(const QCommandLineParser &parser);
+
+// What is wrong with the updater options, as the parser words its own
+// errors; empty when they can be used. A RS485 line needs a listed port,
+// from --port or from the stored line.
+QString updaterOptionsError(const QCommandLineParser &parser);

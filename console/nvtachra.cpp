@@ -18,6 +18,7 @@
 #include <QSettings>
 
 NVTachRA::PortLister NVTachRA::portLister = availableSerialPorts;
+NVTachRA::LineChooser NVTachRA::rs485LineChooser = nullptr;
 
 NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 {
@@ -57,9 +58,14 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     connect(m_port, &QSerialPort::errorOccurred, this, &NVTachRA::handle_error);
     connect(m_port, &QSerialPort::readyRead, this, &NVTachRA::handle_readyRead);
 
+    // The RS485 bootloader is another device on another line: its entry
+    // works without a fan emulator, the other tools need one.
+    ui->actionFirmware_Upgrade_RS485->setVisible(rs485LineChooser != nullptr);
     auto pageChanged = [this](int index) {
         ui->menuView->setEnabled(index != P_Init);
-        ui->menuTool->setEnabled(index != P_Init);
+        ui->menuTool->setEnabled(index != P_Init || ui->actionFirmware_Upgrade_RS485->isVisible());
+        ui->actionFirmware_Upgrade->setEnabled(index != P_Init);
+        ui->actionFactory_Reset->setEnabled(index != P_Init);
         // A disabled menu does not stop its actions' shortcuts: without a
         // device the pages behind them have nothing to talk to.
         ui->actionStatus->setEnabled(index != P_Init);
@@ -283,6 +289,20 @@ void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
     sendCommand(FanProtocol::firmwareUpgradeCommand());
     nextMode = Updater;
+    endEventLoop();
+}
+
+void NVTachRA::on_actionFirmware_Upgrade_RS485_triggered()
+{
+    // Leaving now would cut a configuration write or a factory reset short.
+    if (m_state == S_WriteConfig || m_state == S_FactRst) {
+        busyWarning(tr("Firmware Upgrade over RS485"));
+        return;
+    }
+    if (!rs485LineChooser || !rs485LineChooser(this))
+        return;
+    nextMode = Updater;
+    nextTransport = QString::fromLatin1(transport::rs485);
     endEventLoop();
 }
 

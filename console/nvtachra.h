@@ -42,6 +42,8 @@ public:
 
     // The pass that follows this window's event loop (read by the run-mode loop).
     RunMode nextMode = Exit;
+    // The line on which that pass looks for a bootloader when it is the updater.
+    QString nextTransport = QString::fromLatin1(transport::usb);
 
     State state() const { return m_state; }
     QVersionNumber firmwareVersion() const { return m_firmwareVersion; }
@@ -57,6 +59,12 @@ public:
     // hands in a list of its own.
     using PortLister = QList<SerialPortEntry> (*)();
     static PortLister portLister;
+
+    // Asks for the RS485 line of the updater and stores it; true when the
+    // user accepted. The updater provides it (the console does not know the
+    // updater); without one the Tools menu has no RS485 entry.
+    using LineChooser = bool (*)(QWidget *parent);
+    static LineChooser rs485LineChooser;
 
     void sendCommand(const QByteArray &bytes);
     void handleReply(const QByteArray &line);
@@ -75,6 +83,7 @@ private slots:
     void on_actionStatus_triggered();
     void on_actionConfig_triggered();
     void on_actionFirmware_Upgrade_triggered();
+    void on_actionFirmware_Upgrade_RS485_triggered();
     void on_actionFactory_Reset_triggered();
     void on_actionChange_Language_triggered();
     void handle_readyRead();

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-int runDfuLoop(const QString &transport, const QStringList &products)
+int runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties)
 {
     QMaterialIcon *icons = QMaterialIcon::instance();
     const bool fresh = icons->fresh;
@@ -24,6 +24,8 @@ int runDfuLoop(const QString &transport, const QStringList &products)
     auto *window = new HIDDfu(nullptr, Qt::Window);
     window->setTransport(transport);
     window->setProducts(products);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        window->setProperty(it.key().toLatin1().constData(), it.value());
     if (!window->startDfu()) {
         QMessageBox::critical(nullptr, QCoreApplication::translate("DfuLoop", "Firmware Updater"),
                               QCoreApplication::translate("DfuLoop", "A problem with the Updater application has been "

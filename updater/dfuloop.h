@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // One updater pass: shows the updater window for the given transport and
 // bootloader product strings, runs the event loop and returns the RunMode
 // code of the next pass. The application object must already exist.
-int runDfuLoop(const QString &transport, const QStringList &products);
+// properties are set on the window before it starts (the serial line of an
+// RS485 transport: medium, baudrate, address).
+int runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties = {});

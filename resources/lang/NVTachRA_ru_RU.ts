@@ -784,18 +784,140 @@ Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 p
         </message>
     </context>
 <context>
-    <name>HIDDfu</name>
-    <message>
-        <source>You have no permission to open %1.</source>
-        <translation>У вас нет прав на открытие %1.</translation>
-    </message>
-    <message>
-        <source>Serial ports belong to the group "%1". Add yourself to it with
+        <name>HIDDfu</name>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
 %2
 then log out and log in again.</source>
-        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
 %2
 и затем выйдите из системы и войдите снова.</translation>
-    </message>
-</context>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Firmware Upgrade over RS485</source>
+            <translation>Обновление прошивки по RS485</translation>
+        </message>
+        <message>
+            <source>With --dfu: look for the bootloader over &lt;transport&gt;, usb (the default) or rs485.</source>
+            <translation>Вместе с --dfu: искать загрузчик через &lt;transport&gt;: usb (по умолчанию) или rs485.</translation>
+        </message>
+        <message>
+            <source>With --transport rs485: use the serial port &lt;port&gt; instead of the stored one.</source>
+            <translation>Вместе с --transport rs485: использовать последовательный порт &lt;port&gt; вместо сохранённого.</translation>
+        </message>
+        <message>
+            <source>'--%1' needs '--dfu'.</source>
+            <translation>«--%1» требует «--dfu».</translation>
+        </message>
+        <message>
+            <source>Unknown transport '%1'; use usb or rs485.</source>
+            <translation>Неизвестный способ подключения «%1»; укажите usb или rs485.</translation>
+        </message>
+        <message>
+            <source>'--port' needs '--transport rs485'.</source>
+            <translation>«--port» требует «--transport rs485».</translation>
+        </message>
+        <message>
+            <source>No RS485 port: name one with '--port', or choose it in the console under Tools, Firmware Upgrade over RS485.</source>
+            <translation>Порт RS485 не задан: укажите его в «--port» или выберите в консоли в меню «Инструменты», «Обновление прошивки по RS485».</translation>
+        </message>
+        <message>
+            <source>Serial port '%1' not found.</source>
+            <translation>Последовательный порт «%1» не найден.</translation>
+        </message>
+    </context>
+<context>
+        <name>RS485Dialog</name>
+        <message>
+            <source>Firmware Upgrade over RS485</source>
+            <translation>Обновление прошивки по RS485</translation>
+        </message>
+        <message>
+            <source>Serial port:</source>
+            <translation>Последовательный порт:</translation>
+        </message>
+        <message>
+            <source>Speed (bit/s):</source>
+            <translation>Скорость (бит/с):</translation>
+        </message>
+        <message>
+            <source>Data bits:</source>
+            <translation>Биты данных:</translation>
+        </message>
+        <message>
+            <source>Parity:</source>
+            <translation>Чётность:</translation>
+        </message>
+        <message>
+            <source>Stop bits:</source>
+            <translation>Стоповые биты:</translation>
+        </message>
+        <message>
+            <source>Flow control:</source>
+            <translation>Управление потоком:</translation>
+        </message>
+        <message>
+            <source>Bus address:</source>
+            <translation>Адрес на шине:</translation>
+        </message>
+        <message>
+            <source>The bootloader's address on the bus; "Any" asks every address, which takes about 11 seconds at 115200 bit/s</source>
+            <translation>Адрес загрузчика на шине; «Любой» — опрос всех адресов, что занимает около 11 секунд при 115200 бит/с</translation>
+        </message>
+        <message>
+            <source>Any</source>
+            <translation>Любой</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Нет</translation>
+        </message>
+        <message>
+            <source>Even</source>
+            <translation>Чёт</translation>
+        </message>
+        <message>
+            <source>Odd</source>
+            <translation>Нечёт</translation>
+        </message>
+        <message>
+            <source>Space</source>
+            <translation>Пробел (0)</translation>
+        </message>
+        <message>
+            <source>Mark</source>
+            <translation>Маркер (1)</translation>
+        </message>
+        <message>
+            <source>Hardware (RTS/CTS)</source>
+            <translation>Аппаратное (RTS/CTS)</translation>
+        </message>
+        <message>
+            <source>Software (XON/XOFF)</source>
+            <translation>Программное (XON/XOFF)</translation>
+        </message>
+        <message>
+            <source>No serial port found. Connect the RS485 adapter and open this dialog again.</source>
+            <translation>Последовательный порт не найден. Подключите адаптер RS485 и откройте это окно снова.</translation>
+        </message>
+        <message>
+            <source>Choose the serial port of the RS485 line.</source>
+            <translation>Выберите последовательный порт линии RS485.</translation>
+        </message>
+        <message>
+            <source>The speed must be a whole number of bit/s from 1 to %1.</source>
+            <translation>Скорость должна быть целым числом бит/с от 1 до %1.</translation>
+        </message>
+        <message>
+            <source>These line settings cannot be used.</source>
+            <translation>С этими настройками линии работать нельзя.</translation>
+        </message>
+    </context>
 </TS>

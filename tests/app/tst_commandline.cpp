@@ -1,6 +1,7 @@
 #include "testmain.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 // Runs the real program for the options that end it before any window.
@@ -60,20 +61,25 @@ private slots:
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.contains(QLatin1String("\nNorvane Tachra2 (fw >= 2.0) configuration utility\n")),
                  qPrintable(r.out));
-        // Options in their order, each with its help text.
+        // Options in their order, each with its help text; the help column
+        // is as wide as the longest option needs.
         const QStringList expected{
             QStringLiteral("--version"),
             QStringLiteral("--help"),
-            QStringLiteral("--force-dark       Force the application to use the dark theme."),
-            QStringLiteral("-l, --lang <lang>  Set UI language to <lang>."),
-            QStringLiteral("-r, --reset        Reset all settings."),
-            QStringLiteral("-d, --dfu          Run in DFU mode."),
+            QStringLiteral("--force-dark +Force the application to use the dark theme\\."),
+            QStringLiteral("-l, --lang <lang> +Set UI language to <lang>\\."),
+            QStringLiteral("-r, --reset +Reset all settings\\."),
+            QStringLiteral("-d, --dfu +Run in DFU mode\\."),
+            QStringLiteral("--transport <transport> +With --dfu: look for the bootloader over\\s+<transport>, usb "
+                           "\\(the default\\) or rs485\\."),
+            QStringLiteral("--port <port> +With --transport rs485: use the serial port <port>\\s+instead of the "
+                           "stored one\\."),
         };
         int at = 0;
         for (const QString &line : expected) {
-            const int found = r.out.indexOf(line, at);
-            QVERIFY2(found >= 0, qPrintable(line + QLatin1String(" in\n") + r.out));
-            at = found + line.size();
+            const QRegularExpressionMatch found = QRegularExpression(line).match(r.out, at);
+            QVERIFY2(found.hasMatch(), qPrintable(line + QLatin1String(" in\n") + r.out));
+            at = found.capturedEnd();
         }
     }
 
@@ -106,6 +112,23 @@ private slots:
         QTest::newRow("value on a switch")
             << QStringList{"--reset=yes"} << QStringLiteral("Unexpected value after '--reset'.");
         QTest::newRow("missing value") << QStringList{"--lang"} << QStringLiteral("Missing value after '--lang'.");
+        QTest::newRow("transport without value")
+            << QStringList{"--dfu", "--transport"} << QStringLiteral("Missing value after '--transport'.");
+        QTest::newRow("unknown transport") << QStringList{"--dfu", "--transport", "foo"}
+                                           << QStringLiteral("Unknown transport 'foo'; use usb or rs485.");
+        QTest::newRow("transport without dfu")
+            << QStringList{"--transport", "rs485"} << QStringLiteral("'--transport' needs '--dfu'.");
+        QTest::newRow("port without dfu")
+            << QStringList{"--port", "/dev/ttyUSB0"} << QStringLiteral("'--port' needs '--dfu'.");
+        QTest::newRow("port for usb") << QStringList{"-d", "--port", "/dev/ttyUSB0"}
+                                      << QStringLiteral("'--port' needs '--transport rs485'.");
+        QTest::newRow("rs485 without any port")
+            << QStringList{"--dfu", "--transport", "rs485"}
+            << QStringLiteral("No RS485 port: name one with '--port', or choose it in the console under Tools, "
+                              "Firmware Upgrade over RS485.");
+        QTest::newRow("rs485 port not listed")
+            << QStringList{"--dfu", "--transport", "rs485", "--port", "/dev/ttyNOSUCH"}
+            << QStringLiteral("Serial port '/dev/ttyNOSUCH' not found.");
     }
     void unknownOption()
     {

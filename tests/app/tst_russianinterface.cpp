@@ -2,10 +2,12 @@
 #include "../updater/updaterfixture.h"
 #include "droparea.h"
 #include "englishfinder.h"
+#include "rs485dialog.h"
 #include "splinegraph.h"
 #include "translators.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -65,6 +68,11 @@ class TestRussianInterface : public QObject
                 look(where, e->toPlainText());
             else if (auto *p = qobject_cast<QProgressBar *>(w))
                 look(where, p->isTextVisible() ? p->text() : QString());
+            else if (auto *c = qobject_cast<QComboBox *>(w))
+                for (int i = 0; i < c->count(); ++i)
+                    look(where + QStringLiteral(" item"), c->itemText(i));
+            else if (auto *sb = qobject_cast<QSpinBox *>(w))
+                look(where, sb->text());
             else if (auto *v = qobject_cast<QAbstractItemView *>(w))
                 if (QAbstractItemModel *m = v->model())
                     for (int c = 0; c < m->columnCount(); ++c)
@@ -213,6 +221,20 @@ private slots:
             look(QStringLiteral("status bar"), m);
         look(QStringLiteral("status label"), rig.statusLabel());
 
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    }
+
+    // The RS485 line dialog, as it opens and with the reason it refuses a line.
+    void rs485DialogIsRussian()
+    {
+        RS485Dialog dialog;
+        dialog.setObjectName(QStringLiteral("RS485Dialog"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        lookAt(&dialog);
+        dialog.findChild<QComboBox *>(QStringLiteral("baudCombo"))->setEditText(QString());
+        QVERIFY(!dialog.problem().isEmpty());
+        lookAt(&dialog);
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
     }
 

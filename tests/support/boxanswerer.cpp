@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -42,6 +43,11 @@ void BoxAnswerer::cancel()
     m_answers.enqueue({Answer::Cancel, QMessageBox::NoButton, QString()});
 }
 
+void BoxAnswerer::fill(const std::function<void(QDialog *)> &fill)
+{
+    m_answers.enqueue({Answer::Fill, QMessageBox::NoButton, QString(), fill});
+}
+
 void BoxAnswerer::leaveOpen()
 {
     m_answers.enqueue({Answer::Leave, QMessageBox::NoButton, QString()});
@@ -68,7 +74,11 @@ bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        if (qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w)) {
+        const bool standard =
+            qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w);
+        const bool own = qobject_cast<QDialog *>(w) && !qobject_cast<QProgressDialog *>(w) && !m_answers.isEmpty() &&
+                         m_answers.head().type == Answer::Fill;
+        if (standard || own) {
             QPointer<QWidget> guard(w);
             // Answer from the dialog's own event loop, once it is fully shown.
             QTimer::singleShot(0, this, [this, guard] {
@@ -87,6 +97,20 @@ void BoxAnswerer::handle(QWidget *dialog)
     box.title = dialog->windowTitle();
     const Answer answer =
         m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()} : m_answers.dequeue();
+
+    const bool standard = qobject_cast<QMessageBox *>(dialog) || qobject_cast<QInputDialog *>(dialog) ||
+                          qobject_cast<QFileDialog *>(dialog);
+    if (!standard) {
+        box.kind = Dialog;
+        box.answeredWith = QStringLiteral("<filled>");
+        m_boxes << box;
+        emit boxShown();
+        if (answer.type == Answer::Fill)
+            answer.fill(static_cast<QDialog *>(dialog));
+        else
+            static_cast<QDialog *>(dialog)->reject();
+        return;
+    }
 
     if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
         box.kind = Message;

@@ -1,6 +1,8 @@
 #include "testmain.h"
+#include "uartbootbus.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -39,6 +41,62 @@ private slots:
         }
     }
 
+    QProcessEnvironment programEnvironment(const QTemporaryDir &config) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_CONFIG_HOME", config.path());
+        return env;
+    }
+
+    // --dfu --transport rs485 in the real executable: the updater opens the
+    // line named by --port and talks to the simulated UART bootloader there,
+    // at the bus address stored for the line.
+    void rs485LineFromTheCommandLine()
+    {
+        UartBootBus bus;
+        bus.addDevice(UartBootConfig());
+        QVERIFY(bus.open());
+        QTemporaryDir config;
+        {
+            QSettings store(config.filePath("Norvane/Tachra2.conf"), QSettings::IniFormat);
+            store.setValue("RS485/Port", "/dev/ttyNOTTHIS");
+            store.setValue("RS485/Address", 16);
+        }
+        QProcessEnvironment env = programEnvironment(config);
+        env.insert("TACHRA2_EXTRA_PORTS", bus.slavePath());
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(qEnvironmentVariable("TACHRA2_BIN"),
+                      {"--dfu", "--transport", "rs485", "--port", bus.slavePath()});
+        QVERIFY(program.waitForStarted(5000));
+        // Identify to address 16, then the status and the description: the
+        // updater has connected.
+        auto asked = [&](quint8 addr, char request) {
+            const auto frames = bus.frames();
+            return std::any_of(frames.begin(), frames.end(), [&](const UartBootBus::Frame &f) {
+                return f.addr == addr && f.payload == QByteArray(1, request);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(asked(16, 0x04), 15000);
+        QVERIFY(asked(16, 0x06));
+        QVERIFY(asked(16, 0x03));
+
+        QProcess closer;
+        closer.setProcessEnvironment(env);
+        closer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        closer.start(qEnvironmentVariable("TACHRA2_XCLOSE"), {"Firmware Updater", "15000"});
+        // The simulated line lives on this thread: wait with events.
+        QTRY_VERIFY_WITH_TIMEOUT(closer.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(closer.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(program.state() == QProcess::NotRunning, 5000);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void closingEndsTheProcessCleanly_data()
     {
         QTest::addColumn<QString>("device");
@@ -55,10 +113,7 @@ private slots:
         QFETCH(QString, device);
         QFETCH(QString, windowToClose);
         QTemporaryDir config;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_CONFIG_HOME", config.path());
+        QProcessEnvironment env = programEnvironment(config);
         env.insert("LD_PRELOAD", qEnvironmentVariable("TACHRA2_FAKEUSB_LIB"));
         // In sanitizer builds the preloaded fake comes before the sanitizer
         // runtime; harmless, as it replaces no allocation function.

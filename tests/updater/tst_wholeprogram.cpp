@@ -3,6 +3,7 @@
 #include "fandevice.h"
 #include "hiddfu_worker.h"
 #include "nvtachra.h"
+#include "programloop.h"
 #include "qmaterialicon.h"
 #include "runmodes.h"
 #include "testmain.h"
@@ -120,21 +121,7 @@ class TestWholeProgram : public QObject
         return false;
     }
 
-    int runProgram(const QStringList &arguments)
-    {
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        connect(&watchdog, &QTimer::timeout, this, [this] {
-            watchdogFired = true;
-            for (QWidget *w : QApplication::topLevelWidgets())
-                w->close();
-        });
-        watchdog.start(40000);
-        qApp->installEventFilter(this);
-        const int status = runModeLoop([&] { return consolePass(arguments); }, [] { return updaterPass(); });
-        qApp->removeEventFilter(this);
-        return status;
-    }
+    int runProgram(const QStringList &arguments) { return runProgramLoop(this, arguments, 40000, &watchdogFired); }
 
 private slots:
     void init()
