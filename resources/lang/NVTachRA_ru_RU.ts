@@ -805,6 +805,10 @@ then log out and log in again.</source>
             <translation>Обновление прошивки по RS485</translation>
         </message>
         <message>
+            <source>Firmware &amp;Upgrade over RS485…</source>
+            <translation>Обновление прошивки &amp;по RS485…</translation>
+        </message>
+        <message>
             <source>With --dfu: look for the bootloader over &lt;transport&gt;, usb (the default) or rs485.</source>
             <translation>Вместе с --dfu: искать загрузчик через &lt;transport&gt;: usb (по умолчанию) или rs485.</translation>
         </message>
