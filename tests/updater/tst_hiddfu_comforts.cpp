@@ -62,7 +62,7 @@ private slots:
         makeWindow();
         QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 3000);
 
         auto *bar = part<QProgressBar>(dfu, "progressBar");
         QStringList formats;
