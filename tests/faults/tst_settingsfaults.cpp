@@ -6,6 +6,7 @@
 #include "ptymaster.h"
 #include "serialsettings.h"
 #include "testmain.h"
+#include "withoutdacoverride.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QSerialPort>
 #include <QSettings>
 #include <QStackedWidget>
-#include <unistd.h>
 
 namespace {
 
@@ -120,8 +120,9 @@ private slots:
     {
         QFETCH(QString, kind);
         const QString path = QSettings().fileName();
-        if (kind == "unreadable" && geteuid() == 0)
-            QSKIP("file permissions do not bind the super-user");
+        // Run as root (as in CI), the file's mode binds only without the
+        // capability that overrides it.
+        WithoutDacOverride asOrdinaryUser;
         if (kind == "garbage") {
             QByteArray bytes(8192, '\0');
             for (int i = 0; i < bytes.size(); ++i)
