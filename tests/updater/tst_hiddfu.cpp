@@ -330,6 +330,7 @@ private slots:
     {
         QTest::addColumn<QString>("description");
         QTest::newRow("256 KiB") << QString(256 * 1024, QLatin1Char('d'));
+        QTest::newRow("6 MiB") << QString(6 * 1024 * 1024, QLatin1Char('d'));
         QString lines;
         for (int i = 0; i < 2000; ++i)
             lines += QStringLiteral("line %1\r\n\t\x1b[2J").arg(i);
