@@ -3,6 +3,7 @@
 #include "boxanswerer.h"
 #include "testmain.h"
 
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -51,6 +52,24 @@ private slots:
         // Either way the first answer was used up: the next box gets the next.
         QCOMPARE(QMessageBox::question(nullptr, QStringLiteral("t"), QStringLiteral("next?")), QMessageBox::Yes);
         QCOMPARE(boxes.count(), 2);
+        QVERIFY(boxes.last().answeredByUser());
+    }
+
+    void ownDialogIsFilledIn()
+    {
+        BoxAnswerer boxes;
+        QDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("RS485 Line"));
+        QString seenTitle;
+        boxes.fill([&](QDialog *d) {
+            seenTitle = d->windowTitle();
+            d->accept();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(seenTitle, QStringLiteral("RS485 Line"));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxAnswerer::Dialog);
+        QCOMPARE(boxes.last().answeredWith, QStringLiteral("<filled>"));
         QVERIFY(boxes.last().answeredByUser());
     }
 };
