@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-int runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties)
+RunMode runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties)
 {
     QMaterialIcon *icons = QMaterialIcon::instance();
     const bool fresh = icons->fresh;
@@ -35,7 +35,7 @@ int runDfuLoop(const QString &transport, const QStringList &products, const QVar
     }
     window->show();
     qApp->exec();
-    const int next = window->nextMode();
+    const RunMode next = window->nextMode();
     delete window;
     return next;
 }

@@ -924,4 +924,58 @@ then log out and log in again.</source>
             <translation>С этими настройками линии работать нельзя.</translation>
         </message>
     </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>Launch</source>
+            <translation>Запуск</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>Перезапуск</translation>
+        </message>
+        <message>
+            <source>Erase configuration</source>
+            <translation>Стереть конфигурацию</translation>
+        </message>
+        <message>
+            <source>Board: %1</source>
+            <translation>Плата: %1</translation>
+        </message>
+        <message>
+            <source>Image size: %1 bytes</source>
+            <translation>Размер образа: %1 байт</translation>
+        </message>
+        <message>
+            <source>Free space on the device: %1 bytes</source>
+            <translation>Свободное место на устройстве: %1 байт</translation>
+        </message>
+        <message>
+            <source>The firmware update failed.</source>
+            <translation>Обновление прошивки не удалось.</translation>
+        </message>
+        <message>
+            <source>The configuration storage was not erased.</source>
+            <translation>Хранилище конфигурации не стёрто.</translation>
+        </message>
+    </context>
+<context>
+        <name>UpdaterLog</name>
+        <message>
+            <source>Save Log</source>
+            <translation>Сохранение журнала</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Текстовые файлы (*.txt)</translation>
+        </message>
+        <message>
+            <source>The log could not be saved to %1: %2</source>
+            <translation>Не удалось сохранить журнал в %1: %2</translation>
+        </message>
+        <message>
+            <source>Save Log…</source>
+            <translation>Сохранить журнал…</translation>
+        </message>
+    </context>
 </TS>
