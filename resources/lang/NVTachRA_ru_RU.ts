@@ -790,4 +790,35 @@ then log out and log in again.</source>
 и затем выйдите из системы и войдите снова.</translation>
     </message>
 </context>
+<context>
+    <name>FanSession</name>
+    <message>
+        <source>The device is not responding</source>
+        <translation>Устройство не отвечает</translation>
+    </message>
+    <message>
+        <source>Connection failed</source>
+        <translation>Не удалось подключиться</translation>
+    </message>
+    <message>
+        <source>You have no permission to open %1.</source>
+        <translation>У вас нет прав на открытие %1.</translation>
+    </message>
+    <message>
+        <source>Device does not respond - invalid data received</source>
+        <translation>Устройство не отвечает - получены неверные данные</translation>
+    </message>
+    <message>
+        <source>The device is busy. Please wait</source>
+        <translation>Устройство занято. Пожалуйста, подождите</translation>
+    </message>
+    <message>
+        <source>The curve cannot be written</source>
+        <translation>Эту кривую нельзя записать</translation>
+    </message>
+    <message>
+        <source>The connection to the device was lost</source>
+        <translation>Связь с устройством потеряна</translation>
+    </message>
+</context>
 </TS>
