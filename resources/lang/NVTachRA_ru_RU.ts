@@ -4,6 +4,20 @@
 <context>
         <name>NVTachRA</name>
         <message>
+            <source>Config not written: %1</source>
+            <translation>Конфигурация не записана: %1</translation>
+        </message>
+        <message>
+            <source>Factory reset failed</source>
+            <translation>Сброс к заводским настройкам не выполнен</translation>
+        </message>
+        <message>
+            <source>%1 already exists.
+Do you want to replace it?</source>
+            <translation>%1 уже существует.
+Заменить его?</translation>
+        </message>
+        <message>
             <source>Please specify at least 2 points</source>
             <translation>Укажите не менее 2 точек</translation>
         </message>
@@ -819,6 +833,10 @@ then log out and log in again.</source>
     <message>
         <source>The connection to the device was lost</source>
         <translation>Связь с устройством потеряна</translation>
+    </message>
+    <message>
+        <source>The connection was closed</source>
+        <translation>Соединение закрыто</translation>
     </message>
 </context>
 </TS>
