@@ -2,6 +2,7 @@
 #include "ui_nvtachra.h"
 
 #include "fanprotocol.h"
+#include "outsidetext.h"
 #include "portaccess.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
@@ -145,8 +146,8 @@ void NVTachRA::explainPortPermission(const QString &portName)
 {
     const QString group = portaccess::group(portName);
     const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
-    QMessageBox box(QMessageBox::Warning, tr("Tachra2"), tr("You have no permission to open %1.").arg(portName),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tachra2"),
+                    tr("You have no permission to open %1.").arg(outsideText(portName)), QMessageBox::Ok, this);
     box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
                               "then log out and log in again.")
                                .arg(group, command));
