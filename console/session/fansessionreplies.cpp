@@ -182,6 +182,15 @@ void FanSession::handlePoint(const QByteArray &line)
     }
     case PointReply::Valid:
         m_readPoints << reply.point;
+        // The index field has two hex digits: a device that never reports
+        // the end of its curve is broken, not long.
+        if (m_readPoints.size() > 0xff) {
+            m_readPoints.clear();
+            finishExchange();
+            emit failed(InvalidData, failureText(InvalidData));
+            resumeDeferredPoll();
+            break;
+        }
         requestNextPoint();
         break;
     case PointReply::Invalid:
