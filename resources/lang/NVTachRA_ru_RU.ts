@@ -805,6 +805,10 @@ then log out and log in again.</source>
             <translation>Обновление прошивки по RS485</translation>
         </message>
         <message>
+            <source>Firmware Upgrade</source>
+            <translation>Обновление прошивки</translation>
+        </message>
+        <message>
             <source>Firmware &amp;Upgrade over RS485…</source>
             <translation>Обновление прошивки &amp;по RS485…</translation>
         </message>
@@ -976,6 +980,58 @@ then log out and log in again.</source>
         <message>
             <source>Save Log…</source>
             <translation>Сохранить журнал…</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Config not written: %1</source>
+            <translation>Конфигурация не записана: %1</translation>
+        </message>
+        <message>
+            <source>Factory reset failed</source>
+            <translation>Сброс к заводским настройкам не выполнен</translation>
+        </message>
+        <message>
+            <source>%1 already exists.
+Do you want to replace it?</source>
+            <translation>%1 уже существует.
+Заменить его?</translation>
+        </message>
+    </context>
+<context>
+        <name>FanSession</name>
+        <message>
+            <source>The device is not responding</source>
+            <translation>Устройство не отвечает</translation>
+        </message>
+        <message>
+            <source>Connection failed</source>
+            <translation>Не удалось подключиться</translation>
+        </message>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Device does not respond - invalid data received</source>
+            <translation>Устройство не отвечает - получены неверные данные</translation>
+        </message>
+        <message>
+            <source>The device is busy. Please wait</source>
+            <translation>Устройство занято. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>The curve cannot be written</source>
+            <translation>Эту кривую нельзя записать</translation>
+        </message>
+        <message>
+            <source>The connection to the device was lost</source>
+            <translation>Связь с устройством потеряна</translation>
+        </message>
+        <message>
+            <source>The connection was closed</source>
+            <translation>Соединение закрыто</translation>
         </message>
     </context>
 </TS>
