@@ -72,7 +72,7 @@ bool hiddfu_uart_worker::waitMediumFree()
     if (!mediumBusy)
         return true;
     for (int i = 0; i < 50; ++i) {
-        pauseWithEvents(100);
+        pause(100);
         if (!mediumBusy)
             return true;
     }
@@ -214,9 +214,9 @@ bool hiddfu_uart_worker::sendAddress(quint32 address)
 bool hiddfu_uart_worker::blockWait(int percent)
 {
     for (;;) {
-        pauseWithEvents(50);
+        pause(50);
         DFUStatus st;
-        if (aborted || !get_dfu_status(&st))
+        if (cancelled() || !get_dfu_status(&st))
             return fail(Flash, ERR_COMM, QStringLiteral("GET_STATUS"));
         if (st.status != 0)
             return fail(Flash, ERR_FLASH,
@@ -256,12 +256,12 @@ void hiddfu_uart_worker::flash(QString source)
         return;
     }
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
-    pauseWithEvents(500);
+    pause(500);
     for (;;) {
-        pauseWithEvents(100);
+        pause(100);
         emit progress(-1);
         DFUStatus st;
-        if (aborted || !get_dfu_status(&st)) {
+        if (cancelled() || !get_dfu_status(&st)) {
             fail(Flash, ERR_COMM, QStringLiteral("GET_STATUS"));
             return;
         }
@@ -292,7 +292,7 @@ void hiddfu_uart_worker::flash(QString source)
         }
         file.seek(start + BlockSize);
         while (!file.atEnd()) {
-            if (aborted) {
+            if (cancelled()) {
                 fail(Flash, ERR_COMM, tr("aborted"));
                 return;
             }
@@ -348,7 +348,7 @@ void hiddfu_uart_worker::reboot(int kind)
         fail(Reboot, ERR_COMM, tr("Reboot request failure"));
         return;
     }
-    pauseWithEvents(500);
+    pause(500);
     link->close();
     link->deleteLater();
     link = nullptr;
@@ -378,10 +378,10 @@ bool hiddfu_uart_worker::erase_config_storage(int cmd, int code)
         return fail(cmd, ERR_COMM, tr("prepare storage cleanup"));
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     for (;;) {
-        pauseWithEvents(100);
+        pause(100);
         emit progress(-1);
         DFUStatus st;
-        if (aborted || !get_dfu_status(&st))
+        if (cancelled() || !get_dfu_status(&st))
             return fail(cmd, ERR_COMM, QStringLiteral("GET_STATUS"));
         if (st.status != 0)
             return fail(cmd, ERR_ERASE, QVariant());

@@ -37,9 +37,9 @@ bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     DFUStatus st;
     for (;;) {
-        pauseWithEvents(100);
+        pause(100);
         emit progress(-1);
-        if (aborted || !get_dfu_status(&st)) {
+        if (cancelled() || !get_dfu_status(&st)) {
             emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
             emit finished(Flash, false);
             return true;
@@ -66,8 +66,8 @@ bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
     // Waits until the device has stored the last chunk (flags bit 1 clear).
     auto blockWait = [&]() {
         for (;;) {
-            pauseWithEvents(50);
-            if (aborted || !get_dfu_status(&st)) {
+            pause(50);
+            if (cancelled() || !get_dfu_status(&st)) {
                 emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
                 emit finished(Flash, false);
                 return Wait::Ended;
@@ -116,7 +116,7 @@ bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
         }
         file->seek(offset + BulkChunk);
         while (!file->atEnd()) {
-            if (aborted) {
+            if (cancelled()) {
                 emit error(ERR_COMM, tr("aborted"));
                 emit finished(Flash, false);
                 return true;
@@ -153,8 +153,8 @@ bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
         return refused();
 
     for (;;) {
-        pauseWithEvents(50);
-        if (aborted || !get_dfu_status(&st)) {
+        pause(50);
+        if (cancelled() || !get_dfu_status(&st)) {
             emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
             emit finished(Flash, false);
             return true;

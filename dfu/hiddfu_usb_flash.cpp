@@ -59,12 +59,12 @@ void hiddfu_usb_worker::flash_reports(QIODevice *file, qint64 offset, quint32 le
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     DFUStatus st;
     for (;;) {
-        if (aborted) {
+        if (cancelled()) {
             emit error(ERR_COMM, tr("aborted"));
             emit finished(Flash, false);
             return;
         }
-        pauseWithEvents(100);
+        pause(100);
         emit progress(-1);
         if (!get_dfu_status(&st)) {
             emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
@@ -120,7 +120,7 @@ void hiddfu_usb_worker::flash_reports(QIODevice *file, qint64 offset, quint32 le
         file->seek(offset + ReportBlock);
         int expected = ReportBlock;
         while (!file->atEnd()) {
-            if (aborted) {
+            if (cancelled()) {
                 emit error(ERR_COMM, tr("aborted"));
                 emit finished(Flash, false);
                 return;

@@ -52,6 +52,15 @@ void hiddfu_usb_worker::setup(QVariantMap params)
     QStringList names;
     for (const QString &product : products)
         names += proxy->devices(QStringLiteral("Norvane"), product);
+    // A serial number picks one of several bootloaders of the same kind.
+    const QString serial = params.value(QStringLiteral("serial")).toString();
+    if (!serial.isEmpty()) {
+        QStringList same;
+        for (const QString &name : names)
+            if (name.section(QLatin1Char(':'), 2) == serial)
+                same.append(name);
+        names = same;
+    }
     for (const QString &name : names) {
         if (proxy->setDevice(name) && report_device(name)) {
             emit finished(Setup, true);
@@ -140,10 +149,10 @@ bool hiddfu_usb_worker::erase_config_storage(int cmd, int code)
     }
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     for (;;) {
-        pauseWithEvents(100);
+        pause(100);
         emit progress(-1);
         DFUStatus st;
-        if (aborted || !get_dfu_status(&st)) {
+        if (cancelled() || !get_dfu_status(&st)) {
             emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
             emit finished(cmd, false);
             return false;

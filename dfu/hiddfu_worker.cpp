@@ -77,6 +77,58 @@ void hiddfu_worker::abort()
     aborted = true;
 }
 
+void hiddfu_worker::requestStop()
+{
+    m_stop = true;
+    wake();
+}
+
+void hiddfu_worker::requestCancel()
+{
+    m_cancel = true;
+    wake();
+}
+
+void hiddfu_worker::clearCancel()
+{
+    m_cancel = false;
+}
+
+bool hiddfu_worker::cancelled() const
+{
+    return aborted || m_stop || m_cancel;
+}
+
+void hiddfu_worker::wake()
+{
+    // Runs in the worker's thread, inside the pause if one is running.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pauseLoop)
+                m_pauseLoop->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void hiddfu_worker::pause(int ms)
+{
+    if (cancelled())
+        return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(ms);
+    QEventLoop loop;
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_pauseLoop = &loop;
+    timer.start();
+    // A wake queued between the check above and here quits the loop at once.
+    if (!cancelled())
+        loop.exec();
+    m_pauseLoop = nullptr;
+}
+
 bool hiddfu_worker::report_device(const QString &name)
 {
     emit info(ISerial, name);
@@ -176,7 +228,7 @@ bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
 {
     int tries = (timeout_ms + 49) / 50;
     if (tries > 0) {
-        if (aborted)
+        if (cancelled())
             return false;
         for (;;) {
             if (!get_dfu_status(status)) {
@@ -187,10 +239,10 @@ bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
                 break;
             if ((status->flags & 0x03) == 0 && status->address == address)
                 return true;
-            pauseWithEvents(50);
+            pause(50);
             if (--tries <= 0)
                 break;
-            if (aborted)
+            if (cancelled())
                 return false;
         }
     }

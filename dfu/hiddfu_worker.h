@@ -5,10 +5,14 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
+
+class QEventLoop;
 class QFile;
 class QIODevice;
 
@@ -61,6 +65,15 @@ public:
     explicit hiddfu_worker(QObject *parent = nullptr);
     ~hiddfu_worker() override;
 
+    // Thread-safe, called directly from the runner's thread, so that they
+    // reach a command that never returns to the event loop. A stop is
+    // final: the running command ends at its next step and every later
+    // one at its first. A cancel ends the running command only and lasts
+    // until clearCancel().
+    void requestStop();
+    void requestCancel();
+    void clearCancel();
+
 signals:
     void progress(int val);
     void error(int code, QVariant param);
@@ -86,6 +99,17 @@ protected:
     bool check_ready(int cmd);
     bool check_package(QFile *file);
     bool wait_status(DFUStatus *status, int address, int timeout_ms);
+    // An abort, a cancel or a stop has been asked for.
+    bool cancelled() const;
+    // pauseWithEvents(), ended early by a cancel or a stop.
+    void pause(int ms);
 
     bool aborted = false;
+
+private:
+    void wake();
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cancel{false};
+    QPointer<QEventLoop> m_pauseLoop;
 };

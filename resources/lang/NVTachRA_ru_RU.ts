@@ -585,6 +585,10 @@ This will erase all the device configuration and restore the factory defaults.</
             <source>Already connected to a device</source>
             <translation>Уже подключено к устройству</translation>
         </message>
+        <message>
+            <source>This command is not supported</source>
+            <translation>Эта команда не поддерживается</translation>
+        </message>
     </context>
 <context>
         <name>DfuLoop</name>

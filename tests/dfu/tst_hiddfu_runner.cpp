@@ -3,6 +3,8 @@
 #include "hiddfu_worker.h"
 #include "testmain.h"
 
+#include "dfutypes.h"
+
 #include <QElapsedTimer>
 
 namespace {
@@ -135,7 +137,7 @@ private slots:
         QCOMPARE(fakeusb::state(0).reboots, QList<int>());
     }
 
-    void storageCommandsAreIgnored_data()
+    void storageCommandsEndOnce_data()
     {
         QTest::addColumn<int>("command");
         QTest::newRow("FlashStor") << int(hiddfu_worker::FlashStor);
@@ -145,24 +147,36 @@ private slots:
         QTest::newRow("negative") << -1;
     }
 
-    void storageCommandsAreIgnored()
+    // No worker carries these out; like every command the runner takes,
+    // each ends with exactly one result, explained by one error.
+    void storageCommandsEndOnce()
     {
         QFETCH(int, command);
         hiddfu_runner runner(hiddfu_runner::USB);
         Spies spies(runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        QSignalSpy typed(&runner, &hiddfu_runner::commandFinished);
+        fakeusb::clearEvents(0);
 
         runner.exec(command, {{"file", "/x.dfu"}, {"mode", 4}});
         QVERIFY(!runner.isBusy());
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(0).toInt(), command);
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QCOMPARE(typed.count(), 1);
+        QCOMPARE(spies.error.count(), 1);
+        QCOMPARE(spies.error.first().at(1).toString(), tr("This command is not supported"));
         // Had anything reached the worker, this Status would be refused as
-        // busy, or a second result would come back.
+        // busy, or a further result would come back.
         runner.exec(hiddfu_worker::Status);
         QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Status));
-        QCOMPARE(spies.error.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(spies.result.count(), 2);
+        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Status));
         QCOMPARE(progress.count(), 0);
+        for (const FakeUsbEvent &e : fakeusb::events(0))
+            QVERIFY(e.kind == FakeUsbEvent::FeatureGet);
     }
 
     void secondCommandWhileBusyIsRefused()
@@ -234,6 +248,98 @@ private slots:
         QVERIFY(spies.result.wait(3000));
         QCOMPARE(spies.result.first().at(1).toBool(), true);
         QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
+    }
+
+    // The typed face carries the same commands and reports as the numbered
+    // one, each command ending with one commandFinished.
+    void typedCommands()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        QSignalSpy found(&runner, &hiddfu_runner::deviceFound);
+        QSignalSpy status(&runner, &hiddfu_runner::statusRead);
+        QSignalSpy description(&runner, &hiddfu_runner::deviceDescription);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QSignalSpy result(&runner, &hiddfu_runner::result);
+
+        QVERIFY(runner.connectDevice(dfu::Target::usb(kProducts)));
+        QVERIFY(!runner.readStatus()); // busy: refused, nothing follows
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(0).value<dfu::Command>(), dfu::Command::Setup);
+        QVERIFY(finished.last().at(1).toBool());
+        QCOMPARE(found.count(), 1);
+
+        QVERIFY(runner.readStatus());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().at(0).value<DFUStatus>().board_id, 0x00001234u);
+
+        QVERIFY(runner.readInfo());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(description.first().at(0).toString(), QStringLiteral("Fan emulator boot S"));
+
+        QVERIFY(runner.reboot(dfu::RebootKind::LaunchFirmware));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(0).value<dfu::Command>(), dfu::Command::Reboot);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>{5});
+        QCOMPARE(finished.count(), 4);
+        QCOMPARE(result.count(), 4);
+    }
+
+    void connectBySerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("device"); // -1: none
+        QTest::newRow("second") << "NV0002" << 1;
+        QTest::newRow("first") << "NV0001" << 0;
+        QTest::newRow("any") << QString() << 0;
+        QTest::newRow("absent") << "NV0009" << -1;
+    }
+    void connectBySerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(int, device);
+        FakeUsbDeviceConfig second;
+        second.serial = QStringLiteral("NV0002");
+        fakeusb::addDevice(second);
+        hiddfu_runner runner(hiddfu_runner::USB);
+        QSignalSpy found(&runner, &hiddfu_runner::deviceFound);
+        QSignalSpy failed(&runner, &hiddfu_runner::failed);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QVERIFY(runner.connectDevice(dfu::Target::usb(kProducts, serial)));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.first().at(1).toBool(), device >= 0);
+        QCOMPARE(failed.count(), 0);
+        if (device < 0) {
+            QCOMPARE(found.count(), 0);
+            return;
+        }
+        QVERIFY(found.first().at(0).toString().endsWith(fakeusb::config(device).serial));
+        QCOMPARE(fakeusb::state(device).openHidHandles, 1);
+        QCOMPARE(fakeusb::state(1 - device).openHidHandles, 0);
+    }
+
+    // Ctrl+C in a command-line flasher: the running command ends, the
+    // engine stays usable.
+    void cancelEndsTheRunningCommandOnly()
+    {
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QVERIFY(runner.eraseConfigStorage());
+        QVERIFY(progress.wait(3000));
+        runner.cancel();
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.first().at(0).value<dfu::Command>(), dfu::Command::EraseEEPROM);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 2; });
+        QVERIFY(runner.readStatus());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(1).toBool(), true);
+        QVERIFY(runner.workerThread()->isRunning());
     }
 
     void abortEndsTheThread_data()

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The typed vocabulary between the update engine and its clients (the
+// updater window, the command-line flasher): what a command is, how a
+// failure is classed, and which bootloader to talk to. The numbers are those
+// of hiddfu_worker's Commands and Errors, so the two faces stay one.
+namespace dfu {
+Q_NAMESPACE
+
+enum class Command {
+    Setup = 0,
+    Status = 1,
+    Info = 2,
+    CheckFW = 3,
+    Flash = 4,
+    FlashStor = 5,
+    ReadStor = 6,
+    EraseStor = 7,
+    EraseEEPROM = 8,
+    Reboot = 9
+};
+Q_ENUM_NS(Command)
+
+// The class of a failure; the message text travels beside it.
+enum class Error {
+    Erase = 1,    // erasing the old firmware failed
+    NonFatal = 2, // a flash goes on after it: worth a log line
+    Communication = 3,
+    FileRead = 4, // reading the package file failed
+    Flash = 5,    // the device refused the new firmware
+    Package = 6   // the package was rejected before anything was erased
+};
+Q_ENUM_NS(Error)
+
+enum class RebootKind { RestartBootloader = 4, LaunchFirmware = 5 };
+Q_ENUM_NS(RebootKind)
+
+// One bootloader to connect to: over USB by product strings (and, when
+// given, the USB serial number), or on a serial line by port, speed and bus
+// address (-1: whoever answers a broadcast first).
+struct Target
+{
+    QStringList products;
+    QString serial;
+    QString port;
+    quint32 baudrate = 115200;
+    int address = -1;
+
+    static Target usb(const QStringList &products, const QString &serial = QString())
+    {
+        Target t;
+        t.products = products;
+        t.serial = serial;
+        return t;
+    }
+    static Target uart(const QString &port, quint32 baudrate = 115200, int address = -1)
+    {
+        Target t;
+        t.port = port;
+        t.baudrate = baudrate;
+        t.address = address;
+        return t;
+    }
+};
+
+} // namespace dfu
+
+Q_DECLARE_METATYPE(dfu::Target)
