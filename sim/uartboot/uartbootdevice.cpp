@@ -160,5 +160,10 @@ void UartBootDevice::write(const QByteArray &data)
     m_image.replace(int(from), data.size(), data);
     m_writeAddr = quint32(to);
     m_status = 0;
+    if (m_config.stallAt >= from && m_config.stallAt < to) {
+        m_flags |= 0x02;
+        m_busy.stop();
+        return;
+    }
     busyFor(0x02, m_config.writeMs);
 }

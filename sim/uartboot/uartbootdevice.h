@@ -24,6 +24,7 @@ struct UartBootConfig
     qint64 writeErrorAt = -1; // a write covering this image offset fails with writeErrorCode
     quint8 writeErrorCode = 7;
     qint64 dropAt = -1;          // a write covering this offset makes the device vanish
+    qint64 stallAt = -1;         // a write covering this offset stays in progress for good (a hung device)
     quint8 configEraseError = 0; // status code of a failing configuration erase
 };
 

@@ -1,6 +1,7 @@
 // The updater window on the simulated USB bootloader, with the device
-// failing or vanishing at each phase of a flash, the window closed at each
-// phase, and the package changing between its check and the flash. Every
+// failing or vanishing at each phase of a flash, and the package changing
+// between its check and the flash (closing the window during a flash is
+// tst_updaterfaults_close). Every
 // flash ends with exactly one error and one finished, the window can be
 // used again, the first block is never written before the rest, and the
 // worker thread never outlives the window.
@@ -10,7 +11,6 @@
 #include "testmain.h"
 #include "updaterfixture.h"
 
-#include <QElapsedTimer>
 #include <functional>
 
 using namespace updaterfixture;
@@ -158,36 +158,6 @@ private slots:
         host.reset();
         dfu = nullptr;
         QCOMPARE(threadEnded.count(), 1);
-    }
-
-    void windowClosedDuringFlash_data()
-    {
-        QTest::addColumn<Phase>("phase");
-        QTest::newRow("erase") << Erase;
-        QTest::newRow("body") << Body;
-        QTest::newRow("first block") << FirstBlock;
-    }
-    void windowClosedDuringFlash()
-    {
-        QFETCH(Phase, phase);
-        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
-        holdAt(phase);
-        QVERIFY(connectIdle());
-        boxes->press(QMessageBox::Yes);
-        offer(path);
-        QTRY_VERIFY_WITH_TIMEOUT(reached(phase), 5000);
-        QVERIFY(dfu->runner()->isBusy());
-
-        QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
-        QElapsedTimer clock;
-        clock.start();
-        host.reset();
-        dfu = nullptr;
-        QVERIFY(clock.elapsed() < 1200);
-        QCOMPARE(threadEnded.count(), 1);
-        if (phase != FirstBlock)
-            QVERIFY(firstBlockErased(16));
-        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
     }
 
     void packageShrinksBeforeFlash_data()
