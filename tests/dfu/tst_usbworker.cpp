@@ -321,13 +321,12 @@ private slots:
                                       << QStringList{"Cannot read from %1: No such file or directory"};
         QTest::newRow("other board")
             << true << "board"
-            << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
-                           "the firmware file is invalid"};
+            << QStringList{
+                   "Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board"};
         QTest::newRow("device busy") << true << "busy" << QStringList{"The device is busy. Please try again later."};
         QTest::newRow("too big")
             << true << "big"
-            << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
-                           "the firmware file is invalid"};
+            << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available."};
     }
 
     void flashPreconditions()
