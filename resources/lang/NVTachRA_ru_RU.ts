@@ -748,18 +748,72 @@ Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 pa
         </message>
     </context>
 <context>
-    <name>HIDDfu</name>
-    <message>
-        <source>You have no permission to open %1.</source>
-        <translation>У вас нет прав на открытие %1.</translation>
-    </message>
-    <message>
-        <source>Serial ports belong to the group "%1". Add yourself to it with
+        <name>HIDDfu</name>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
 %2
 then log out and log in again.</source>
-        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
 %2
 и затем выйдите из системы и войдите снова.</translation>
-    </message>
-</context>
+        </message>
+    </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>Launch</source>
+            <translation>Запуск</translation>
+        </message>
+        <message>
+            <source>Restart</source>
+            <translation>Перезапуск</translation>
+        </message>
+        <message>
+            <source>Erase configuration</source>
+            <translation>Стереть конфигурацию</translation>
+        </message>
+        <message>
+            <source>Board: %1</source>
+            <translation>Плата: %1</translation>
+        </message>
+        <message>
+            <source>Image size: %1 bytes</source>
+            <translation>Размер образа: %1 байт</translation>
+        </message>
+        <message>
+            <source>Free space on the device: %1 bytes</source>
+            <translation>Свободное место на устройстве: %1 байт</translation>
+        </message>
+        <message>
+            <source>The firmware update failed.</source>
+            <translation>Обновление прошивки не удалось.</translation>
+        </message>
+        <message>
+            <source>The configuration storage was not erased.</source>
+            <translation>Хранилище конфигурации не стёрто.</translation>
+        </message>
+    </context>
+<context>
+        <name>UpdaterLog</name>
+        <message>
+            <source>Save Log</source>
+            <translation>Сохранение журнала</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Текстовые файлы (*.txt)</translation>
+        </message>
+        <message>
+            <source>The log could not be saved to %1: %2</source>
+            <translation>Не удалось сохранить журнал в %1: %2</translation>
+        </message>
+        <message>
+            <source>Save Log…</source>
+            <translation>Сохранить журнал…</translation>
+        </message>
+    </context>
 </TS>
