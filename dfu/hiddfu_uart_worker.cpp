@@ -13,6 +13,13 @@ hiddfu_uart_worker::~hiddfu_uart_worker()
     dropLink();
 }
 
+void hiddfu_uart_worker::wake_transport()
+{
+    // A silent device would hold a reply wait for half a second more.
+    if (link)
+        link->interruptWait();
+}
+
 void hiddfu_uart_worker::dropLink()
 {
     if (!link)

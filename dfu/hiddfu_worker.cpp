@@ -126,6 +126,7 @@ void hiddfu_worker::wake()
         [this] {
             if (m_pauseLoop)
                 m_pauseLoop->quit();
+            wake_transport();
         },
         Qt::QueuedConnection);
 }
