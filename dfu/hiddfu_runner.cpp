@@ -3,9 +3,40 @@
 #include "hiddfu_uart_worker.h"
 #include "hiddfu_usb_worker.h"
 #include "hiddfu_worker.h"
+#include "hidproxydesktop.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> terminated{0};
+
+// The orderly stop: the worker's command ends at its next step, the queued
+// quit follows it. This covers a command that is in the middle of one
+// device transfer with its full time-out.
+constexpr int StopWaitMs = 6000;
+
+} // namespace
+
+QStringList hiddfu_runner::findUsbBootloaders(const QStringList &products)
+{
+    HIDProxyDesktop lister;
+    QStringList names;
+    for (const QString &product : products)
+        names += lister.devices(QStringLiteral("Norvane"), product);
+    return names;
+}
+
+int hiddfu_runner::terminations()
+{
+    return terminated.load();
+}
 
 hiddfu_runner::hiddfu_runner(Mode mode, QObject *parent) : QObject(parent), m_mode(mode)
 {
+    registerDFUStatusType();
+    qRegisterMetaType<dfu::Command>("dfu::Command");
+    qRegisterMetaType<dfu::Error>("dfu::Error");
     if (mode == UART)
         m_worker = new hiddfu_uart_worker();
     else
@@ -13,8 +44,8 @@ hiddfu_runner::hiddfu_runner(Mode mode, QObject *parent) : QObject(parent), m_mo
     m_worker->moveToThread(&m_thread);
 
     connect(m_worker, &hiddfu_worker::finished, this, &hiddfu_runner::done, Qt::QueuedConnection);
-    connect(m_worker, &hiddfu_worker::info, this, &hiddfu_runner::info, Qt::QueuedConnection);
-    connect(m_worker, &hiddfu_worker::error, this, &hiddfu_runner::error, Qt::QueuedConnection);
+    connect(m_worker, &hiddfu_worker::info, this, &hiddfu_runner::forwardInfo, Qt::QueuedConnection);
+    connect(m_worker, &hiddfu_worker::error, this, &hiddfu_runner::forwardError, Qt::QueuedConnection);
     connect(m_worker, &hiddfu_worker::progress, this, &hiddfu_runner::progress, Qt::QueuedConnection);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(&m_thread, &QThread::finished, this, &hiddfu_runner::threadFinished);
@@ -28,10 +59,109 @@ hiddfu_runner::~hiddfu_runner()
     // a thread that runs Qt code is only for one that would not end.
     abort();
     if (m_thread.isRunning()) {
+        ++terminated;
         m_thread.terminate();
         m_thread.wait();
     }
     m_worker = nullptr;
+}
+
+template <typename Call> bool hiddfu_runner::invoke(Call call)
+{
+    if (m_stopped || !m_worker)
+        return false;
+    hiddfu_worker *worker = m_worker;
+    const bool ok = QMetaObject::invokeMethod(
+        worker, [worker, call] { call(worker); }, Qt::QueuedConnection);
+    if (ok)
+        m_busy = true;
+    return ok;
+}
+
+void hiddfu_runner::raise(int code, const QString &text)
+{
+    forwardError(code, text);
+}
+
+bool hiddfu_runner::accept()
+{
+    if (m_stopped || !m_worker)
+        return false;
+    if (m_busy) {
+        raise(hiddfu_worker::ERR_COMM, tr("Busy"));
+        return false;
+    }
+    return true;
+}
+
+void hiddfu_runner::endAtOnce(int cmd)
+{
+    emit commandFinished(dfu::Command(cmd), false);
+    emit result(cmd, false);
+}
+
+bool hiddfu_runner::setup(const QVariantMap &params)
+{
+    if (!accept())
+        return false;
+    if (m_connected) {
+        raise(hiddfu_worker::ERR_COMM, tr("Already connected to a device"));
+        endAtOnce(hiddfu_worker::Setup);
+        return true;
+    }
+    return invoke([params](hiddfu_worker *w) { w->setup(params); });
+}
+
+bool hiddfu_runner::connectDevice(const dfu::Target &target)
+{
+    QVariantMap params;
+    if (m_mode == USB) {
+        params.insert(QStringLiteral("products"), target.products);
+        if (!target.serial.isEmpty())
+            params.insert(QStringLiteral("serial"), target.serial);
+    } else {
+        params.insert(QStringLiteral("port"), target.port);
+        params.insert(QStringLiteral("baudrate"), target.baudrate);
+        params.insert(QStringLiteral("address"), target.address);
+    }
+    return setup(params);
+}
+
+bool hiddfu_runner::readStatus()
+{
+    return accept() && invoke([](hiddfu_worker *w) { w->getstatus(); });
+}
+
+bool hiddfu_runner::readInfo()
+{
+    return accept() && invoke([](hiddfu_worker *w) { w->getinfo(); });
+}
+
+bool hiddfu_runner::checkPackage(const QString &file)
+{
+    return accept() && invoke([file](hiddfu_worker *w) { w->checkfw(file); });
+}
+
+bool hiddfu_runner::flashPackage(const QString &file)
+{
+    return accept() && invoke([file](hiddfu_worker *w) { w->flash(file); });
+}
+
+bool hiddfu_runner::reboot(dfu::RebootKind kind)
+{
+    const int k = int(kind);
+    return accept() && invoke([k](hiddfu_worker *w) { w->reboot(k); });
+}
+
+bool hiddfu_runner::eraseConfigStorage()
+{
+    return accept() && invoke([](hiddfu_worker *w) { w->eeprom_erase(); });
+}
+
+void hiddfu_runner::cancel()
+{
+    if (m_busy && m_worker)
+        m_worker->requestCancel();
 }
 
 void hiddfu_runner::exec(int command)
@@ -39,63 +169,54 @@ void hiddfu_runner::exec(int command)
     exec(command, QVariantMap());
 }
 
-bool hiddfu_runner::invoke(const char *slot, QGenericArgument arg)
-{
-    if (m_stopped || !m_worker)
-        return false;
-    const bool ok = QMetaObject::invokeMethod(m_worker, slot, Qt::QueuedConnection, arg);
-    if (ok)
-        m_busy = true;
-    return ok;
-}
-
 void hiddfu_runner::exec(int command, QVariantMap params)
 {
     if (m_busy) {
-        emit error(hiddfu_worker::ERR_COMM, tr("Busy"));
+        raise(hiddfu_worker::ERR_COMM, tr("Busy"));
         return;
     }
     switch (command) {
     case hiddfu_worker::Setup:
-        if (m_connected) {
-            emit error(hiddfu_worker::ERR_COMM, tr("Already connected to a device"));
-            emit result(command, false);
-            return;
-        }
-        invoke("setup", Q_ARG(QVariantMap, params));
-        break;
+        // The map goes to the worker as it is.
+        setup(params);
+        return;
     case hiddfu_worker::Status:
-        invoke("getstatus");
-        break;
+        readStatus();
+        return;
     case hiddfu_worker::Info:
-        invoke("getinfo");
-        break;
+        readInfo();
+        return;
     case hiddfu_worker::EraseEEPROM:
-        invoke("eeprom_erase");
-        break;
+        eraseConfigStorage();
+        return;
     case hiddfu_worker::CheckFW:
-    case hiddfu_worker::Flash: {
-        if (!params.contains(QStringLiteral("file"))) {
-            emit result(command, false);
-            return;
-        }
-        const QString file = params.value(QStringLiteral("file")).toString();
-        invoke(command == hiddfu_worker::CheckFW ? "checkfw" : "flash", Q_ARG(QString, file));
-        break;
-    }
+    case hiddfu_worker::Flash:
+        if (!params.contains(QStringLiteral("file")))
+            break;
+        if (command == hiddfu_worker::CheckFW)
+            checkPackage(params.value(QStringLiteral("file")).toString());
+        else
+            flashPackage(params.value(QStringLiteral("file")).toString());
+        return;
     case hiddfu_worker::Reboot: {
-        if (!params.contains(QStringLiteral("mode"))) {
-            emit result(command, false);
-            return;
-        }
+        if (!params.contains(QStringLiteral("mode")))
+            break;
+        // Any kind passes through; the device decides what it means.
         const int kind = params.value(QStringLiteral("mode")).toInt();
-        invoke("reboot", Q_ARG(int, kind));
-        break;
+        if (accept())
+            invoke([kind](hiddfu_worker *w) { w->reboot(kind); });
+        return;
     }
     default:
-        // The storage commands have no worker behind them.
+        if (m_stopped)
+            return;
+        // The storage commands have no worker behind them; they end like
+        // every other command, once.
+        raise(hiddfu_worker::ERR_COMM, tr("This command is not supported"));
         break;
     }
+    if (!m_stopped)
+        endAtOnce(command);
 }
 
 void hiddfu_runner::abort()
@@ -103,28 +224,60 @@ void hiddfu_runner::abort()
     if (m_stopped)
         return;
     m_stopped = true;
-    if (m_busy && m_worker) {
+    if (m_worker) {
+        // Seen by the running command at its next step, even one that never
+        // pauses because the device answers at once.
+        m_worker->requestStop();
         QMetaObject::invokeMethod(m_worker, "abort", Qt::QueuedConnection);
-        // Queued behind the abort, so the running command first sees its flag
-        // at the next pause; after that every pause returns at once and the
-        // command winds down instead of keeping the window waiting.
-        QThread *thread = &m_thread;
-        QMetaObject::invokeMethod(
-            m_worker, [thread] { thread->quit(); }, Qt::QueuedConnection);
-        m_thread.wait(1000);
     }
-    if (m_thread.isRunning()) {
-        m_thread.quit();
-        m_thread.wait(100);
-    }
+    m_thread.quit();
+    m_thread.wait(StopWaitMs);
 }
 
 void hiddfu_runner::done(int cmd, bool status)
 {
     m_busy = false;
+    if (m_worker)
+        m_worker->clearCancel();
     if (cmd == hiddfu_worker::Setup)
         m_connected = status;
+    // The typed face first: its clients (the window) see a command end
+    // before anyone who watches the numbered one.
+    emit commandFinished(dfu::Command(cmd), status);
     emit result(cmd, status);
+}
+
+void hiddfu_runner::forwardInfo(int type, QVariant param)
+{
+    switch (type) {
+    case hiddfu_worker::ISerial:
+        emit deviceFound(param.toString());
+        break;
+    case hiddfu_worker::INotify:
+        emit notice(param.toString());
+        break;
+    case hiddfu_worker::IStatus:
+        if (param.canConvert<DFUStatus>())
+            emit statusRead(param.value<DFUStatus>());
+        else
+            emit stageChanged(param.toString());
+        break;
+    case hiddfu_worker::IDescr:
+        emit deviceDescription(param.toString());
+        break;
+    case hiddfu_worker::IDfuDescr:
+        emit packageDescription(param.toString());
+        break;
+    default:
+        break;
+    }
+    emit info(type, param);
+}
+
+void hiddfu_runner::forwardError(int code, QVariant param)
+{
+    emit failed(dfu::Error(code), param.toString());
+    emit error(code, param);
 }
 
 void hiddfu_runner::threadFinished() {}

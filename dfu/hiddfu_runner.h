@@ -1,15 +1,22 @@
 #pragma once
 
+#include "dfutypes.h"
+#include "hiddfu_worker.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QThread>
 #include <QVariantMap>
 
-class hiddfu_worker;
-
 // GUI-thread face of the update engine: owns the worker thread and one
-// worker, turns numbered commands into queued calls on it and forwards its
-// signals back. The worker is never called directly from this thread.
+// worker, turns commands into queued calls on it and forwards its signals
+// back. The worker is never called directly from this thread, except for
+// the thread-safe stop and cancel requests.
+//
+// Two faces over the same commands: the numbered one (exec() with a map,
+// info/error/result with ints and variants) and the typed one (the command
+// functions below and the typed signals). Every signal of the worker comes
+// out of both, in the same order.
 class hiddfu_runner : public QObject
 {
     Q_OBJECT
@@ -30,11 +37,48 @@ public:
     // The worker thread, exposed so the owner (and tests) can see it end.
     const QThread *workerThread() const { return &m_thread; }
 
+    // The typed commands. Each returns true when it has been handed to the
+    // worker or ended at once; exactly one commandFinished() (and result())
+    // follows then. False: refused as busy, or the runner is stopped; no
+    // commandFinished() follows.
+    bool connectDevice(const dfu::Target &target);
+    bool readStatus();
+    bool readInfo();
+    // Header and board of a package against the connected device; its
+    // description arrives as packageDescription().
+    bool checkPackage(const QString &file);
+    bool flashPackage(const QString &file);
+    bool reboot(dfu::RebootKind kind);
+    bool eraseConfigStorage();
+    // Ends the running command at its next step (a block, a poll, a pause),
+    // whatever the device's timing; it finishes unsuccessfully and the
+    // runner stays usable. Nothing happens when no command runs.
+    void cancel();
+
+    // The USB bootloaders present now whose product string is one of
+    // products, as "vvvv:pppp:serial" names (the serial part is what
+    // dfu::Target::usb() takes). Safe on any thread; opens nothing.
+    static QStringList findUsbBootloaders(const QStringList &products);
+
+    // How many runners ended a worker thread by terminating it; the orderly
+    // stop never does. For tests.
+    static int terminations();
+
 signals:
     void progress(int val);
     void info(int type, QVariant param);
     void error(int code, QVariant param);
     void result(int cmd, bool success);
+
+    // The typed face of info(), error() and result().
+    void failed(dfu::Error code, const QString &message);
+    void deviceFound(const QString &name);
+    void notice(const QString &text);
+    void stageChanged(const QString &text);
+    void statusRead(const DFUStatus &status);
+    void deviceDescription(const QString &text);
+    void packageDescription(const QString &text);
+    void commandFinished(dfu::Command command, bool success);
 
 public slots:
     void exec(int command, QVariantMap params);
@@ -44,9 +88,15 @@ public slots:
 private slots:
     void done(int cmd, bool status);
     void threadFinished();
+    void forwardInfo(int type, QVariant param);
+    void forwardError(int code, QVariant param);
 
 private:
-    bool invoke(const char *slot, QGenericArgument arg = QGenericArgument(nullptr));
+    template <typename Call> bool invoke(Call call);
+    bool accept();
+    void endAtOnce(int cmd);
+    void raise(int code, const QString &text);
+    bool setup(const QVariantMap &params);
 
     QThread m_thread;
     Mode m_mode;

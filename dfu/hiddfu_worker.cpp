@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
+
 int registerDFUStatusType()
 {
     static const int id = qRegisterMetaType<DFUStatus>("DFUStatus");
@@ -38,7 +40,11 @@ QString dfu_status_text(int status)
     }
 }
 
-void pauseWithEvents(int ms)
+namespace {
+
+// The pause itself; current, when given, points at the running loop so that
+// another call can end it early.
+void pauseIn(int ms, QPointer<QEventLoop> *current, const std::function<bool()> &over)
 {
     QTimer timer;
     timer.setSingleShot(true);
@@ -48,8 +54,21 @@ void pauseWithEvents(int ms)
     timer.setInterval(ms);
     QEventLoop loop;
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (current)
+        *current = &loop;
     timer.start();
-    loop.exec();
+    // A wake queued between the caller's check and here quits the loop at once.
+    if (!over || !over())
+        loop.exec();
+    if (current)
+        *current = nullptr;
+}
+
+} // namespace
+
+void pauseWithEvents(int ms)
+{
+    pauseIn(ms, nullptr, {});
 }
 
 namespace {
@@ -75,6 +94,51 @@ hiddfu_worker::~hiddfu_worker() = default;
 void hiddfu_worker::abort()
 {
     aborted = true;
+}
+
+void hiddfu_worker::requestStop()
+{
+    m_stop = true;
+    wake();
+}
+
+void hiddfu_worker::requestCancel()
+{
+    m_cancel = true;
+    wake();
+}
+
+void hiddfu_worker::clearCancel()
+{
+    m_cancel = false;
+}
+
+bool hiddfu_worker::cancelled() const
+{
+    return aborted || m_stop || m_cancel;
+}
+
+void hiddfu_worker::wake()
+{
+    // Runs in the worker's thread, inside the pause if one is running. A
+    // wake that arrives after its cancel was cleared leaves a later
+    // command's pauses alone.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!cancelled())
+                return;
+            if (m_pauseLoop)
+                m_pauseLoop->quit();
+            wake_transport();
+        },
+        Qt::QueuedConnection);
+}
+
+void hiddfu_worker::pause(int ms)
+{
+    if (!cancelled())
+        pauseIn(ms, &m_pauseLoop, [this] { return cancelled(); });
 }
 
 bool hiddfu_worker::report_device(const QString &name)
@@ -104,8 +168,9 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
             tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(name));
 
     // A description that runs past the end of the file would leave no image
-    // (or a negative one): the package is broken.
-    if (h.error != dfupkg::HeaderError::None)
+    // (or a negative one): the package is broken. So is one without image
+    // bytes, which would erase the firmware for nothing.
+    if (h.error != dfupkg::HeaderError::None || h.imageLength == 0)
         return fail(tr("Firmware package %1 is invalid").arg(name));
 
     if (descr)
@@ -172,30 +237,33 @@ bool hiddfu_worker::check_ready(int cmd)
     return true;
 }
 
-bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+hiddfu_worker::Reach hiddfu_worker::poll_address(DFUStatus *status, int address, int timeout_ms)
 {
     int tries = (timeout_ms + 49) / 50;
-    if (tries > 0) {
-        if (aborted)
-            return false;
-        for (;;) {
-            if (!get_dfu_status(status)) {
-                emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-                return false;
-            }
-            if (status->status != 0)
-                break;
-            if ((status->flags & 0x03) == 0 && status->address == address)
-                return true;
-            pauseWithEvents(50);
-            if (--tries <= 0)
-                break;
-            if (aborted)
-                return false;
-        }
+    if (tries <= 0)
+        return Reach::TimedOut;
+    if (cancelled())
+        return Reach::Cancelled;
+    for (;;) {
+        if (!get_dfu_status(status))
+            return Reach::NoStatus;
+        if (status->status != 0)
+            return Reach::DeviceError;
+        if ((status->flags & 0x03) == 0 && status->address == address)
+            return Reach::Reached;
+        pause(50);
+        if (--tries <= 0)
+            return Reach::TimedOut;
+        if (cancelled())
+            return Reach::Cancelled;
     }
-    emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
-    return false;
+}
+
+bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+{
+    // An abort ends the wait without a word; the caller knows why.
+    const Reach reach = poll_address(status, address, timeout_ms);
+    return reach != Reach::Cancelled && explain(reach);
 }
 
 bool hiddfu_worker::read_data_package(QIODevice *dev, QString *text, QList<PackageEntry> *entries, QString *error)

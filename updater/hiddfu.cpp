@@ -3,6 +3,7 @@
 
 #include "desktopnotifier.h"
 #include "dfupackage.h"
+#include "dfutypes.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
@@ -158,9 +159,23 @@ bool HIDDfu::startDfu()
 
     m_runner = new hiddfu_runner(mode, this);
     connect(this, &HIDDfu::thread_exec, m_runner, QOverload<int, QVariantMap>::of(&hiddfu_runner::exec));
-    connect(m_runner, &hiddfu_runner::result, this, &HIDDfu::thread_done);
-    connect(m_runner, &hiddfu_runner::info, this, &HIDDfu::thread_info);
-    connect(m_runner, &hiddfu_runner::error, this, &HIDDfu::thread_error);
+    // The engine's typed face, fed into the window's handlers.
+    connect(m_runner, &hiddfu_runner::commandFinished, this,
+            [this](dfu::Command cmd, bool success) { thread_done(cmd, success); });
+    connect(m_runner, &hiddfu_runner::failed, this,
+            [this](dfu::Error code, const QString &text) { thread_error(int(code), text); });
+    connect(m_runner, &hiddfu_runner::deviceFound, this,
+            [this](const QString &name) { thread_info(hiddfu_worker::ISerial, name); });
+    connect(m_runner, &hiddfu_runner::notice, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::INotify, text); });
+    connect(m_runner, &hiddfu_runner::stageChanged, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IStatus, text); });
+    connect(m_runner, &hiddfu_runner::statusRead, this,
+            [this](const DFUStatus &st) { thread_info(hiddfu_worker::IStatus, QVariant::fromValue(st)); });
+    connect(m_runner, &hiddfu_runner::deviceDescription, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IDescr, text); });
+    connect(m_runner, &hiddfu_runner::packageDescription, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IDfuDescr, text); });
     connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::thread_progress);
 
     m_searchTimer.stop();
@@ -192,15 +207,9 @@ void HIDDfu::connectDfu()
         noDeviceFound();
         return;
     }
-    QVariantMap params;
-    if (m_runner->mode() == hiddfu_runner::USB) {
-        params.insert(QStringLiteral("products"), m_products);
-    } else {
-        params.insert(QStringLiteral("port"), m_medium);
-        params.insert(QStringLiteral("baudrate"), m_baudrate);
-        params.insert(QStringLiteral("address"), m_address);
-    }
-    emit thread_exec(hiddfu_worker::Setup, params);
+    m_runner->connectDevice(m_runner->mode() == hiddfu_runner::USB
+                                ? dfu::Target::usb(m_products)
+                                : dfu::Target::uart(m_medium, m_baudrate, m_address));
 }
 
 void HIDDfu::stopSearch()
@@ -411,7 +420,7 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
     ui->progressBar->show();
     m_state = S_Checking;
     m_file = file;
-    m_runner->exec(hiddfu_worker::CheckFW, {{QStringLiteral("file"), m_file}});
+    m_runner->checkPackage(m_file);
 }
 
 QString HIDDfu::confirmationDetails() const
@@ -454,7 +463,7 @@ void HIDDfu::startFlash()
     m_state = S_Flashing;
     m_flashClock.invalidate();
     ui->progressBar->show();
-    m_runner->exec(hiddfu_worker::Flash, {{QStringLiteral("file"), m_file}});
+    m_runner->flashPackage(m_file);
 }
 
 void HIDDfu::on_launchTool_clicked()
@@ -464,7 +473,7 @@ void HIDDfu::on_launchTool_clicked()
     m_rebootKind = kLaunchFirmware;
     m_stateBeforeReboot = m_state;
     m_state = S_Rebooting;
-    m_runner->exec(hiddfu_worker::Reboot, {{QStringLiteral("mode"), kLaunchFirmware}});
+    m_runner->reboot(dfu::RebootKind::LaunchFirmware);
 }
 
 void HIDDfu::on_restartTool_clicked()
@@ -474,7 +483,7 @@ void HIDDfu::on_restartTool_clicked()
     m_rebootKind = kRestartBootloader;
     m_stateBeforeReboot = m_state;
     m_state = S_Rebooting;
-    m_runner->exec(hiddfu_worker::Reboot, {{QStringLiteral("mode"), kRestartBootloader}});
+    m_runner->reboot(dfu::RebootKind::RestartBootloader);
 }
 
 void HIDDfu::on_sdfuTool_clicked() {}
@@ -494,7 +503,7 @@ void HIDDfu::eraseEeprom()
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     m_state = S_Erasing;
-    m_runner->exec(hiddfu_worker::EraseEEPROM);
+    m_runner->eraseConfigStorage();
 }
 
 void HIDDfu::thread_done(int cmd, bool success)
@@ -513,7 +522,7 @@ void HIDDfu::handleResult(int cmd, bool success)
     case hiddfu_worker::Setup:
         if (success) {
             stopSearch();
-            m_runner->exec(hiddfu_worker::Status);
+            m_runner->readStatus();
             break;
         }
         ++m_searchAttempts;
@@ -529,7 +538,7 @@ void HIDDfu::handleResult(int cmd, bool success)
             noDeviceFound();
             break;
         }
-        m_runner->exec(hiddfu_worker::Info);
+        m_runner->readInfo();
         m_searchTimer.stop();
         if (m_searchDialog) {
             m_searchDialog->setValue(kSearchAttempts);

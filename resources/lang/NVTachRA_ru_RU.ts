@@ -417,16 +417,8 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Ошибка запроса сведений (GET INFO)</translation>
         </message>
         <message>
-            <source>No active connection</source>
-            <translation>Нет активного подключения</translation>
-        </message>
-        <message>
             <source>Cannot read from %1: %2</source>
             <translation>Не удаётся прочитать %1: %2</translation>
-        </message>
-        <message>
-            <source>the firmware file is invalid</source>
-            <translation>файл прошивки повреждён</translation>
         </message>
         <message>
             <source>Medium busy</source>
@@ -437,28 +429,8 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>стирание</translation>
         </message>
         <message>
-            <source>Erasing</source>
-            <translation>Стирание</translation>
-        </message>
-        <message>
-            <source>Flashing</source>
-            <translation>Запись</translation>
-        </message>
-        <message>
-            <source>aborted</source>
-            <translation>прервано</translation>
-        </message>
-        <message>
-            <source>cannot read the firmware file</source>
-            <translation>не удаётся прочитать файл прошивки</translation>
-        </message>
-        <message>
             <source>data transfer</source>
             <translation>передача данных</translation>
-        </message>
-        <message>
-            <source>stopped flashing at %1 - internal error %2</source>
-            <translation>запись остановлена на %1 — внутренняя ошибка %2</translation>
         </message>
         <message>
             <source>Cannot reboot - not connected</source>
@@ -524,44 +496,16 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>подготовка очистки хранилища</translation>
         </message>
         <message>
-            <source>Erasing</source>
-            <translation>Стирание</translation>
-        </message>
-        <message>
-            <source>Flashing</source>
-            <translation>Запись</translation>
-        </message>
-        <message>
-            <source>No active connection</source>
-            <translation>Нет активного подключения</translation>
-        </message>
-        <message>
             <source>Cannot read from %1: %2</source>
             <translation>Невозможно прочитать %1: %2</translation>
-        </message>
-        <message>
-            <source>the firmware file is invalid</source>
-            <translation>файл прошивки повреждён</translation>
         </message>
         <message>
             <source>erase</source>
             <translation>стирание</translation>
         </message>
         <message>
-            <source>aborted</source>
-            <translation>прервано</translation>
-        </message>
-        <message>
-            <source>cannot read the firmware file</source>
-            <translation>невозможно прочитать файл прошивки</translation>
-        </message>
-        <message>
             <source>data transfer</source>
             <translation>передача данных</translation>
-        </message>
-        <message>
-            <source>stopped flashing at %1 - internal error %2</source>
-            <translation>запись остановлена на %1 — внутренняя ошибка %2</translation>
         </message>
         <message>
             <source>The fast flash interface is not supported - fallback to the slower one</source>
@@ -1032,6 +976,40 @@ Do you want to replace it?</source>
         <message>
             <source>The connection was closed</source>
             <translation>Соединение закрыто</translation>
+        </message>
+    </context>
+<context>
+        <name>hiddfu_worker</name>
+        <message>
+            <source>No active connection</source>
+            <translation>Нет активного подключения</translation>
+        </message>
+        <message>
+            <source>aborted</source>
+            <translation>прервано</translation>
+        </message>
+        <message>
+            <source>cannot read the firmware file</source>
+            <translation>не удаётся прочитать файл прошивки</translation>
+        </message>
+        <message>
+            <source>stopped flashing at %1 - internal error %2</source>
+            <translation>запись остановлена на %1 — внутренняя ошибка %2</translation>
+        </message>
+        <message>
+            <source>Erasing</source>
+            <translation>Стирание</translation>
+        </message>
+        <message>
+            <source>Flashing</source>
+            <translation>Запись</translation>
+        </message>
+    </context>
+<context>
+        <name>hiddfu_runner</name>
+        <message>
+            <source>This command is not supported</source>
+            <translation>Эта команда не поддерживается</translation>
         </message>
     </context>
 </TS>

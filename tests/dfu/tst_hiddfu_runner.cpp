@@ -1,9 +1,13 @@
+#include "dfutypes.h"
 #include "fakeusb.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
+#include "mkdfu.h"
 #include "testmain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 const QStringList kProducts{QStringLiteral("PX DFU"), QStringLiteral("NV DFU MS")};
@@ -135,7 +139,7 @@ private slots:
         QCOMPARE(fakeusb::state(0).reboots, QList<int>());
     }
 
-    void storageCommandsAreIgnored_data()
+    void storageCommandsEndOnce_data()
     {
         QTest::addColumn<int>("command");
         QTest::newRow("FlashStor") << int(hiddfu_worker::FlashStor);
@@ -145,24 +149,36 @@ private slots:
         QTest::newRow("negative") << -1;
     }
 
-    void storageCommandsAreIgnored()
+    // No worker carries these out; like every command the runner takes,
+    // each ends with exactly one result, explained by one error.
+    void storageCommandsEndOnce()
     {
         QFETCH(int, command);
         hiddfu_runner runner(hiddfu_runner::USB);
         Spies spies(runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        QSignalSpy typed(&runner, &hiddfu_runner::commandFinished);
+        fakeusb::clearEvents(0);
 
         runner.exec(command, {{"file", "/x.dfu"}, {"mode", 4}});
         QVERIFY(!runner.isBusy());
+        QCOMPARE(spies.result.count(), 1);
+        QCOMPARE(spies.result.first().at(0).toInt(), command);
+        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QCOMPARE(typed.count(), 1);
+        QCOMPARE(spies.error.count(), 1);
+        QCOMPARE(spies.error.first().at(1).toString(), tr("This command is not supported"));
         // Had anything reached the worker, this Status would be refused as
-        // busy, or a second result would come back.
+        // busy, or a further result would come back.
         runner.exec(hiddfu_worker::Status);
         QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Status));
-        QCOMPARE(spies.error.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(spies.result.count(), 2);
+        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Status));
         QCOMPARE(progress.count(), 0);
+        for (const FakeUsbEvent &e : fakeusb::events(0))
+            QVERIFY(e.kind == FakeUsbEvent::FeatureGet);
     }
 
     void secondCommandWhileBusyIsRefused()
@@ -234,6 +250,150 @@ private slots:
         QVERIFY(spies.result.wait(3000));
         QCOMPARE(spies.result.first().at(1).toBool(), true);
         QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
+    }
+
+    // The typed face carries the same commands and reports as the numbered
+    // one, each command ending with one commandFinished.
+    void typedCommands()
+    {
+        hiddfu_runner runner(hiddfu_runner::USB);
+        QSignalSpy found(&runner, &hiddfu_runner::deviceFound);
+        QSignalSpy status(&runner, &hiddfu_runner::statusRead);
+        QSignalSpy description(&runner, &hiddfu_runner::deviceDescription);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QSignalSpy result(&runner, &hiddfu_runner::result);
+
+        QVERIFY(runner.connectDevice(dfu::Target::usb(kProducts)));
+        QVERIFY(!runner.readStatus()); // busy: refused, nothing follows
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(0).value<dfu::Command>(), dfu::Command::Setup);
+        QVERIFY(finished.last().at(1).toBool());
+        QCOMPARE(found.count(), 1);
+
+        QVERIFY(runner.readStatus());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().at(0).value<DFUStatus>().board_id, 0x00001234u);
+
+        QVERIFY(runner.readInfo());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(description.first().at(0).toString(), QStringLiteral("Fan emulator boot S"));
+
+        QVERIFY(runner.reboot(dfu::RebootKind::LaunchFirmware));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(0).value<dfu::Command>(), dfu::Command::Reboot);
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>{5});
+        QCOMPARE(finished.count(), 4);
+        QCOMPARE(result.count(), 4);
+    }
+
+    void connectBySerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("device"); // -1: none
+        QTest::newRow("second") << "NV0002" << 1;
+        QTest::newRow("first") << "NV0001" << 0;
+        QTest::newRow("any") << QString() << 0;
+        QTest::newRow("absent") << "NV0009" << -1;
+    }
+    void connectBySerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(int, device);
+        FakeUsbDeviceConfig second;
+        second.serial = QStringLiteral("NV0002");
+        fakeusb::addDevice(second);
+        hiddfu_runner runner(hiddfu_runner::USB);
+        QSignalSpy found(&runner, &hiddfu_runner::deviceFound);
+        QSignalSpy failed(&runner, &hiddfu_runner::failed);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QVERIFY(runner.connectDevice(dfu::Target::usb(kProducts, serial)));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.first().at(1).toBool(), device >= 0);
+        QCOMPARE(failed.count(), 0);
+        if (device < 0) {
+            QCOMPARE(found.count(), 0);
+            return;
+        }
+        QVERIFY(found.first().at(0).toString().endsWith(fakeusb::config(device).serial));
+        QCOMPARE(fakeusb::state(device).openHidHandles, 1);
+        QCOMPARE(fakeusb::state(1 - device).openHidHandles, 0);
+    }
+
+    void findUsbBootloaders()
+    {
+        FakeUsbDeviceConfig second;
+        second.serial = QStringLiteral("NV0002");
+        second.product = QStringLiteral("NV DFU MS");
+        fakeusb::addDevice(second);
+        FakeUsbDeviceConfig other;
+        other.serial = QStringLiteral("NV0003");
+        other.manufacturer = QStringLiteral("Someone else");
+        fakeusb::addDevice(other);
+        QCOMPARE(hiddfu_runner::findUsbBootloaders(kProducts), (QStringList{"0483:5750:NV0001", "0483:5750:NV0002"}));
+        QCOMPARE(hiddfu_runner::findUsbBootloaders({QStringLiteral("NV DFU MS")}), QStringList{"0483:5750:NV0002"});
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
+    }
+
+    void cancelEndsTheRunningCommandOnly_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("atOnce"); // the device is never busy, every transfer takes bus time
+        QTest::newRow("configuration erase") << int(hiddfu_worker::EraseEEPROM) << false;
+        QTest::newRow("flash, erase") << int(hiddfu_worker::Flash) << false;
+        QTest::newRow("flash, body, device at once") << int(hiddfu_worker::Flash) << true;
+    }
+    // Ctrl+C in a command-line flasher: the running command ends at its
+    // next step, even one that never pauses; the engine stays usable.
+    void cancelEndsTheRunningCommandOnly()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, atOnce);
+        fakeusb::configure(0, [atOnce](FakeUsbDeviceConfig &c) {
+            if (atOnce) {
+                c.outputMicros = 500;
+                c.featureMicros = 500;
+            } else {
+                c.eraseBusyReads = 1000000;
+            }
+        });
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("fw.dfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mkdfu::buildFirmwarePackage(QByteArray(120000, 'x'), 0x00001234, QStringLiteral("Big")));
+        }
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
+        QSignalSpy failed(&runner, &hiddfu_runner::failed);
+        if (command == hiddfu_worker::Flash)
+            QVERIFY(runner.flashPackage(package));
+        else
+            QVERIFY(runner.eraseConfigStorage());
+        // Under way: a dot of the erase, or a percentage of the body.
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && (!atOnce || progress.last().at(0).toInt() > 0), 5000);
+        runner.cancel();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(int(finished.first().at(0).value<dfu::Command>()), command);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QCOMPARE(failed.count(), 1);
+        if (atOnce) {
+            QCOMPARE(failed.first().at(1).toString(), QStringLiteral("aborted"));
+            QVERIFY(progress.last().at(0).toInt() < 100);
+            // The first block is written last: it is still erased.
+            QCOMPARE(fakeusb::state(0).image.left(56), QByteArray(56, char(0xFF)));
+        }
+
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 2; });
+        QVERIFY(runner.readStatus());
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.last().at(1).toBool(), true);
+        QVERIFY(runner.workerThread()->isRunning());
     }
 
     void abortEndsTheThread_data()

@@ -1,6 +1,7 @@
 // The updater window on the simulated USB bootloader, with the device
-// failing or vanishing at each phase of a flash, the window closed at each
-// phase, and the package changing between its check and the flash. Every
+// failing or vanishing at each phase of a flash, and the package changing
+// between its check and the flash (closing the window during a flash is
+// tst_updaterfaults_close). Every
 // flash ends with exactly one error and one finished, the window can be
 // used again, the first block is never written before the rest, and the
 // worker thread never outlives the window.
@@ -10,7 +11,6 @@
 #include "testmain.h"
 #include "updaterfixture.h"
 
-#include <QElapsedTimer>
 #include <functional>
 
 using namespace updaterfixture;
@@ -160,42 +160,14 @@ private slots:
         QCOMPARE(threadEnded.count(), 1);
     }
 
-    void windowClosedDuringFlash_data()
-    {
-        QTest::addColumn<Phase>("phase");
-        QTest::newRow("erase") << Erase;
-        QTest::newRow("body") << Body;
-        QTest::newRow("first block") << FirstBlock;
-    }
-    void windowClosedDuringFlash()
-    {
-        QFETCH(Phase, phase);
-        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
-        holdAt(phase);
-        QVERIFY(connectIdle());
-        boxes->press(QMessageBox::Yes);
-        offer(path);
-        QTRY_VERIFY_WITH_TIMEOUT(reached(phase), 5000);
-        QVERIFY(dfu->runner()->isBusy());
-
-        QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
-        QElapsedTimer clock;
-        clock.start();
-        host.reset();
-        dfu = nullptr;
-        QVERIFY(clock.elapsed() < 1200);
-        QCOMPARE(threadEnded.count(), 1);
-        if (phase != FirstBlock)
-            QVERIFY(firstBlockErased(16));
-        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
-    }
-
     void packageShrinksBeforeFlash_data()
     {
         QTest::addColumn<int>("keep"); // bytes of the package left
         QTest::newRow("empty") << 0;
         QTest::newRow("header only") << 12;
         QTest::newRow("inside the description") << 18;
+        // Header and description whole, not one image byte.
+        QTest::newRow("no image left") << int(mkdfu::buildFirmwarePackage(QByteArray(), 0x00001234, "Fan 3.2").size());
     }
     void packageShrinksBeforeFlash()
     {
@@ -214,6 +186,9 @@ private slots:
         offer(path);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(false), 1, 10000);
         QVERIFY2(outcome.failedOnce(), qPrintable(outcome.text()));
+        // One failure, one error: the question and a single box about it.
+        QCOMPARE(outcome.errors, 1);
+        QCOMPARE(boxes->count(), 2);
         QVERIFY(toolsEnabled(dfu));
         QVERIFY(!dfu->runner()->isBusy());
         // Caught before anything was erased: the old firmware is whole.
@@ -225,6 +200,30 @@ private slots:
         boxes->press(QMessageBox::Yes);
         offer(good);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+        QCOMPARE(deviceImage(image.size()), image);
+    }
+
+    // A bootloader whose bulk endpoint refuses the image: the report path
+    // takes over and the flash succeeds; the hand-over is a line in the
+    // log, not an error box in the middle of a flash that goes on.
+    void fastPathRefusedIsANotice()
+    {
+        fakeusb::reset();
+        FakeUsbDeviceConfig c;
+        c.fast = true;
+        c.refuseBulkChunk = 0;
+        fakeusb::addDevice(c);
+        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
+        QVERIFY(connectIdle());
+        Outcome outcome(dfu->runner());
+        boxes->press(QMessageBox::Yes);
+        offer(path);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+        QCOMPARE(outcome.errors, 0);
+        QCOMPARE(boxes->count(), 1); // the question only
+        QVERIFY(logText(dfu).contains(
+            QStringLiteral("The fast flash interface is not supported - fallback to the slower one")));
+        QVERIFY(!logText(dfu).contains(QStringLiteral("Communication error")));
         QCOMPARE(deviceImage(image.size()), image);
     }
 };

@@ -1,6 +1,6 @@
 // The updater window over an RS485 line, with the simulated bootloader
-// failing or vanishing at each phase of a flash and the window closed while
-// it erases. Every flash ends once, the window can be used again, the first
+// failing or vanishing at each phase of a flash (closing the window during a
+// flash is tst_updaterfaults_close). Every flash ends once, the window can be used again, the first
 // block is never written before the rest, and the worker thread never
 // outlives the window.
 #include "boxanswerer.h"
@@ -12,7 +12,6 @@
 #include "testmain.h"
 #include "uartbootbus.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -135,41 +134,6 @@ private slots:
         host.reset();
         dfu = nullptr;
         QCOMPARE(threadEnded.count(), 1);
-    }
-
-    void windowClosedDuringFlash_data()
-    {
-        QTest::addColumn<bool>("inBody"); // else during the erase
-        QTest::newRow("erase") << false;
-        QTest::newRow("body") << true;
-    }
-    void windowClosedDuringFlash()
-    {
-        QFETCH(bool, inBody);
-        // The device stays busy in that phase until the window goes.
-        if (inBody)
-            device()->config().writeMs = 100000;
-        else
-            device()->config().eraseMs = 100000;
-        QVERIFY(connectWindow());
-        BoxAnswerer boxes;
-        boxes.press(QMessageBox::Yes);
-        offer(package);
-        if (inBody) {
-            // The first body block (written after the first 248 bytes) has arrived.
-            QTRY_VERIFY_WITH_TIMEOUT(device()->image().mid(248, 16) == image.mid(248, 16), 5000);
-        } else {
-            QTRY_VERIFY_WITH_TIMEOUT(device()->eraseCount() > 0, 5000);
-        }
-        QVERIFY(dfu->runner()->isBusy());
-        QSignalSpy threadEnded(dfu->runner()->workerThread(), &QThread::finished);
-        QElapsedTimer clock;
-        clock.start();
-        host.reset();
-        dfu = nullptr;
-        QVERIFY(clock.elapsed() < 1200);
-        QCOMPARE(threadEnded.count(), 1);
-        QVERIFY(firstBlockErased());
     }
 };
 

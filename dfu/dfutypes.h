@@ -1,0 +1,65 @@
+#pragma once
+
+#include "hiddfu_worker.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The typed vocabulary between the update engine and its clients (the
+// updater window, the command-line flasher): what a command is, how a
+// failure is classed, and which bootloader to talk to. The numbers are those
+// of hiddfu_worker's Commands and Errors, so the two faces stay one.
+namespace dfu {
+Q_NAMESPACE
+
+// The commands, by the worker's own numbers (dfu::Command::Flash and
+// hiddfu_worker::Flash are one value of one type).
+using Command = hiddfu_worker::Commands;
+
+// The class of a failure; the message text travels beside it.
+enum class Error {
+    Erase = 1,    // erasing the old firmware failed
+    NonFatal = 2, // a flash goes on after it: worth a log line
+    Communication = 3,
+    FileRead = 4, // reading the package file failed
+    Flash = 5,    // the device refused the new firmware
+    Package = 6   // the package was rejected before anything was erased
+};
+Q_ENUM_NS(Error)
+
+enum class RebootKind { RestartBootloader = 4, LaunchFirmware = 5 };
+Q_ENUM_NS(RebootKind)
+
+// One bootloader to connect to: over USB by product strings (and, when
+// given, the USB serial number), or on a serial line by port, speed and bus
+// address (-1: whoever answers a broadcast first).
+struct Target
+{
+    QStringList products;
+    QString serial;
+    QString port;
+    quint32 baudrate = 115200;
+    int address = -1;
+
+    static Target usb(const QStringList &products, const QString &serial = QString())
+    {
+        Target t;
+        t.products = products;
+        t.serial = serial;
+        return t;
+    }
+    static Target uart(const QString &port, quint32 baudrate = 115200, int address = -1)
+    {
+        Target t;
+        t.port = port;
+        t.baudrate = baudrate;
+        t.address = address;
+        return t;
+    }
+};
+
+} // namespace dfu
+
+Q_DECLARE_METATYPE(dfu::Target)
