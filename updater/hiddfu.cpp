@@ -1,12 +1,15 @@
 #include "hiddfu.h"
 #include "ui_hiddfu.h"
 
+#include "dfuerrortext.h"
 #include "dfupackage.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
 #include "hidrawaccess.h"
+#include "hidrawadvice.h"
 #include "portaccess.h"
+#include "portadvice.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "theme.h"
@@ -181,21 +184,11 @@ void HIDDfu::noDeviceFound()
                                    ? hidraw::lockedBootloaderNodes(hidrawRoot)
                                    : QStringList();
     if (!locked.isEmpty())
-        box.setInformativeText(
-            tr("A Norvane bootloader is connected, but you have no permission to open %1.\n"
-               "Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), "
-               "run \"sudo udevadm control --reload-rules && sudo udevadm trigger\", "
-               "then unplug the device and plug it in again.")
-                .arg(locked.join(QStringLiteral(", "))));
+        box.setInformativeText(hidraw::permissionAdvice(locked));
     // The serial line: a port closed to the user fails every attempt alike.
     if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
-        portaccess::closedToUser(m_medium)) {
-        const QString group = portaccess::group(m_medium);
-        box.setInformativeText(tr("You have no permission to open %1.").arg(m_medium) + QLatin1Char('\n') +
-                               tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
-                                  "then log out and log in again.")
-                                   .arg(group, QStringLiteral("sudo usermod -aG %1 $USER").arg(group)));
-    }
+        portaccess::closedToUser(m_medium))
+        box.setInformativeText(portaccess::permissionAdvice(m_medium));
     box.exec();
     if (m_searchDialog) {
         m_searchDialog->deleteLater();
@@ -492,31 +485,17 @@ void HIDDfu::thread_info(int typ, QVariant data)
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
-    const QString text = param.toString();
+    const QString message = dfuErrorText(code, param);
     switch (code) {
-    case hiddfu_worker::ERR_ERASE:
-        warning(tr("Error erasing old firmware"));
-        break;
     case hiddfu_worker::ERR_COMM_NONF:
-        appendLog(tr("Non-fatal flashing error") + QStringLiteral(": ") + text);
+        appendLog(message);
         break;
-    case hiddfu_worker::ERR_COMM: {
-        const QString message = tr("Communication error: %1").arg(text);
+    case hiddfu_worker::ERR_COMM:
         appendLog(message);
         warning(message);
         break;
-    }
-    case hiddfu_worker::ERR_READ:
-        warning(tr("Error reading from file (%1)").arg(text));
-        break;
-    case hiddfu_worker::ERR_FLASH:
-        warning(tr("Error flasing new firmware. Internal error:") + QLatin1Char('\n') + text);
-        break;
-    case hiddfu_worker::ERR_DFU:
-        warning(tr("Firmware package processing error:") + QLatin1Char('\n') + text);
-        break;
     default:
-        warning(tr("Unknown error"));
+        warning(message);
         break;
     }
 }

@@ -1,0 +1,17 @@
+#include "hidrawadvice.h"
+
+#include <QCoreApplication>
+
+namespace hidraw {
+
+QString permissionAdvice(const QStringList &lockedNodes)
+{
+    return QCoreApplication::translate(
+               "HIDDfu", "A Norvane bootloader is connected, but you have no permission to open %1.\n"
+                         "Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 package does), "
+                         "run \"sudo udevadm control --reload-rules && sudo udevadm trigger\", "
+                         "then unplug the device and plug it in again.")
+        .arg(lockedNodes.join(QStringLiteral(", ")));
+}
+
+} // namespace hidraw
