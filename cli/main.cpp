@@ -1,0 +1,83 @@
+// tachra2-cli: the console's and the updater's device work without a display,
+// for scripts and test benches.
+#include "clicore.h"
+#include "commands.h"
+#include "translators.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    const char *summary;
+    int (*run)(const QStringList &);
+};
+
+const Command kCommands[] = {
+    {"ports", "[--json]", QT_TRANSLATE_NOOP("TachraCli", "List the serial ports the console would offer."), runPorts},
+    {"dfu", "list [--transport usb|rs485] [--port P] [--json]",
+     QT_TRANSLATE_NOOP("TachraCli", "List the bootloaders that can be reached."), runDfu},
+    {"package", "info FILE [--json]", QT_TRANSLATE_NOOP("TachraCli", "Show what a firmware package holds."),
+     runPackage},
+    {"flash", "FILE [--transport usb|rs485] [--port P] [--serial S] [--no-launch] [--yes]",
+     QT_TRANSLATE_NOOP("TachraCli", "Write a firmware package to a bootloader."), runFlash},
+    {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S]",
+     QT_TRANSLATE_NOOP("TachraCli", "Erase the bootloader's configuration storage."), runEepromErase},
+};
+
+void printHelp()
+{
+    cli::out(TachraCli::tr("Usage: tachra2-cli <command> [options]"));
+    cli::out(QString());
+    cli::out(TachraCli::tr("Norvane fan emulator console and firmware updater for the command line."));
+    cli::out(QString());
+    cli::out(TachraCli::tr("Commands:"));
+    for (const Command &c : kCommands) {
+        cli::out(QStringLiteral("  %1 %2").arg(QLatin1String(c.name), QLatin1String(c.synopsis)));
+        cli::out(QStringLiteral("      ") + TachraCli::tr(c.summary));
+    }
+    cli::out(QString());
+    cli::out(TachraCli::tr("\"tachra2-cli <command> --help\" shows the options of one command."));
+    cli::out(TachraCli::tr("Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file."));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The GUI's identity: the same settings file, language and device constants.
+    QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
+    QList<QTranslator *> translators = loadTranslators();
+
+    QStringList arguments = app.arguments().mid(1);
+    int status = cli::Usage;
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printHelp();
+        status = cli::Success;
+    } else if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+        cli::out(QStringLiteral("tachra2-cli ") + QCoreApplication::applicationVersion());
+        status = cli::Success;
+    } else {
+        const Command *found = nullptr;
+        for (const Command &c : kCommands)
+            if (name == QLatin1String(c.name))
+                found = &c;
+        if (found) {
+            status = found->run(arguments);
+        } else {
+            cli::err(name.isEmpty() ? TachraCli::tr("no command given")
+                                    : TachraCli::tr("unknown command %1").arg(cli::shown(name)));
+            cli::err(TachraCli::tr("Try \"tachra2-cli --help\"."));
+        }
+    }
+    removeTranslators(translators);
+    return status;
+}

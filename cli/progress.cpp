@@ -1,0 +1,66 @@
+#include "progress.h"
+
+#include "clicore.h"
+#include "flashrate.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void writeErr(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    fflush(stderr);
+}
+
+} // namespace
+
+FlashProgress::FlashProgress(qint64 imageBytes, bool terminal) : m_bytes(imageBytes), m_terminal(terminal) {}
+
+bool FlashProgress::stderrIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
+QString FlashProgress::lineText(int percent, qint64 imageBytes, qint64 elapsedMs)
+{
+    QString text = flashrate::progressFormat(percent, imageBytes, elapsedMs);
+    return text.replace(QLatin1String("%p"), QString::number(percent));
+}
+
+void FlashProgress::erasing()
+{
+    if (m_eraseShown)
+        return;
+    m_eraseShown = true;
+    writeErr(TachraCli::tr("Erasing the old firmware") + QLatin1Char('\n'));
+}
+
+void FlashProgress::update(int percent)
+{
+    percent = qBound(0, percent, 100);
+    if (!m_clock.isValid() || percent == 0)
+        m_clock.start();
+    if (m_terminal) {
+        // Back to the line's start and cleared to its end, so a shorter text
+        // leaves nothing of the longer one before it.
+        writeErr(QStringLiteral("\r\x1b[K") +
+                 TachraCli::tr("Writing %1").arg(lineText(percent, m_bytes, m_clock.elapsed())));
+        m_lineOpen = true;
+        return;
+    }
+    const int step = percent / 10;
+    if (step == m_lastStep)
+        return;
+    m_lastStep = step;
+    writeErr(TachraCli::tr("Writing %1").arg(QStringLiteral("%1%").arg(step * 10)) + QLatin1Char('\n'));
+}
+
+void FlashProgress::finish()
+{
+    if (m_lineOpen)
+        writeErr(QStringLiteral("\n"));
+    m_lineOpen = false;
+}
