@@ -780,266 +780,297 @@ Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 pa
         </message>
     </context>
 <context>
-    <name>HIDDfu</name>
-    <message>
-        <source>You have no permission to open %1.</source>
-        <translation>У вас нет прав на открытие %1.</translation>
-    </message>
-    <message>
-        <source>Serial ports belong to the group "%1". Add yourself to it with
+        <name>HIDDfu</name>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
 %2
 then log out and log in again.</source>
-        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
 %2
 и затем выйдите из системы и войдите снова.</translation>
-    </message>
-</context>
+        </message>
+    </context>
 <context>
-    <name>TachraCli</name>
-    <message>
-        <source>Lists the Norvane bootloaders: over USB (vendor, product, serial number, product string, description), or on an RS485 line.</source>
-        <translation>Перечисляет загрузчики Norvane: по USB (производитель, продукт, серийный номер, строка продукта, описание) или на линии RS485.</translation>
-    </message>
-    <message>
-        <source>dfu: unknown subcommand %1</source>
-        <translation>dfu: неизвестная подкоманда %1</translation>
-    </message>
-    <message>
-        <source>Erases the configuration storage of a Norvane bootloader.</source>
-        <translation>Стирает хранилище конфигурации загрузчика Norvane.</translation>
-    </message>
-    <message>
-        <source>%1 has no configuration storage to erase.</source>
-        <translation>У %1 нет хранилища конфигурации, которое можно стереть.</translation>
-    </message>
-    <message>
-        <source>Not confirmed: pass --yes to erase without asking.</source>
-        <translation>Не подтверждено: укажите --yes, чтобы стереть без вопроса.</translation>
-    </message>
-    <message>
-        <source>Not confirmed; nothing has been erased.</source>
-        <translation>Не подтверждено; ничего не стёрто.</translation>
-    </message>
-    <message>
-        <source>Interrupted: the configuration storage may be partly erased.</source>
-        <translation>Прервано: хранилище конфигурации может быть стёрто частично.</translation>
-    </message>
-    <message>
-        <source>The configuration storage was not erased.</source>
-        <translation>Хранилище конфигурации не стёрто.</translation>
-    </message>
-    <message>
-        <source>The old firmware has been erased and the new one is incomplete: the device stays in its bootloader; flash it again.</source>
-        <translation>Старая прошивка стёрта, а новая записана не полностью: устройство остаётся в загрузчике; запишите прошивку снова.</translation>
-    </message>
-    <message>
-        <source>Nothing has been erased: the device still holds its old firmware.</source>
-        <translation>Ничего не стёрто: в устройстве по-прежнему старая прошивка.</translation>
-    </message>
-    <message>
-        <source>%1 bootloaders are connected; pick one with --serial:</source>
-        <translation>Подключено загрузчиков: %1; выберите один с помощью --serial:</translation>
-    </message>
-    <message>
-        <source>Writes a firmware package to a Norvane bootloader and launches the new firmware.</source>
-        <translation>Записывает пакет прошивки в загрузчик Norvane и запускает новую прошивку.</translation>
-    </message>
-    <message>
-        <source>Leave the device in its bootloader after writing.</source>
-        <translation>Оставить устройство в загрузчике после записи.</translation>
-    </message>
-    <message>
-        <source>Bootloader: %1</source>
-        <translation>Загрузчик: %1</translation>
-    </message>
-    <message>
-        <source>Interrupted. </source>
-        <translation>Прервано. </translation>
-    </message>
-    <message>
-        <source>The package does not fit this device.</source>
-        <translation>Пакет не подходит для этого устройства.</translation>
-    </message>
-    <message>
-        <source>Not confirmed: pass --yes to flash without asking.</source>
-        <translation>Не подтверждено: укажите --yes, чтобы записать без вопроса.</translation>
-    </message>
-    <message>
-        <source>Not confirmed. </source>
-        <translation>Не подтверждено. </translation>
-    </message>
-    <message>
-        <source>Flashing failed. </source>
-        <translation>Запись не удалась. </translation>
-    </message>
-    <message>
-        <source>The new firmware could not be launched.</source>
-        <translation>Не удалось запустить новую прошивку.</translation>
-    </message>
-    <message>
-        <source>The new firmware has been launched.</source>
-        <translation>Новая прошивка запущена.</translation>
-    </message>
-    <message>
-        <source>Shows the board, description and image size of a .dfu package.</source>
-        <translation>Показывает плату, описание и размер образа пакета .dfu.</translation>
-    </message>
-    <message>
-        <source>package: unknown subcommand %1</source>
-        <translation>package: неизвестная подкоманда %1</translation>
-    </message>
-    <message>
-        <source>Board: %1</source>
-        <translation>Плата: %1</translation>
-    </message>
-    <message>
-        <source>Description: %1</source>
-        <translation>Описание: %1</translation>
-    </message>
-    <message>
-        <source>Image size: %1 bytes</source>
-        <translation>Размер образа: %1 байт</translation>
-    </message>
-    <message>
-        <source>Lists the serial ports the console would offer: the system's ports made by Norvane or by an unknown maker, then those named in TACHRA2_EXTRA_PORTS.</source>
-        <translation>Перечисляет последовательные порты, которые предложила бы консоль: системные порты Norvane или неизвестного производителя, затем порты из TACHRA2_EXTRA_PORTS.</translation>
-    </message>
-    <message>
-        <source>Usage: tachra2-cli %1 [options]</source>
-        <translation>Использование: tachra2-cli %1 [параметры]</translation>
-    </message>
-    <message>
-        <source>%1: missing argument</source>
-        <translation>%1: не хватает аргумента</translation>
-    </message>
-    <message>
-        <source>%1: unexpected argument %2</source>
-        <translation>%1: лишний аргумент %2</translation>
-    </message>
-    <message>
-        <source>Try "tachra2-cli %1 --help".</source>
-        <translation>Смотрите «tachra2-cli %1 --help».</translation>
-    </message>
-    <message>
-        <source>Serial port of the device.</source>
-        <translation>Последовательный порт устройства.</translation>
-    </message>
-    <message>
-        <source>Print JSON on standard output.</source>
-        <translation>Выводить JSON на стандартный вывод.</translation>
-    </message>
-    <message>
-        <source>Do not ask for confirmation.</source>
-        <translation>Не спрашивать подтверждения.</translation>
-    </message>
-    <message>
-        <source>y</source>
-        <comment>first letter of yes</comment>
-        <translation>д</translation>
-    </message>
-    <message>
-        <source>usb (the default) or rs485.</source>
-        <translation>usb (по умолчанию) или rs485.</translation>
-    </message>
-    <message>
-        <source>Serial number of the USB bootloader to use.</source>
-        <translation>Серийный номер нужного USB-загрузчика.</translation>
-    </message>
-    <message>
-        <source>RS485: address of the bootloader (0-254); without it the line is searched.</source>
-        <translation>RS485: адрес загрузчика (0–254); без него линия опрашивается целиком.</translation>
-    </message>
-    <message>
-        <source>RS485: line speed (default: [RS485] Baud in the settings).</source>
-        <translation>RS485: скорость линии (по умолчанию [RS485] Baud из настроек).</translation>
-    </message>
-    <message>
-        <source>--transport rs485 needs --port</source>
-        <translation>для --transport rs485 нужен --port</translation>
-    </message>
-    <message>
-        <source>unknown transport %1</source>
-        <translation>неизвестный способ связи %1</translation>
-    </message>
-    <message>
-        <source>--address takes a number from 0 to 254</source>
-        <translation>--address принимает число от 0 до 254</translation>
-    </message>
-    <message>
-        <source>--baud takes a line speed in bit/s</source>
-        <translation>--baud принимает скорость линии в бит/с</translation>
-    </message>
-    <message>
-        <source>Interrupted while searching for the bootloader.</source>
-        <translation>Прервано во время поиска загрузчика.</translation>
-    </message>
-    <message>
-        <source>No bootloader answers on %1</source>
-        <translation>На %1 не отвечает ни один загрузчик</translation>
-    </message>
-    <message>
-        <source>The bootloader does not answer.</source>
-        <translation>Загрузчик не отвечает.</translation>
-    </message>
-    <message>
-        <source>List the serial ports the console would offer.</source>
-        <translation>Перечислить последовательные порты, которые предложила бы консоль.</translation>
-    </message>
-    <message>
-        <source>List the bootloaders that can be reached.</source>
-        <translation>Перечислить доступные загрузчики.</translation>
-    </message>
-    <message>
-        <source>Show what a firmware package holds.</source>
-        <translation>Показать содержимое пакета прошивки.</translation>
-    </message>
-    <message>
-        <source>Write a firmware package to a bootloader.</source>
-        <translation>Записать пакет прошивки в загрузчик.</translation>
-    </message>
-    <message>
-        <source>Erase the bootloader's configuration storage.</source>
-        <translation>Стереть хранилище конфигурации загрузчика.</translation>
-    </message>
-    <message>
-        <source>Usage: tachra2-cli &lt;command&gt; [options]</source>
-        <translation>Использование: tachra2-cli &lt;команда&gt; [параметры]</translation>
-    </message>
-    <message>
-        <source>Norvane fan emulator console and firmware updater for the command line.</source>
-        <translation>Консоль эмулятора вентилятора Norvane и обновление прошивки для командной строки.</translation>
-    </message>
-    <message>
-        <source>Commands:</source>
-        <translation>Команды:</translation>
-    </message>
-    <message>
-        <source>"tachra2-cli &lt;command&gt; --help" shows the options of one command.</source>
-        <translation>«tachra2-cli &lt;команда&gt; --help» показывает параметры одной команды.</translation>
-    </message>
-    <message>
-        <source>Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file.</source>
-        <translation>Код выхода: 0 — успех, 1 — сбой устройства или операции, 2 — неверный вызов или негодный файл.</translation>
-    </message>
-    <message>
-        <source>no command given</source>
-        <translation>команда не указана</translation>
-    </message>
-    <message>
-        <source>unknown command %1</source>
-        <translation>неизвестная команда %1</translation>
-    </message>
-    <message>
-        <source>Try "tachra2-cli --help".</source>
-        <translation>Смотрите «tachra2-cli --help».</translation>
-    </message>
-    <message>
-        <source>Erasing the old firmware</source>
-        <translation>Стирание старой прошивки</translation>
-    </message>
-    <message>
-        <source>Writing %1</source>
-        <translation>Запись %1</translation>
-    </message>
-</context>
+        <name>TachraCli</name>
+        <message>
+            <source>Lists the Norvane bootloaders: over USB (vendor, product, serial number, product string, description), or on an RS485 line.</source>
+            <translation>Перечисляет загрузчики Norvane: по USB (производитель, продукт, серийный номер, строка продукта, описание) или на линии RS485.</translation>
+        </message>
+        <message>
+            <source>dfu: unknown subcommand %1</source>
+            <translation>dfu: неизвестная подкоманда %1</translation>
+        </message>
+        <message>
+            <source>Erases the configuration storage of a Norvane bootloader.</source>
+            <translation>Стирает хранилище конфигурации загрузчика Norvane.</translation>
+        </message>
+        <message>
+            <source>%1 has no configuration storage to erase.</source>
+            <translation>У %1 нет хранилища конфигурации, которое можно стереть.</translation>
+        </message>
+        <message>
+            <source>Not confirmed: pass --yes to erase without asking.</source>
+            <translation>Не подтверждено: укажите --yes, чтобы стереть без вопроса.</translation>
+        </message>
+        <message>
+            <source>Not confirmed; nothing has been erased.</source>
+            <translation>Не подтверждено; ничего не стёрто.</translation>
+        </message>
+        <message>
+            <source>Interrupted: the configuration storage may be partly erased.</source>
+            <translation>Прервано: хранилище конфигурации может быть стёрто частично.</translation>
+        </message>
+        <message>
+            <source>The configuration storage was not erased.</source>
+            <translation>Хранилище конфигурации не стёрто.</translation>
+        </message>
+        <message>
+            <source>The old firmware has been erased and the new one is incomplete: the device stays in its bootloader; flash it again.</source>
+            <translation>Старая прошивка стёрта, а новая записана не полностью: устройство остаётся в загрузчике; запишите прошивку снова.</translation>
+        </message>
+        <message>
+            <source>Nothing has been erased: the device still holds its old firmware.</source>
+            <translation>Ничего не стёрто: в устройстве по-прежнему старая прошивка.</translation>
+        </message>
+        <message>
+            <source>%1 bootloaders are connected; pick one with --serial:</source>
+            <translation>Подключено загрузчиков: %1; выберите один с помощью --serial:</translation>
+        </message>
+        <message>
+            <source>Writes a firmware package to a Norvane bootloader and launches the new firmware.</source>
+            <translation>Записывает пакет прошивки в загрузчик Norvane и запускает новую прошивку.</translation>
+        </message>
+        <message>
+            <source>Leave the device in its bootloader after writing.</source>
+            <translation>Оставить устройство в загрузчике после записи.</translation>
+        </message>
+        <message>
+            <source>Bootloader: %1</source>
+            <translation>Загрузчик: %1</translation>
+        </message>
+        <message>
+            <source>Interrupted. </source>
+            <translation>Прервано. </translation>
+        </message>
+        <message>
+            <source>The package does not fit this device.</source>
+            <translation>Пакет не подходит для этого устройства.</translation>
+        </message>
+        <message>
+            <source>Not confirmed: pass --yes to flash without asking.</source>
+            <translation>Не подтверждено: укажите --yes, чтобы записать без вопроса.</translation>
+        </message>
+        <message>
+            <source>Not confirmed. </source>
+            <translation>Не подтверждено. </translation>
+        </message>
+        <message>
+            <source>Flashing failed. </source>
+            <translation>Запись не удалась. </translation>
+        </message>
+        <message>
+            <source>The new firmware could not be launched.</source>
+            <translation>Не удалось запустить новую прошивку.</translation>
+        </message>
+        <message>
+            <source>The new firmware has been launched.</source>
+            <translation>Новая прошивка запущена.</translation>
+        </message>
+        <message>
+            <source>Shows the board, description and image size of a .dfu package.</source>
+            <translation>Показывает плату, описание и размер образа пакета .dfu.</translation>
+        </message>
+        <message>
+            <source>package: unknown subcommand %1</source>
+            <translation>package: неизвестная подкоманда %1</translation>
+        </message>
+        <message>
+            <source>Board: %1</source>
+            <translation>Плата: %1</translation>
+        </message>
+        <message>
+            <source>Description: %1</source>
+            <translation>Описание: %1</translation>
+        </message>
+        <message>
+            <source>Image size: %1 bytes</source>
+            <translation>Размер образа: %1 байт</translation>
+        </message>
+        <message>
+            <source>Lists the serial ports the console would offer: the system's ports made by Norvane or by an unknown maker, then those named in TACHRA2_EXTRA_PORTS.</source>
+            <translation>Перечисляет последовательные порты, которые предложила бы консоль: системные порты Norvane или неизвестного производителя, затем порты из TACHRA2_EXTRA_PORTS.</translation>
+        </message>
+        <message>
+            <source>Usage: tachra2-cli %1 [options]</source>
+            <translation>Использование: tachra2-cli %1 [параметры]</translation>
+        </message>
+        <message>
+            <source>%1: missing argument</source>
+            <translation>%1: не хватает аргумента</translation>
+        </message>
+        <message>
+            <source>%1: unexpected argument %2</source>
+            <translation>%1: лишний аргумент %2</translation>
+        </message>
+        <message>
+            <source>Try "tachra2-cli %1 --help".</source>
+            <translation>Смотрите «tachra2-cli %1 --help».</translation>
+        </message>
+        <message>
+            <source>Serial port of the device.</source>
+            <translation>Последовательный порт устройства.</translation>
+        </message>
+        <message>
+            <source>Print JSON on standard output.</source>
+            <translation>Выводить JSON на стандартный вывод.</translation>
+        </message>
+        <message>
+            <source>Do not ask for confirmation.</source>
+            <translation>Не спрашивать подтверждения.</translation>
+        </message>
+        <message>
+            <source>y</source>
+            <comment>first letter of yes</comment>
+            <translation>д</translation>
+        </message>
+        <message>
+            <source>usb (the default) or rs485.</source>
+            <translation>usb (по умолчанию) или rs485.</translation>
+        </message>
+        <message>
+            <source>Serial number of the USB bootloader to use.</source>
+            <translation>Серийный номер нужного USB-загрузчика.</translation>
+        </message>
+        <message>
+            <source>RS485: address of the bootloader (0-254); without it the line is searched.</source>
+            <translation>RS485: адрес загрузчика (0–254); без него линия опрашивается целиком.</translation>
+        </message>
+        <message>
+            <source>RS485: line speed (default: [RS485] Baud in the settings).</source>
+            <translation>RS485: скорость линии (по умолчанию [RS485] Baud из настроек).</translation>
+        </message>
+        <message>
+            <source>--transport rs485 needs --port</source>
+            <translation>для --transport rs485 нужен --port</translation>
+        </message>
+        <message>
+            <source>unknown transport %1</source>
+            <translation>неизвестный способ связи %1</translation>
+        </message>
+        <message>
+            <source>--address takes a number from 0 to 254</source>
+            <translation>--address принимает число от 0 до 254</translation>
+        </message>
+        <message>
+            <source>--baud takes a line speed in bit/s</source>
+            <translation>--baud принимает скорость линии в бит/с</translation>
+        </message>
+        <message>
+            <source>Interrupted while searching for the bootloader.</source>
+            <translation>Прервано во время поиска загрузчика.</translation>
+        </message>
+        <message>
+            <source>No bootloader answers on %1</source>
+            <translation>На %1 не отвечает ни один загрузчик</translation>
+        </message>
+        <message>
+            <source>The bootloader does not answer.</source>
+            <translation>Загрузчик не отвечает.</translation>
+        </message>
+        <message>
+            <source>List the serial ports the console would offer.</source>
+            <translation>Перечислить последовательные порты, которые предложила бы консоль.</translation>
+        </message>
+        <message>
+            <source>List the bootloaders that can be reached.</source>
+            <translation>Перечислить доступные загрузчики.</translation>
+        </message>
+        <message>
+            <source>Show what a firmware package holds.</source>
+            <translation>Показать содержимое пакета прошивки.</translation>
+        </message>
+        <message>
+            <source>Write a firmware package to a bootloader.</source>
+            <translation>Записать пакет прошивки в загрузчик.</translation>
+        </message>
+        <message>
+            <source>Erase the bootloader's configuration storage.</source>
+            <translation>Стереть хранилище конфигурации загрузчика.</translation>
+        </message>
+        <message>
+            <source>Usage: tachra2-cli &lt;command&gt; [options]</source>
+            <translation>Использование: tachra2-cli &lt;команда&gt; [параметры]</translation>
+        </message>
+        <message>
+            <source>Norvane fan emulator console and firmware updater for the command line.</source>
+            <translation>Консоль эмулятора вентилятора Norvane и обновление прошивки для командной строки.</translation>
+        </message>
+        <message>
+            <source>Commands:</source>
+            <translation>Команды:</translation>
+        </message>
+        <message>
+            <source>"tachra2-cli &lt;command&gt; --help" shows the options of one command.</source>
+            <translation>«tachra2-cli &lt;команда&gt; --help» показывает параметры одной команды.</translation>
+        </message>
+        <message>
+            <source>Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file.</source>
+            <translation>Код выхода: 0 — успех, 1 — сбой устройства или операции, 2 — неверный вызов или негодный файл.</translation>
+        </message>
+        <message>
+            <source>no command given</source>
+            <translation>команда не указана</translation>
+        </message>
+        <message>
+            <source>unknown command %1</source>
+            <translation>неизвестная команда %1</translation>
+        </message>
+        <message>
+            <source>Try "tachra2-cli --help".</source>
+            <translation>Смотрите «tachra2-cli --help».</translation>
+        </message>
+        <message>
+            <source>Erasing the old firmware</source>
+            <translation>Стирание старой прошивки</translation>
+        </message>
+        <message>
+            <source>Writing %1</source>
+            <translation>Запись %1</translation>
+        </message>
+    </context>
+<context>
+        <name>FanSession</name>
+        <message>
+            <source>The device is not responding</source>
+            <translation>Устройство не отвечает</translation>
+        </message>
+        <message>
+            <source>Connection failed</source>
+            <translation>Не удалось подключиться</translation>
+        </message>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Device does not respond - invalid data received</source>
+            <translation>Устройство не отвечает - получены неверные данные</translation>
+        </message>
+        <message>
+            <source>The device is busy. Please wait</source>
+            <translation>Устройство занято. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>The curve cannot be written</source>
+            <translation>Эту кривую нельзя записать</translation>
+        </message>
+        <message>
+            <source>The connection to the device was lost</source>
+            <translation>Связь с устройством потеряна</translation>
+        </message>
+    </context>
 </TS>
