@@ -7,6 +7,7 @@
 #include "confirm.h"
 #include "dfupackage.h"
 #include "dfutarget.h"
+#include "fanlink.h"
 #include "interrupt.h"
 #include "packagetexts.h"
 #include "progress.h"
@@ -77,6 +78,15 @@ int runFlash(const QStringList &arguments)
         imageBytes = h.imageLength;
     }
     Interrupt::instance();
+    // Over USB, --port names the fan emulator that is to enter its
+    // bootloader first, as the console's Firmware Upgrade does.
+    if (target.mode == hiddfu_runner::USB && !target.port.isEmpty()) {
+        FanLink fan;
+        if (!fan.open(target.port, true))
+            return cli::fail(cli::Failed, fan.error());
+        cli::out(TachraCli::tr("Device: %1").arg(cli::shown(fan.description())));
+        fan.enterBootloader();
+    }
     if (!pickOne(target, &status))
         return status;
 

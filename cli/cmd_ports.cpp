@@ -3,6 +3,7 @@
 #include "clicore.h"
 #include "commandline.h"
 #include "commands.h"
+#include "fanlink.h"
 #include "portfilter.h"
 #include "serialports.h"
 
@@ -15,7 +16,9 @@ int runPorts(const QStringList &arguments)
                    TachraCli::tr("Lists the serial ports the console would offer: the system's ports made by "
                                  "Norvane or by an unknown maker, then those named in TACHRA2_EXTRA_PORTS."));
     const QCommandLineOption json = CommandLine::jsonOption();
+    const QCommandLineOption probe(QStringLiteral("probe"), TachraCli::tr("Ask each port which device answers."));
     cl.add(json);
+    cl.add(probe);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
@@ -26,17 +29,28 @@ int runPorts(const QStringList &arguments)
     for (const SerialPortEntry &p : all) {
         if (!offered.contains(p.name))
             continue;
+        // A port that does not answer as a fan emulator has no device text.
+        QString device;
+        if (cl.isSet(probe)) {
+            FanLink fan;
+            if (fan.open(p.name, true))
+                device = fan.description();
+        }
         if (cl.isSet(json)) {
             QJsonObject o{{QStringLiteral("name"), p.name},
                           {QStringLiteral("location"), p.location},
                           {QStringLiteral("manufacturer"), p.manufacturer},
                           {QStringLiteral("extra"), p.extra}};
+            if (cl.isSet(probe))
+                o.insert(QStringLiteral("device"), device.isNull() ? QJsonValue() : QJsonValue(device));
             list.append(o);
             continue;
         }
         QString line = cli::shown(p.name);
         if (!p.manufacturer.isEmpty())
             line += QStringLiteral("  ") + cli::shown(p.manufacturer);
+        if (cl.isSet(probe))
+            line += QStringLiteral("  ") + (device.isNull() ? TachraCli::tr("(no answer)") : cli::shown(device));
         cli::out(line);
     }
     if (cl.isSet(json))

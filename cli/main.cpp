@@ -18,12 +18,20 @@ struct Command
 };
 
 const Command kCommands[] = {
-    {"ports", "[--json]", QT_TRANSLATE_NOOP("TachraCli", "List the serial ports the console would offer."), runPorts},
+    {"ports", "[--probe] [--json]", QT_TRANSLATE_NOOP("TachraCli", "List the serial ports the console would offer."),
+     runPorts},
+    {"status", "--port P [--json]",
+     QT_TRANSLATE_NOOP("TachraCli", "Identify the fan emulator and read its status once."), runStatus},
+    {"monitor", "--port P [--interval S] [--count N] [--format text|csv|json]",
+     QT_TRANSLATE_NOOP("TachraCli", "Print the fan emulator's status once per poll."), runMonitor},
+    {"curve", "get|set ...", QT_TRANSLATE_NOOP("TachraCli", "Read or write the curve and the flags."), runCurve},
+    {"factory-reset", "--port P --yes", QT_TRANSLATE_NOOP("TachraCli", "Restore the device's factory curve."),
+     runFactoryReset},
     {"dfu", "list [--transport usb|rs485] [--port P] [--json]",
      QT_TRANSLATE_NOOP("TachraCli", "List the bootloaders that can be reached."), runDfu},
     {"package", "info FILE [--json]", QT_TRANSLATE_NOOP("TachraCli", "Show what a firmware package holds."),
      runPackage},
-    {"flash", "FILE [--transport usb|rs485] [--port P] [--serial S] [--no-launch] [--yes]",
+    {"flash", "FILE [--transport usb|rs485] [--port P] [--serial S] [--address A] [--no-launch] [--yes]",
      QT_TRANSLATE_NOOP("TachraCli", "Write a firmware package to a bootloader."), runFlash},
     {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S]",
      QT_TRANSLATE_NOOP("TachraCli", "Erase the bootloader's configuration storage."), runEepromErase},

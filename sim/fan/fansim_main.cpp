@@ -35,7 +35,12 @@ int runFanSim(const QStringList &args)
     const QCommandLineOption log(QStringLiteral("log"),
                                  QStringLiteral("Append every command line received to FILE, as it arrives."),
                                  QStringLiteral("FILE"));
-    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log});
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
+                                         QStringLiteral("Stop answering after N command lines, as a device that "
+                                                        "hangs."),
+                                         QStringLiteral("N"));
+    parser.addOptions(
+        {version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log, silentAfter});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -58,6 +63,14 @@ int runFanSim(const QStringList &args)
         QObject::connect(&device, &FanDevice::commandReceived, &logFile, [&logFile](const QString &line) {
             logFile.write(line.toLatin1() + '\n');
             logFile.flush();
+        });
+    }
+    if (parser.isSet(silentAfter)) {
+        const int limit = parser.value(silentAfter).toInt();
+        // Connected first, so that it acts before the line is answered.
+        QObject::connect(&device, &FanDevice::commandReceived, &device, [&device, limit] {
+            if (device.commands().size() > limit)
+                device.setSilent(true);
         });
     }
     if (!device.start()) {
