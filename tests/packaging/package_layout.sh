@@ -29,6 +29,9 @@ expected=(
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/lib/udev/rules.d/99-norvane-hid.rules
   usr/share/man/man1/tachra2.1.gz
+  usr/bin/tachra2-cli
+  usr/share/man/man1/tachra2-cli.1.gz
+  usr/share/bash-completion/completions/tachra2-cli
 )
 for icon in "${icons[@]}"; do
   expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
@@ -87,8 +90,8 @@ extra="$(comm -23 "$scratch/files" "$scratch/expected")"
 # libraries, headers) has no business in the user package.
 [ -z "$extra" ] || fail "not meant for users, yet packaged: $(echo $extra)"
 
-elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||')"
-[ "$elves" = "usr/bin/tachra2" ] || fail "executables in the package: $(echo $elves)"
+elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||' | sort | tr '\n' ' ')"
+[ "$elves" = "usr/bin/tachra2 usr/bin/tachra2-cli " ] || fail "executables in the package: $elves"
 
 bin="$root/usr/bin/tachra2"
 if [ -f "$bin" ]; then
