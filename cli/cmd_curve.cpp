@@ -32,17 +32,15 @@ int curveGet(const QStringList &arguments)
 {
     CommandLine cl(QStringLiteral("curve get"),
                    TachraCli::tr("Reads the curve and the flags: a .fancfg preset, or JSON with --json."));
-    const QCommandLineOption port = CommandLine::portOption();
+    const QCommandLineOption port = cl.requirePort();
     const QCommandLineOption json = CommandLine::jsonOption();
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     TachraCli::tr("Write to FILE instead of standard output."), QStringLiteral("FILE"));
-    for (const QCommandLineOption &o : {port, json, output})
+    for (const QCommandLineOption &o : {json, output})
         cl.add(o);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    if (!cl.isSet(port))
-        return cl.usageError(TachraCli::tr("%1 needs --port").arg(QStringLiteral("curve get")));
 
     FanLink fan;
     QList<CurvePoint> points;
@@ -95,20 +93,18 @@ int curveSet(const QStringList &arguments)
                    TachraCli::tr("Writes a curve (from a .fancfg preset or the built-in template) and the flags, "
                                  "then reads it back and compares."),
                    QStringLiteral("FILE|--template"));
-    const QCommandLineOption port = CommandLine::portOption();
+    const QCommandLineOption port = cl.requirePort();
     const QCommandLineOption templ(QStringLiteral("template"), TachraCli::tr("Write the built-in template curve."));
     const QCommandLineOption manual(QStringLiteral("manual-override"), TachraCli::tr("Manual Override on or off."),
                                     QStringLiteral("on|off"));
     const QCommandLineOption reverse(QStringLiteral("reverse-polarity"), TachraCli::tr("Reverse Polarity on or off."),
                                      QStringLiteral("on|off"));
     const QCommandLineOption noVerify(QStringLiteral("no-verify"), TachraCli::tr("Do not read the curve back."));
-    for (const QCommandLineOption &o : {port, templ, manual, reverse, noVerify})
+    for (const QCommandLineOption &o : {templ, manual, reverse, noVerify})
         cl.add(o);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 1, &status))
         return status;
-    if (!cl.isSet(port))
-        return cl.usageError(TachraCli::tr("%1 needs --port").arg(QStringLiteral("curve set")));
     if (cl.isSet(templ) == !cl.positionals().isEmpty())
         return cl.usageError(TachraCli::tr("curve set takes either a FILE or --template"));
     bool manualOn = false, reverseOn = false;

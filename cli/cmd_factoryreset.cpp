@@ -11,15 +11,12 @@ int runFactoryReset(const QStringList &arguments)
     CommandLine cl(QStringLiteral("factory-reset"),
                    TachraCli::tr("Restores the fan emulator's factory configuration (firmware 3.2 and later), with "
                                  "the confirmation number from the settings ([Device] FactoryResetCode)."));
-    const QCommandLineOption port = CommandLine::portOption();
+    const QCommandLineOption port = cl.requirePort();
     const QCommandLineOption yes = CommandLine::yesOption();
-    cl.add(port);
     cl.add(yes);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    if (!cl.isSet(port))
-        return cl.usageError(TachraCli::tr("%1 needs --port").arg(QStringLiteral("factory-reset")));
 
     Interrupt::instance();
     FanLink fan;

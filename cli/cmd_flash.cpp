@@ -5,15 +5,13 @@
 #include "commandline.h"
 #include "commands.h"
 #include "confirm.h"
-#include "dfupackage.h"
 #include "dfutarget.h"
 #include "fanlink.h"
 #include "interrupt.h"
-#include "packagetexts.h"
+#include "packageheader.h"
 #include "progress.h"
 #include "usbbootloaders.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -66,17 +64,10 @@ int runFlash(const QStringList &arguments)
 
     // A file that cannot be a package is refused before any device is touched.
     const QString path = cl.positionals().first();
-    const QString name = cli::shown(QFileInfo(path).fileName());
-    qint64 imageBytes = 0;
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return cli::fail(cli::Usage, cli::shown(dfupkg::cannotReadText(path, file.errorString())));
-        const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(file);
-        if (h.error != dfupkg::HeaderError::None)
-            return cli::fail(cli::Usage, dfupkg::headerErrorText(h.error, name));
-        imageBytes = h.imageLength;
-    }
+    dfupkg::FirmwareHeader header;
+    if (!readPackageHeader(path, &header))
+        return cli::Usage;
+    const qint64 imageBytes = header.imageLength;
     Interrupt::instance();
     // Over USB, --port names the fan emulator that is to enter its
     // bootloader first, as the console's Firmware Upgrade does.

@@ -48,20 +48,18 @@ int runMonitor(const QStringList &arguments)
     CommandLine cl(QStringLiteral("monitor"),
                    TachraCli::tr("Polls the fan emulator and prints one line per poll with a time stamp, until "
                                  "Ctrl+C or --count lines. A device that stops answering ends it with an error."));
-    const QCommandLineOption port = CommandLine::portOption();
+    const QCommandLineOption port = cl.requirePort();
     const QCommandLineOption interval(QStringLiteral("interval"),
                                       TachraCli::tr("Seconds between polls (default 2, at least 0.1)."),
                                       QStringLiteral("S"), QStringLiteral("2"));
     const QCommandLineOption count(QStringLiteral("count"), TachraCli::tr("Stop after N lines."), QStringLiteral("N"));
     const QCommandLineOption format(QStringLiteral("format"), TachraCli::tr("text (the default), csv or json."),
                                     QStringLiteral("F"), QStringLiteral("text"));
-    for (const QCommandLineOption &o : {port, interval, count, format})
+    for (const QCommandLineOption &o : {interval, count, format})
         cl.add(o);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    if (!cl.isSet(port))
-        return cl.usageError(TachraCli::tr("%1 needs --port").arg(QStringLiteral("monitor")));
     bool ok = false;
     const double seconds = cl.value(interval).toDouble(&ok);
     if (!ok || seconds < 0.1 || seconds > 86400)

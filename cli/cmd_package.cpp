@@ -2,11 +2,8 @@
 #include "clicore.h"
 #include "commandline.h"
 #include "commands.h"
-#include "dfupackage.h"
-#include "packagetexts.h"
+#include "packageheader.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonObject>
 
 int runPackage(const QStringList &arguments)
@@ -23,13 +20,9 @@ int runPackage(const QStringList &arguments)
         return cl.usageError(TachraCli::tr("package: unknown subcommand %1").arg(cli::shown(cl.positionals().first())));
 
     const QString path = cl.positionals().at(1);
-    const QString name = cli::shown(QFileInfo(path).fileName());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cli::fail(cli::Usage, cli::shown(dfupkg::cannotReadText(path, file.errorString())));
-    const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(file);
-    if (h.error != dfupkg::HeaderError::None)
-        return cli::fail(cli::Usage, dfupkg::headerErrorText(h.error, name));
+    dfupkg::FirmwareHeader h;
+    if (!readPackageHeader(path, &h))
+        return cli::Usage;
 
     const QString board = QStringLiteral("0x%1").arg(h.boardId, 8, 16, QLatin1Char('0'));
     if (cl.isSet(json)) {

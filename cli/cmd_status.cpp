@@ -10,15 +10,12 @@ int runStatus(const QStringList &arguments)
     CommandLine cl(QStringLiteral("status"),
                    TachraCli::tr("Identifies the fan emulator and reads its status once: device text, firmware, "
                                  "temperature, supply voltage, maximum and current rpm."));
-    const QCommandLineOption port = CommandLine::portOption();
+    const QCommandLineOption port = cl.requirePort();
     const QCommandLineOption json = CommandLine::jsonOption();
-    cl.add(port);
     cl.add(json);
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    if (!cl.isSet(port))
-        return cl.usageError(TachraCli::tr("%1 needs --port").arg(QStringLiteral("status")));
 
     FanLink fan;
     if (!fan.open(cl.value(port)) || !fan.poll())

@@ -25,6 +25,10 @@ bool CommandLine::parse(const QStringList &arguments, int minPositionals, int ma
         *status = cli::Success;
         return false;
     }
+    if (m_needsPort && !m_parser.isSet(QStringLiteral("port"))) {
+        *status = usageError(TachraCli::tr("%1 needs --port").arg(m_name));
+        return false;
+    }
     const int n = m_parser.positionalArguments().size();
     if (n < minPositionals) {
         *status = usageError(TachraCli::tr("%1: missing argument").arg(m_name));
@@ -43,6 +47,14 @@ int CommandLine::usageError(const QString &text) const
     cli::err(text);
     cli::err(TachraCli::tr("Try \"tachra2-cli %1 --help\".").arg(m_name));
     return cli::Usage;
+}
+
+QCommandLineOption CommandLine::requirePort()
+{
+    const QCommandLineOption port = portOption();
+    add(port);
+    m_needsPort = true;
+    return port;
 }
 
 QCommandLineOption CommandLine::portOption()

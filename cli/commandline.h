@@ -17,6 +17,8 @@ public:
 
     QCommandLineParser &parser() { return m_parser; }
     void add(const QCommandLineOption &option) { m_parser.addOption(option); }
+    // Adds --port as an option the command cannot do without.
+    QCommandLineOption requirePort();
 
     // False when the command ends here; *status is then its exit status.
     // positionals is how many positional arguments the command takes at
@@ -41,5 +43,6 @@ public:
 private:
     QString m_name;
     QString m_syntax;
+    bool m_needsPort = false;
     QCommandLineParser m_parser;
 };

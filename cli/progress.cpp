@@ -44,6 +44,10 @@ void FlashProgress::update(int percent)
     if (!m_clock.isValid() || percent == 0)
         m_clock.start();
     if (m_terminal) {
+        // The rate moves with every report; the line moves with the percentage.
+        if (percent == m_lastPercent)
+            return;
+        m_lastPercent = percent;
         // Back to the line's start and cleared to its end, so a shorter text
         // leaves nothing of the longer one before it.
         writeErr(QStringLiteral("\r\x1b[K") +

@@ -29,5 +29,6 @@ private:
     bool m_lineOpen = false;
     bool m_eraseShown = false;
     int m_lastStep = -1;
+    int m_lastPercent = -1;
     QElapsedTimer m_clock;
 };

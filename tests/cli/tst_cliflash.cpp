@@ -211,6 +211,62 @@ private slots:
         QCOMPARE(memory.mid(56, 56), big.mid(56, 56));
     }
 
+    // On a terminal (script(1) gives the program one): one line rewritten
+    // with the percentage, the speed and the time left; and the question.
+    void onATerminal_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("erases");
+        QTest::newRow("--yes") << QStringList{"--yes"} << QByteArray() << 0 << 1;
+        QTest::newRow("answered yes") << QStringList() << QByteArray("y\n") << 0 << 1;
+        QTest::newRow("answered no") << QStringList() << QByteArray("n\n") << 1 << 0;
+    }
+    void onATerminal()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(int, erases);
+        QByteArray big(30000, 'b');
+        const QString bigPackage = dir.filePath(QStringLiteral("tty.dfu"));
+        QVERIFY(writeFile(bigPackage, mkdfu::buildFirmwarePackage(big, 0x1234, QStringLiteral("Fan 3.3"))));
+        const QString dump = dumpFolder(QTest::currentDataTag());
+        // The fake goes under the program only: script(1) would leave its
+        // own empty dump on top of the program's.
+        QStringList command{"env", "LD_PRELOAD=" TACHRA2_FAKEUSB_SO, TACHRA2_CLI, "flash", bigPackage};
+        command += options;
+        QProcessEnvironment env = environment("capacity=65536,outputus=200", dump);
+        env.remove(QStringLiteral("LD_PRELOAD"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("script"), {"-qec", command.join(QLatin1Char(' ')), "/dev/null"});
+        QVERIFY(p.waitForStarted());
+        p.write(answer);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(60000));
+        const QString tty = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), status);
+        QCOMPARE(dumped(dump, 0, "state"), state(erases, 0, erases ? "5" : ""));
+        if (options.isEmpty())
+            QVERIFY2(tty.contains(QLatin1String("Update firmware to Fan 3.3? [y/N] ")), qPrintable(tty));
+        if (status != 0) {
+            QVERIFY2(tty.contains(QLatin1String("tachra2-cli: Not confirmed. Nothing has been erased")),
+                     qPrintable(tty));
+            return;
+        }
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("\r\x1b\\[KWriting [1-9]\\d?% — \\d+(\\.\\d)? (B|KiB|MiB)/s, \\d+:\\d\\d left"))
+                     .match(tty)
+                     .hasMatch(),
+                 qPrintable(tty));
+        QVERIFY(tty.contains(QLatin1String("\r\x1b[KWriting 100%\r\n")));
+        // No plain lines on a terminal.
+        QVERIFY(!tty.contains(QLatin1String("\nWriting 10%")));
+        QVERIFY(tty.endsWith(QLatin1String("Firmware has been written\r\nThe new firmware has been launched.\r\n")));
+    }
+
     void eepromErase_data()
     {
         QTest::addColumn<QString>("device");

@@ -72,6 +72,12 @@ private slots:
         QTest::newRow("address out of range")
             << QStringList{"dfu", "list", "--transport", "rs485", "--port", "/dev/null", "--address", "255"} << 2
             << "--address takes a number from 0 to 254";
+        QTest::newRow("status without port") << QStringList{"status"} << 2 << "tachra2-cli: status needs --port\n";
+        QTest::newRow("curve set without curve")
+            << QStringList{"curve", "set", "--port", "/dev/null"} << 2 << "curve set takes either a FILE or --template";
+        QTest::newRow("monitor, bad format")
+            << QStringList{"monitor", "--port", "/dev/null", "--format", "xml"} << 2 << "unknown format xml";
+        QTest::newRow("curve, other verb") << QStringList{"curve", "put"} << 2 << "curve: unknown subcommand put";
         QTest::newRow("dfu, other verb") << QStringList{"dfu", "show"} << 2 << "dfu: unknown subcommand show";
         QTest::newRow("missing package") << QStringList{"package", "info", dir.filePath("none.dfu")} << 2
                                          << "Cannot read from";
