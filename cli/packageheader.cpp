@@ -14,8 +14,15 @@ bool readPackageHeader(const QString &path, dfupkg::FirmwareHeader *header)
         return false;
     }
     *header = dfupkg::parseFirmwareHeader(file);
-    if (header->error == dfupkg::HeaderError::None)
-        return true;
-    cli::err(dfupkg::headerErrorText(header->error, cli::shown(QFileInfo(path).fileName())));
-    return false;
+    const QString name = cli::shown(QFileInfo(path).fileName());
+    if (header->error != dfupkg::HeaderError::None) {
+        cli::err(dfupkg::headerErrorText(header->error, name));
+        return false;
+    }
+    // Flashing no image bytes would erase the firmware for nothing.
+    if (header->imageLength == 0) {
+        cli::err(dfupkg::invalidPackageText(name));
+        return false;
+    }
+    return true;
 }

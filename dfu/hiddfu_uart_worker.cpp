@@ -6,32 +6,6 @@
 #include <QFile>
 #include <QtMath>
 
-namespace {
-
-QString latin1UpToZero(const QByteArray &bytes)
-{
-    const int zero = bytes.indexOf('\0');
-    return QString::fromLatin1(zero >= 0 ? bytes.left(zero) : bytes);
-}
-
-quint32 le32(const QByteArray &b, int at)
-{
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | quint8(b.at(at + i));
-    return v;
-}
-
-QByteArray addressPayload(quint32 a)
-{
-    QByteArray p("\x01\x01", 2);
-    for (int i = 0; i < 4; ++i)
-        p.append(char((a >> (8 * i)) & 0xFF));
-    return p;
-}
-
-} // namespace
-
 hiddfu_uart_worker::hiddfu_uart_worker(QObject *parent) : hiddfu_worker(parent) {}
 
 hiddfu_uart_worker::~hiddfu_uart_worker()
@@ -93,17 +67,10 @@ bool hiddfu_uart_worker::requestReply(uint8_t cmd)
 
 bool hiddfu_uart_worker::get_dfu_status(DFUStatus *st)
 {
-    if (!link || !requestReply(0x03))
+    if (!link || !requestReply(uartproto::Status))
         return false;
     const UARTMessage m = link->get();
-    if (m.addr != link->target() || m.payload.size() != 15)
-        return false;
-    st->flags = quint8(m.payload.at(1));
-    st->status = quint8(m.payload.at(2));
-    st->address = qint32(le32(m.payload, 3));
-    st->capacity = le32(m.payload, 7);
-    st->board_id = le32(m.payload, 11);
-    return true;
+    return m.addr == link->target() && uartproto::decodeStatus(m.payload, st);
 }
 
 bool hiddfu_uart_worker::report_device(const QString &name)
@@ -140,18 +107,18 @@ void hiddfu_uart_worker::setup(QVariantMap params)
                 const UARTMessage m = link->get();
                 if (m.addr == 255 && m.payload.isEmpty())
                     break;
-                if (m.payload.size() == 24)
+                if (uartproto::isWholeIdentify(m.payload))
                     candidates.append(m);
             }
         };
-        link->sendto(255, QByteArray(1, '\x06'));
+        link->sendto(255, uartproto::identifyRequest());
         if (link->waitMessageReady(window))
             drain();
         int remaining = int(window - (QDateTime::currentMSecsSinceEpoch() - t0));
         while (remaining > 0 && link->waitMessageReady(remaining))
             drain();
     } else {
-        link->sendto(uint8_t(address), QByteArray(1, '\x06'));
+        link->sendto(uint8_t(address), uartproto::identifyRequest());
         if (link->pending() || link->waitMessageReady(identifySlotMs())) {
             const UARTMessage m = link->get();
             if (m.addr == address)
@@ -165,7 +132,7 @@ void hiddfu_uart_worker::setup(QVariantMap params)
         return;
     }
     link->setTarget(candidates.first().addr);
-    if (report_device(latin1UpToZero(candidates.first().payload))) {
+    if (report_device(uartproto::decodeIdentify(candidates.first().payload))) {
         emit finished(Setup, true);
     } else {
         dropLink();
@@ -195,145 +162,60 @@ void hiddfu_uart_worker::getinfo()
         fail(Info, ERR_COMM, tr("Cannot get device info - no handle"));
         return;
     }
-    if (!requestReply(0x04)) {
+    if (!requestReply(uartproto::Info)) {
         fail(Info, ERR_COMM, tr("GET INFO error"));
         return;
     }
     const UARTMessage m = link->get();
-    emit info(IDescr, latin1UpToZero(m.payload.mid(1)));
+    emit info(IDescr, uartproto::decodeInfo(m.payload));
     emit finished(Info, true);
 }
 
-bool hiddfu_uart_worker::sendAddress(quint32 address)
+FlashTransport::Style hiddfu_uart_worker::style() const
 {
-    if (link->send(addressPayload(address)))
-        return true;
-    return fail(Flash, ERR_COMM, QStringLiteral("SET_ADDRESS"));
+    Style s;
+    s.blockSize = BlockSize;
+    s.confirm = Confirm::WhenIdle;
+    // The bootloader answers no status while it starts the erase.
+    s.eraseSettleMs = 500;
+    s.eraseErrorCode = ERR_COMM;
+    s.eraseErrorParam = QStringLiteral("cannot erase the old firmware");
+    return s;
 }
 
-bool hiddfu_uart_worker::blockWait(int percent)
+bool hiddfu_uart_worker::erase(quint32)
 {
-    for (;;) {
-        pause(50);
-        DFUStatus st;
-        if (cancelled() || !get_dfu_status(&st))
-            return fail(Flash, ERR_COMM, QStringLiteral("GET_STATUS"));
-        if (st.status != 0)
-            return fail(Flash, ERR_FLASH,
-                        tr("stopped flashing at %1 - internal error %2").arg(percent).arg(dfu_status_text(st.status)));
-        if (!(st.flags & 0x02))
-            return true;
+    if (!waitMediumFree()) {
+        emit error(ERR_COMM, tr("Medium busy"));
+        return false;
     }
+    if (!link->send(uartproto::eraseRequest())) {
+        emit error(ERR_COMM, tr("erase"));
+        return false;
+    }
+    return true;
+}
+
+bool hiddfu_uart_worker::setAddress(quint32 address)
+{
+    return link->send(uartproto::setAddressRequest(address));
+}
+
+FlashTransport::Sent hiddfu_uart_worker::writeBlock(const QByteArray &block, bool)
+{
+    if (link->send(uartproto::writeRequest(block)))
+        return Sent::Ok;
+    emit error(ERR_COMM, tr("data transfer"));
+    return Sent::Failed;
 }
 
 void hiddfu_uart_worker::flash(QString source)
 {
-    if (!link) {
-        fail(Flash, ERR_COMM, tr("No active connection"));
+    QFile file;
+    quint32 length = 0;
+    if (!open_package(link != nullptr, source, &file, &length))
         return;
-    }
-    aborted = false;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(Flash, ERR_COMM, tr("Cannot read from %1: %2").arg(source, file.errorString()));
-        return;
-    }
-    if (!check_package(&file)) {
-        fail(Flash, ERR_COMM, tr("the firmware file is invalid"));
-        return;
-    }
-    if (!check_ready(Flash))
-        return;
-    const qint64 start = file.pos();
-    const qint64 total = file.size() - start;
-
-    if (!waitMediumFree()) {
-        fail(Flash, ERR_COMM, tr("Medium busy"));
-        return;
-    }
-    if (!link->send(QByteArray("\x01\x02", 2))) {
-        fail(Flash, ERR_COMM, tr("erase"));
-        return;
-    }
-    emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
-    pause(500);
-    for (;;) {
-        pause(100);
-        emit progress(-1);
-        DFUStatus st;
-        if (cancelled() || !get_dfu_status(&st)) {
-            fail(Flash, ERR_COMM, QStringLiteral("GET_STATUS"));
-            return;
-        }
-        if (st.status != 0) {
-            fail(Flash, ERR_COMM, QStringLiteral("cannot erase the old firmware"));
-            return;
-        }
-        if (!(st.flags & 0x01))
-            break;
-    }
-
-    emit info(IStatus, tr("Flashing") + QStringLiteral("..."));
-    emit progress(0);
-    qint64 written = 0;
-    auto percent = [&] { return total > 0 ? qRound(double(written) * 100.0 / double(total)) : 0; };
-    auto readFailed = [&] {
-        emit error(ERR_READ, file.errorString());
-        fail(Flash, ERR_COMM, tr("cannot read the firmware file"));
-    };
-    DFUStatus st;
-
-    if (total > BlockSize) {
-        if (!sendAddress(BlockSize))
-            return;
-        if (!wait_status(&st, BlockSize, 1000)) {
-            emit finished(Flash, false);
-            return;
-        }
-        file.seek(start + BlockSize);
-        while (!file.atEnd()) {
-            if (cancelled()) {
-                fail(Flash, ERR_COMM, tr("aborted"));
-                return;
-            }
-            const QByteArray block = file.read(BlockSize);
-            if (block.isEmpty() && file.error() != QFileDevice::NoError) {
-                readFailed();
-                return;
-            }
-            if (block.isEmpty())
-                break;
-            if (!link->send(QByteArray(1, '\x02') + block)) {
-                fail(Flash, ERR_COMM, tr("data transfer"));
-                return;
-            }
-            if (!blockWait(percent()))
-                return;
-            written += block.size();
-            emit progress(percent());
-        }
-    }
-
-    if (!sendAddress(0))
-        return;
-    if (!wait_status(&st, 0, 1000)) {
-        emit finished(Flash, false);
-        return;
-    }
-    file.seek(start);
-    const QByteArray first = file.read(BlockSize);
-    if (first.isEmpty() && file.error() != QFileDevice::NoError) {
-        readFailed();
-        return;
-    }
-    if (!link->send(QByteArray(1, '\x02') + first)) {
-        fail(Flash, ERR_COMM, tr("data transfer"));
-        return;
-    }
-    if (!blockWait(percent()))
-        return;
-    emit progress(100);
-    emit finished(Flash, true);
+    flash_image(*this, &file, file.pos(), length);
 }
 
 void hiddfu_uart_worker::reboot(int kind)
@@ -342,9 +224,7 @@ void hiddfu_uart_worker::reboot(int kind)
         fail(Reboot, ERR_COMM, tr("Cannot reboot - not connected"));
         return;
     }
-    const quint8 k = quint8(kind & 0xFF);
-    const QByteArray payload = k ? QByteArray(1, '\x01') + char(k) : QByteArray(1, '\x01');
-    if (!link->send(payload)) {
+    if (!link->send(uartproto::restartRequest(quint8(kind & 0xFF)))) {
         fail(Reboot, ERR_COMM, tr("Reboot request failure"));
         return;
     }
@@ -359,7 +239,7 @@ void hiddfu_uart_worker::eeprom_erase()
 {
     if (!check_ready(EraseEEPROM))
         return;
-    if (erase_config_storage(EraseEEPROM, 0x10)) {
+    if (erase_config_storage(EraseEEPROM, uartproto::ConfigStorage)) {
         emit info(INotify, tr("Device config storage has been erased"));
         emit finished(EraseEEPROM, true);
     }
@@ -371,21 +251,7 @@ bool hiddfu_uart_worker::erase_config_storage(int cmd, int code)
         return fail(cmd, ERR_COMM, tr("Cannot erase - not connected"));
     if (!waitMediumFree())
         return fail(cmd, ERR_COMM, tr("Medium busy"));
-    QByteArray payload;
-    payload.append(char(cmd));
-    payload.append(char(code));
-    if (!link->send(payload))
+    if (!link->send(uartproto::configEraseRequest(quint8(code))))
         return fail(cmd, ERR_COMM, tr("prepare storage cleanup"));
-    emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
-    for (;;) {
-        pause(100);
-        emit progress(-1);
-        DFUStatus st;
-        if (cancelled() || !get_dfu_status(&st))
-            return fail(cmd, ERR_COMM, QStringLiteral("GET_STATUS"));
-        if (st.status != 0)
-            return fail(cmd, ERR_ERASE, QVariant());
-        if (!(st.flags & 0x01))
-            return true;
-    }
+    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant());
 }

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "hiddfu_worker.h"
+#include "uartbootproto.h"
 
 class UARTCommunicator;
 
 // Firmware worker for bootloaders on a UART/RS485 line: identify by
 // broadcast or address, status and info requests, erase and block-wise
 // image writes (the first block last), configuration erase and restart.
-class hiddfu_uart_worker : public hiddfu_worker
+class hiddfu_uart_worker : public hiddfu_worker, private FlashTransport
 {
     Q_OBJECT
 public:
     explicit hiddfu_uart_worker(QObject *parent = nullptr);
     ~hiddfu_uart_worker() override;
 
-    static constexpr int BlockSize = 248;
+    static constexpr int BlockSize = uartproto::BlockSize;
 
 public slots:
     void setup(QVariantMap params) override;
@@ -34,9 +35,11 @@ protected:
 private:
     void dropLink();
     bool fail(int cmd, int code, const QVariant &param);
-    // Polls until the block just sent is written; false once it has ended the command.
-    bool blockWait(int percent);
-    bool sendAddress(quint32 address);
+    // The line as the flash sequence sees it.
+    Style style() const override;
+    bool erase(quint32 length) override;
+    bool setAddress(quint32 address) override;
+    Sent writeBlock(const QByteArray &block, bool first) override;
     int replyWaitMs() const;
     int identifySlotMs() const;
 

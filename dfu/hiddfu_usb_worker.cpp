@@ -4,7 +4,6 @@
 #include "usbreports.h"
 
 #include <QFile>
-#include <QtEndian>
 
 hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent) : hiddfu_worker(parent) {}
 
@@ -24,10 +23,7 @@ void hiddfu_usb_worker::dropProxy()
 
 bool hiddfu_usb_worker::sendCommand(quint8 code, quint32 argument)
 {
-    char command[5];
-    command[0] = char(code);
-    qToLittleEndian<quint32>(argument, command + 1);
-    return proxy->send(command, 5, 1);
+    return proxy->send(usbreports::command(code, argument), usbreports::CommandReportId);
 }
 
 bool hiddfu_usb_worker::get_dfu_status(DFUStatus *st)
@@ -129,7 +125,7 @@ void hiddfu_usb_worker::eeprom_erase()
 {
     if (!check_ready(EraseEEPROM))
         return;
-    if (!erase_config_storage(EraseEEPROM, 16))
+    if (!erase_config_storage(EraseEEPROM, usbreports::EraseConfig))
         return;
     emit info(INotify, tr("Device config storage has been erased"));
     emit finished(EraseEEPROM, true);
@@ -147,22 +143,5 @@ bool hiddfu_usb_worker::erase_config_storage(int cmd, int code)
         emit finished(cmd, false);
         return false;
     }
-    emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
-    for (;;) {
-        pause(100);
-        emit progress(-1);
-        DFUStatus st;
-        if (cancelled() || !get_dfu_status(&st)) {
-            emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-            emit finished(cmd, false);
-            return false;
-        }
-        if (st.status != 0) {
-            emit error(ERR_ERASE, QVariant());
-            emit finished(cmd, false);
-            return false;
-        }
-        if (!(st.flags & 0x01))
-            return true;
-    }
+    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant());
 }

@@ -33,8 +33,6 @@ protected:
 
 private:
     bool sendCommand(quint8 code, quint32 argument);
-    // The image blocks over output reports, after the erase.
-    void flash_reports(QIODevice *file, qint64 offset, quint32 length);
     void dropProxy();
 
     HIDProxyDesktop *proxy = nullptr;

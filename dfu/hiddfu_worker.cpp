@@ -155,9 +155,10 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
         return fail(dfupkg::wrongBoardText(name));
 
     // A description that runs past the end of the file would leave no image
-    // (or a negative one): the package is broken.
-    if (h.error != dfupkg::HeaderError::None)
-        return fail(dfupkg::headerErrorText(h.error, name));
+    // (or a negative one): the package is broken. So is one without image
+    // bytes, which would erase the firmware for nothing.
+    if (h.error != dfupkg::HeaderError::None || h.imageLength == 0)
+        return fail(dfupkg::invalidPackageText(name));
 
     if (descr)
         *descr = h.description;
@@ -223,30 +224,33 @@ bool hiddfu_worker::check_ready(int cmd)
     return true;
 }
 
-bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+hiddfu_worker::Reach hiddfu_worker::poll_address(DFUStatus *status, int address, int timeout_ms)
 {
     int tries = (timeout_ms + 49) / 50;
-    if (tries > 0) {
+    if (tries <= 0)
+        return Reach::TimedOut;
+    if (cancelled())
+        return Reach::Cancelled;
+    for (;;) {
+        if (!get_dfu_status(status))
+            return Reach::NoStatus;
+        if (status->status != 0)
+            return Reach::DeviceError;
+        if ((status->flags & 0x03) == 0 && status->address == address)
+            return Reach::Reached;
+        pause(50);
+        if (--tries <= 0)
+            return Reach::TimedOut;
         if (cancelled())
-            return false;
-        for (;;) {
-            if (!get_dfu_status(status)) {
-                emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-                return false;
-            }
-            if (status->status != 0)
-                break;
-            if ((status->flags & 0x03) == 0 && status->address == address)
-                return true;
-            pause(50);
-            if (--tries <= 0)
-                break;
-            if (cancelled())
-                return false;
-        }
+            return Reach::Cancelled;
     }
-    emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
-    return false;
+}
+
+bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+{
+    // An abort ends the wait without a word; the caller knows why.
+    const Reach reach = poll_address(status, address, timeout_ms);
+    return reach != Reach::Cancelled && explain(reach);
 }
 
 bool hiddfu_worker::read_data_package(QIODevice *dev, QString *text, QList<PackageEntry> *entries, QString *error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dfupackage.h"
+#include "flashtransport.h"
 
 #include <QList>
 #include <QMetaType>
@@ -32,6 +33,10 @@ int registerDFUStatusType();
 
 // Texts of the bootloader status codes; not translated.
 QString dfu_status_text(int status);
+
+// Percentage of an image of length bytes of which written have been
+// stored, rounded half up.
+int flash_percent(quint64 written, quint32 length);
 
 // Pauses the calling thread for ms milliseconds while its events (queued
 // calls such as abort()) keep being delivered.
@@ -99,6 +104,21 @@ protected:
     bool check_ready(int cmd);
     bool check_package(QFile *file);
     bool wait_status(DFUStatus *status, int address, int timeout_ms);
+    // The start of every flash: the connection, the file, the package
+    // against the device, the device idle. On true, file is open at the
+    // first image byte and length holds the image size; on false the
+    // command has ended.
+    bool open_package(bool connected, const QString &source, QFile *file, quint32 *length);
+    enum class FlashEnd { Ended, HandOver };
+    // The flash sequence: erase, the body from the second block on, then
+    // the first block last, each confirmed by the device, with progress.
+    // Ended: the command has ended. HandOver: nothing is finished yet and
+    // another transport may start again from its erase.
+    FlashEnd flash_image(FlashTransport &transport, QIODevice *file, qint64 offset, quint32 length);
+    // The wait after an erase command (of the firmware or of the
+    // configuration storage) until flags bit 0 clears, with a dot of
+    // progress per poll. False when it has ended cmd.
+    bool erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam);
     // An abort, a cancel or a stop has been asked for.
     bool cancelled() const;
     // pauseWithEvents(), ended early by a cancel or a stop.
@@ -107,6 +127,12 @@ protected:
     bool aborted = false;
 
 private:
+    enum class Reach { Reached, Cancelled, NoStatus, DeviceError, TimedOut };
+    Reach poll_address(DFUStatus *status, int address, int timeout_ms);
+    // Reports why the device did not arrive, if it did not.
+    bool explain(Reach reach);
+    enum class Confirmed { Yes, Ended, HandOver };
+    Confirmed confirm_block(const FlashTransport::Style &style, DFUStatus *st, int address, int percent, bool last);
     void wake();
 
     std::atomic<bool> m_stop{false};

@@ -15,6 +15,11 @@ QString headerErrorText(HeaderError error, const QString &name)
     case HeaderError::DescriptionRange:
         break;
     }
+    return invalidPackageText(name);
+}
+
+QString invalidPackageText(const QString &name)
+{
     return QCoreApplication::translate("hiddfu_worker", "Firmware package %1 is invalid").arg(name);
 }
 

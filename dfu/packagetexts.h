@@ -10,6 +10,8 @@ namespace dfupkg {
 
 // Empty for HeaderError::None.
 QString headerErrorText(HeaderError error, const QString &name);
+// A package whose layout is broken or that holds no image.
+QString invalidPackageText(const QString &name);
 QString wrongBoardText(const QString &name);
 QString cannotReadText(const QString &path, const QString &reason);
 

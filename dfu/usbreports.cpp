@@ -26,6 +26,14 @@ bool decodeStatus(const QByteArray &report, DFUStatus *status)
     return true;
 }
 
+QByteArray command(quint8 code, quint32 argument)
+{
+    QByteArray c(5, '\0');
+    c[0] = char(code);
+    qToLittleEndian<quint32>(argument, c.data() + 1);
+    return c;
+}
+
 QString decodeInfo(const QByteArray &report)
 {
     const QByteArray text = report.left(InfoReportSize);

@@ -101,13 +101,12 @@ void HIDProxy::request(const QByteArray &data, int reportId)
     }
     if (data.isEmpty())
         return;
-    QByteArray framed;
+    int id = -2;
     if (reportId >= 0)
-        framed.append(char(reportId & 0xFF));
+        id = reportId;
     else if (reportId == -1 && reportID >= 0)
-        framed.append(char(reportID & 0xFF));
-    framed.append(data);
-    pending.append(framed);
+        id = reportID;
+    pending.append(qMakePair(id, data));
 }
 
 void HIDProxy::handleInput(int n)
@@ -122,8 +121,10 @@ void HIDProxy::handleInput(int n)
         close();
         emit disconnected();
     }
-    if (!replyTimer.isActive() && !pending.isEmpty())
-        send(pending.takeFirst(), -2);
+    if (!replyTimer.isActive() && !pending.isEmpty()) {
+        const QPair<int, QByteArray> next = pending.takeFirst();
+        send(next.second, next.first);
+    }
 }
 
 void HIDProxy::timerEvent(QTimerEvent *)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -109,7 +110,10 @@ protected:
     QTimer replyTimer;
     int pollInterval = -1;
     int pollTimerId = -1;
-    QList<QByteArray> pending;
+    // Reports waiting for the reply to the one before: the report ID each
+    // is to go out with (resolved when it was queued; -2 = none) and its
+    // payload.
+    QList<QPair<int, QByteArray>> pending;
 
 protected slots:
     void nack();

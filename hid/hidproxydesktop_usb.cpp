@@ -1,9 +1,7 @@
 // The libusb side of HIDProxyDesktop: finding the USB device behind the open
 // HID device, its descriptors, and the bulk endpoints.
 #include "hidproxydesktop.h"
-
-#include <QTextCodec>
-#include <QtDebug>
+#include "usbstrings.h"
 
 #include <algorithm>
 
@@ -17,34 +15,7 @@ bool HIDProxyDesktop::getDescriptorString(libusb_device_handle *handle, int inde
                                 quint16((LIBUSB_DT_STRING << 8) + (index & 0xFF)), 0, buffer, sizeof(buffer), 1000);
     if (got < 0)
         return false;
-    const int len = std::min(int(buffer[0]), got);
-    text->clear();
-    if (len < 4)
-        return true;
-    if (buffer[3] != 0) {
-        // Some devices answer with 8-bit text; a UTF-16 character of the
-        // Latin range always has a zero high byte.
-        *text = QString::fromLatin1(reinterpret_cast<const char *>(buffer) + 2, len - 2);
-        return true;
-    }
-    if (buffer[1] != LIBUSB_DT_STRING) {
-        qCritical("getDescriptorString: invalid return type");
-        return false;
-    }
-    if (QTextCodec *codec = QTextCodec::codecForName("UTF-16LE")) {
-        *text = codec->toUnicode(reinterpret_cast<const char *>(buffer) + 2, len - 2);
-        return true;
-    }
-    qCritical("Cannot get codec for UTF-16LE - using lossy conversion");
-    for (int i = 0; i < len / 2 - 1; ++i) {
-        const unsigned char low = buffer[2 + 2 * i];
-        const unsigned char high = buffer[3 + 2 * i];
-        const QChar c = high == 0 ? QChar(low) : QChar('?');
-        if (c.isNull())
-            break;
-        text->append(c);
-    }
-    return true;
+    return usbstrings::decode(QByteArray(reinterpret_cast<const char *>(buffer), got), text);
 }
 
 bool HIDProxyDesktop::openUsbDevice()

@@ -74,6 +74,7 @@ struct FakeUsbDeviceConfig
     int refuseBulkChunk = -1; // non-empty bulk OUT transfer refused, counted from the last erase
     qint64 failAt = -1;       // image offset whose write fails with failStatus
     quint8 failStatus = 7;
+    quint8 eraseStatus = 0;     // non-zero: every erase of the image ends with this status
     qint64 stallAtAddress = -1; // after a set-address to this offset, every data write stays busy (a hung device)
     bool unplugged = false;     // not listed; every access through an open handle fails
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)

@@ -61,7 +61,7 @@ void erase(Device &d, quint32 length)
     const quint32 end = std::min(d.config.capacity, (length + page - 1) / page * page);
     std::fill(s.image.begin(), s.image.begin() + int(end), char(0xFF));
     d.imageLength = length;
-    s.status = 0;
+    s.status = d.config.eraseStatus;
     d.eraseReads = d.config.eraseBusyReads;
 }
 

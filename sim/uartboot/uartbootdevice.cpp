@@ -121,7 +121,7 @@ void UartBootDevice::handle(const QByteArray &payload, bool broadcast)
         m_status = a >= m_config.capacity ? InvalidAddress : 0;
     } else if (cmd == 0x01 && payload.size() == 2 && quint8(payload.at(1)) == 0x02) {
         ++m_erases;
-        m_status = 0;
+        m_status = m_config.eraseError;
         m_image.fill(char(0xFF));
         busyFor(0x01, m_config.eraseMs);
     } else if (cmd == 0x01) {

@@ -26,6 +26,7 @@ struct UartBootConfig
     qint64 dropAt = -1;          // a write covering this offset makes the device vanish
     qint64 stallAt = -1;         // a write covering this offset stays in progress for good (a hung device)
     quint8 configEraseError = 0; // status code of a failing configuration erase
+    quint8 eraseError = 0;       // status code of a failing erase of the image
 };
 
 // One bootloader on the simulated bus: an image buffer that is really

@@ -132,6 +132,9 @@ private slots:
         QTest::newRow("description past the end")
             << mkdfu::buildFirmwarePackage(QByteArray(10, 'x'), overrun) << QStringList() << 2 << ""
             << "tachra2-cli: Firmware package p.dfu is invalid\n";
+        QTest::newRow("no image") << mkdfu::buildFirmwarePackage(QByteArray(), 0x1234, QStringLiteral("Empty"))
+                                  << QStringList() << 2 << ""
+                                  << "tachra2-cli: Firmware package p.dfu is invalid\n";
         QTest::newRow("too short") << QByteArray(8, '\0') << QStringList{"--json"} << 2 << ""
                                    << "tachra2-cli: Firmware package p.dfu is invalid\n";
     }

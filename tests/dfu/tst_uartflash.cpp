@@ -96,16 +96,6 @@ void tst_UartFlash::flashFailures_data()
         << 600 << qint64(10) << qint64(-1) << 0x1234u
         << QStringList{"stopped flashing at 59 - internal error crc error"} << 1;
     QTest::newRow("device drops off") << 600 << qint64(-1) << qint64(300) << 0x1234u << QStringList{"GET_STATUS"} << 1;
-    QTest::newRow("too big: nothing erased")
-        << 4097 << qint64(-1) << qint64(-1) << 0x1234u
-        << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
-                       "the firmware file is invalid"}
-        << 0;
-    QTest::newRow("other board: nothing erased")
-        << 100 << qint64(-1) << qint64(-1) << 0x4321u
-        << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
-                       "the firmware file is invalid"}
-        << 0;
 }
 
 void tst_UartFlash::flashFailures()

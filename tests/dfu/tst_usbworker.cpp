@@ -310,47 +310,6 @@ private slots:
         QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, false}}));
         QCOMPARE(fakeusb::state(0).configErases, commands);
     }
-
-    void flashPreconditions_data()
-    {
-        QTest::addColumn<bool>("connect");
-        QTest::addColumn<QString>("file"); // "missing", "board" or "big"
-        QTest::addColumn<QStringList>("errors");
-        QTest::newRow("not connected") << false << "good" << QStringList{"No active connection"};
-        QTest::newRow("missing file") << true << "missing"
-                                      << QStringList{"Cannot read from %1: No such file or directory"};
-        QTest::newRow("other board")
-            << true << "board"
-            << QStringList{"Incompatible hardware detected.\nfw.dfu firmware package is designed for a different board",
-                           "the firmware file is invalid"};
-        QTest::newRow("device busy") << true << "busy" << QStringList{"The device is busy. Please try again later."};
-        QTest::newRow("too big")
-            << true << "big"
-            << QStringList{"The firmaware fw.dfu is 1 bytes bigger than the maximum amount of space available.",
-                           "the firmware file is invalid"};
-    }
-
-    void flashPreconditions()
-    {
-        QFETCH(bool, connect);
-        QFETCH(QString, file);
-        QFETCH(QStringList, errors);
-        FakeUsbDeviceConfig c;
-        c.capacity = 4096;
-        c.extraFlags = file == "busy" ? 0x10 : 0; // refuses new commands, yet idle
-        fakeusb::addDevice(c);
-        hiddfu_usb_worker w;
-        WorkerLog log(&w);
-        if (connect)
-            QVERIFY(connectTo(w, log));
-        QString path = dir.filePath("missing.dfu");
-        if (file != "missing")
-            path = writePackage(dir, testImage(file == "big" ? 4097 : 100), file == "board" ? 0x4321 : 0x1234);
-        w.flash(path);
-        QCOMPARE(log.errorTexts(), errors.replaceInStrings("%1", path));
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Flash, false}}));
-        QVERIFY(fakeusb::outputReports(0).isEmpty()); // nothing erased or written
-    }
 };
 
 TACHRA2_TEST_MAIN(TestUsbWorker)

@@ -147,11 +147,12 @@ private slots:
     {
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("refused");
-        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("code"); // -1: a notice for the log, no error
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("bulkTransfers");
-        QTest::newRow("first chunk") << 1300 << 0 << int(hiddfu_worker::ERR_COMM) << Fallback << 1;
-        QTest::newRow("only chunk") << 300 << 0 << int(hiddfu_worker::ERR_COMM) << Fallback << 1;
+        // The flash goes on: the fall-back is news for the log, not a failure.
+        QTest::newRow("first chunk") << 1300 << 0 << -1 << Fallback << 1;
+        QTest::newRow("only chunk") << 300 << 0 << -1 << Fallback << 1;
         // 512, ZLP, then the refused one
         QTest::newRow("later chunk") << 1300 << 1 << int(hiddfu_worker::ERR_COMM_NONF) << "data bulk transfer" << 3;
         // body 512 + ZLP, body 276, then the first block refused
@@ -174,8 +175,13 @@ private slots:
         QVERIFY(connectTo(w, log));
         const QByteArray image = testImage(size);
         w.flash(writePackage(dir, image));
-        QCOMPARE(log.errorCodes(), QList<int>{code});
-        QCOMPARE(log.errorTexts(), QStringList{message});
+        if (code < 0) {
+            QVERIFY(log.errors.isEmpty());
+            QVERIFY(log.infos.contains(qMakePair(int(hiddfu_worker::INotify), QVariant(message))));
+        } else {
+            QCOMPARE(log.errorCodes(), QList<int>{code});
+            QCOMPARE(log.errorTexts(), QStringList{message});
+        }
         QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
         QCOMPARE(fakeusb::bulkWrites(0).size(), bulkTransfers);
         // The report path started over with its own erase and wrote it all.
@@ -224,11 +230,13 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // A crc error while storing image offset 1100 (report block 1064..1119,
         // after 1008 body bytes; bulk chunk 1024..1535, after 512).
-        QTest::newRow("report path") << false << QList<int>{hiddfu_worker::ERR_COMM, hiddfu_worker::ERR_FLASH}
-                                     << QStringList{"SET_ADDRESS", "stopped flashing at 63 - internal error crc error"};
+        // One failure, one error; the fast path's failure before the report
+        // path takes over is only a log line.
+        QTest::newRow("report path") << false << QList<int>{hiddfu_worker::ERR_FLASH}
+                                     << QStringList{"stopped flashing at 63 - internal error crc error"};
         QTest::newRow("fast path, then the report path")
-            << true << QList<int>{hiddfu_worker::ERR_FLASH, hiddfu_worker::ERR_COMM, hiddfu_worker::ERR_FLASH}
-            << QStringList{"stopped flashing at 32 - internal error crc error", "SET_ADDRESS",
+            << true << QList<int>{hiddfu_worker::ERR_COMM_NONF, hiddfu_worker::ERR_FLASH}
+            << QStringList{"stopped flashing at 32 - internal error crc error",
                            "stopped flashing at 63 - internal error crc error"};
     }
 

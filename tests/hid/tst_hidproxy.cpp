@@ -141,10 +141,13 @@ private slots:
         HIDProxyDesktop proxy;
         proxy.setReplyTimeout(100);
         QVERIFY(proxy.setDevice(name));
-        proxy.request(QByteArray("\xA1", 1), 3);
+        // Whole payloads, so that a report cut short loses its last byte.
+        const QByteArray direct = QByteArray(62, 'A') + 'Z';
+        const QByteArray queued = QByteArray(62, 'B') + 'Z';
+        proxy.request(direct, 3);
         QCOMPARE(fakeusb::outputReports(0).size(), 1);
-        QCOMPARE(lastReport().left(2), QByteArray("\x03\xA1", 2));
-        proxy.request(QByteArray("\xB2", 1), 3);
+        QCOMPARE(lastReport(), "\x03" + direct);
+        proxy.request(queued, 3);
         proxy.request(QByteArray(), 3); // dropped while a reply is awaited
         QCOMPARE(proxy.pendingCount(), 1);
         QCOMPARE(fakeusb::outputReports(0).size(), 1);
@@ -154,8 +157,9 @@ private slots:
         proxy.setPollInterval(5);
         QVERIFY(in.wait(2000));
         QCOMPARE(fakeusb::outputReports(0).size(), 2);
-        // Framed when queued, so the report ID appears exactly once.
-        QCOMPARE(lastReport().left(3), QByteArray("\x03\xB2\x00", 3));
+        // The queued report goes out as the direct one did: its report ID
+        // once, then every payload byte.
+        QCOMPARE(lastReport(), "\x03" + queued);
         QCOMPARE(proxy.pendingCount(), 0);
         QVERIFY(proxy.awaitingReply());
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <QtGlobal>
+
+// What the flash sequence (hiddfu_worker::flash_image) needs of a device
+// path: erase, set the write offset, write one block. Status reads go
+// through the worker's get_dfu_status(). A transport reports its own send
+// failures (their texts are its own) and returns false; the sequence ends
+// the command.
+class FlashTransport
+{
+public:
+    enum class Sent { Ok, Failed, HandOver };
+    // How the device shows that a block is stored: by arriving at the next
+    // offset, or by clearing the write bit (flags bit 1).
+    enum class Confirm { AtNextAddress, WhenIdle };
+
+    // The transport's way through the steps that are alike in outline only.
+    struct Style
+    {
+        int blockSize = 0;
+        Confirm confirm = Confirm::WhenIdle;
+        // A pause after the erase command before its first status poll.
+        int eraseSettleMs = 0;
+        // An abort seen in the erase wait is "aborted" (else "GET_STATUS").
+        bool abortedDuringErase = false;
+        // The error a failing erase gives.
+        int eraseErrorCode = 0;
+        QVariant eraseErrorParam;
+        // A read error of the file is followed by "cannot read the firmware file".
+        bool explainReadError = true;
+        // One more wait for the device to be idle before the first block.
+        bool waitBeforeFirstBlock = false;
+        // A device error while the body is written hands the flash over to
+        // another transport instead of ending it.
+        bool handOverOnDeviceError = false;
+    };
+
+    virtual ~FlashTransport() = default;
+    virtual Style style() const = 0;
+    virtual bool erase(quint32 length) = 0;
+    virtual bool setAddress(quint32 address) = 0;
+    // first: nothing has been stored by this transport yet.
+    virtual Sent writeBlock(const QByteArray &block, bool first) = 0;
+};

@@ -1,0 +1,47 @@
+#include "usbstrings.h"
+
+#include <QTextCodec>
+#include <QtDebug>
+
+#include <algorithm>
+
+namespace usbstrings {
+
+namespace {
+constexpr quint8 StringDescriptorType = 0x03;
+}
+
+bool decode(const QByteArray &reply, QString *text)
+{
+    const auto *buffer = reinterpret_cast<const unsigned char *>(reply.constData());
+    const int len = reply.isEmpty() ? 0 : std::min(int(buffer[0]), reply.size());
+    text->clear();
+    if (len < 4)
+        return true;
+    if (buffer[3] != 0) {
+        // Some devices answer with 8-bit text; a UTF-16 character of the
+        // Latin range always has a zero high byte.
+        *text = QString::fromLatin1(reinterpret_cast<const char *>(buffer) + 2, len - 2);
+        return true;
+    }
+    if (buffer[1] != StringDescriptorType) {
+        qCritical("getDescriptorString: invalid return type");
+        return false;
+    }
+    if (QTextCodec *codec = QTextCodec::codecForName("UTF-16LE")) {
+        *text = codec->toUnicode(reinterpret_cast<const char *>(buffer) + 2, len - 2);
+        return true;
+    }
+    qCritical("Cannot get codec for UTF-16LE - using lossy conversion");
+    for (int i = 0; i < len / 2 - 1; ++i) {
+        const unsigned char low = buffer[2 + 2 * i];
+        const unsigned char high = buffer[3 + 2 * i];
+        const QChar c = high == 0 ? QChar(low) : QChar('?');
+        if (c.isNull())
+            break;
+        text->append(c);
+    }
+    return true;
+}
+
+} // namespace usbstrings
