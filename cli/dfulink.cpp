@@ -22,9 +22,19 @@ DfuLink::DfuLink(const Target &target, QObject *parent) : QObject(parent), m_tar
     connect(m_runner, &hiddfu_runner::deviceDescription, this, [this](const QString &t) { m_description = t; });
     connect(m_runner, &hiddfu_runner::packageDescription, this, [this](const QString &t) { m_packageDescription = t; });
     // The first stage a flash announces is its erase.
-    connect(m_runner, &hiddfu_runner::stageChanged, this, [this] {
-        if (m_progress)
-            m_eraseStarted = true;
+    connect(m_runner, &hiddfu_runner::stageChanged, this, [this](const QString &text) {
+        if (!m_progress)
+            return;
+        m_eraseStarted = true;
+        m_progress->stage(text);
+    });
+    // Notices of a flash (the fast path given up for the reports) are worth
+    // a line; the others repeat what the command says itself.
+    connect(m_runner, &hiddfu_runner::notice, this, [this](const QString &text) {
+        if (!m_progress)
+            return;
+        m_progress->finish();
+        cli::err(cli::shown(text));
     });
     connect(m_runner, &hiddfu_runner::failed, this, &DfuLink::onFailed);
     connect(m_runner, &hiddfu_runner::progress, this, &DfuLink::onProgress);
@@ -155,7 +165,6 @@ void DfuLink::onProgress(int value)
     if (!m_progress)
         return;
     if (value < 0) {
-        m_eraseStarted = true;
         m_progress->erasing();
         return;
     }

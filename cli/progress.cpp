@@ -30,17 +30,29 @@ QString FlashProgress::lineText(int percent, qint64 imageBytes, qint64 elapsedMs
     return text.replace(QLatin1String("%p"), QString::number(percent));
 }
 
+void FlashProgress::stage(const QString &text)
+{
+    finish();
+    writeErr(cli::shown(text));
+    if (m_terminal)
+        m_stageOpen = true;
+    else
+        writeErr(QStringLiteral("\n"));
+}
+
 void FlashProgress::erasing()
 {
-    if (m_eraseShown)
-        return;
-    m_eraseShown = true;
-    writeErr(TachraCli::tr("Erasing the old firmware") + QLatin1Char('\n'));
+    if (m_stageOpen)
+        writeErr(QStringLiteral("."));
 }
 
 void FlashProgress::update(int percent)
 {
     percent = qBound(0, percent, 100);
+    if (m_stageOpen) {
+        writeErr(QStringLiteral("\n"));
+        m_stageOpen = false;
+    }
     if (!m_clock.isValid() || percent == 0)
         m_clock.start();
     if (m_terminal) {
@@ -64,7 +76,8 @@ void FlashProgress::update(int percent)
 
 void FlashProgress::finish()
 {
-    if (m_lineOpen)
+    if (m_lineOpen || m_stageOpen)
         writeErr(QStringLiteral("\n"));
     m_lineOpen = false;
+    m_stageOpen = false;
 }

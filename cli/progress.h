@@ -11,7 +11,10 @@ class FlashProgress
 public:
     FlashProgress(qint64 imageBytes, bool terminal);
 
-    // One tick of the erase (the worker reports no percentage for it).
+    // A stage of the flash in the worker's words ("Erasing...").
+    void stage(const QString &text);
+    // One tick of the erase (the worker reports no percentage for it): a
+    // dot after the stage on a terminal, as the updater's log shows it.
     void erasing();
     void update(int percent);
     // Ends the updating line, if one is shown.
@@ -27,7 +30,7 @@ private:
     qint64 m_bytes;
     bool m_terminal;
     bool m_lineOpen = false;
-    bool m_eraseShown = false;
+    bool m_stageOpen = false; // a stage text waits for its dots
     int m_lastStep = -1;
     int m_lastPercent = -1;
     QElapsedTimer m_clock;

@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(dumped(dump, 0, "state"), state(1, 0, reboots));
         // Not a terminal: plain lines, at most one per 10 %, in order.
         QStringList lines = r.err.split(QLatin1Char('\n'));
-        QCOMPARE(lines.takeFirst(), QStringLiteral("Erasing the old firmware"));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Erasing..."));
+        QCOMPARE(lines.takeFirst(), QStringLiteral("Flashing..."));
         QCOMPARE(lines.takeLast(), QString());
         QVERIFY2(lines.size() >= 3, qPrintable(r.err));
         int last = -10;
