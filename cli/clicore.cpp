@@ -31,6 +31,11 @@ void err(const QString &line)
     write(stderr, QStringLiteral("tachra2-cli: ") + line + QLatin1Char('\n'));
 }
 
+void note(const QString &line)
+{
+    write(stderr, line + QLatin1Char('\n'));
+}
+
 int fail(int status, const QString &what)
 {
     err(what);

@@ -24,6 +24,8 @@ enum Exit {
 void out(const QString &line);
 // One line on standard error, after the program's name.
 void err(const QString &line);
+// One line on standard error as it is, for what is under way.
+void note(const QString &line);
 // Reports what failed on standard error and hands back the status to exit with.
 int fail(int status, const QString &what);
 // One JSON document on one line of standard output.

@@ -94,6 +94,10 @@ bool DfuLink::connectDevice()
             return true;
         if (m_interrupted)
             return false;
+        // A bootloader that is still starting (after the fan emulator's
+        // hand-over) takes a few attempts; say why nothing happens meanwhile.
+        if (attempt == 0)
+            cli::note(QCoreApplication::translate("HIDDfu", "Search DFU Devices") + QStringLiteral("..."));
     }
     return false;
 }

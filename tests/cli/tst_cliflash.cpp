@@ -5,6 +5,8 @@
 #include "mkdfu.h"
 #include "testmain.h"
 
+#include <memory>
+
 using namespace clitest;
 
 class TestCliFlash : public QObject
@@ -136,7 +138,7 @@ private slots:
     {
         const Run r = run({"flash", package, "--yes"}, environment(QString()));
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.err, QStringLiteral("tachra2-cli: No DFU capable USB device available\n"));
+        QCOMPARE(r.err, QStringLiteral("Search DFU Devices...\ntachra2-cli: No DFU capable USB device available\n"));
         QCOMPARE(r.out, QString());
     }
 
@@ -182,34 +184,79 @@ private slots:
     }
 
     // Ctrl+C in the middle of the write: the worker stops at its next
-    // block, the first block is still unwritten and the state is told.
-    void interruptedMidFlash()
+    // block, the first block is still unwritten and the state is told; during
+    // the search nothing is erased at all.
+    void interrupted_data()
     {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("waitFor");
+        QTest::addColumn<int>("erases");
+        QTest::addColumn<int>("block");
+        QTest::newRow("usb, writing") << "usb"
+                                      << "capacity=65536,outputus=3000"
+                                      << "Writing 20%" << 1 << 56;
+        QTest::newRow("rs485, writing") << "rs485"
+                                        << "--write-ms=25"
+                                        << "Writing 20%" << 1 << 248;
+        QTest::newRow("usb, searching") << "usb"
+                                        << ""
+                                        << "Search DFU Devices" << 0 << 0;
+    }
+    void interrupted()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, device);
+        QFETCH(QString, waitFor);
+        QFETCH(int, erases);
+        QFETCH(int, block);
         QByteArray big;
         for (int i = 0; i < 40000; ++i)
             big += char(i % 251);
         const QString bigPackage = dir.filePath(QStringLiteral("big.dfu"));
         QVERIFY(writeFile(bigPackage, mkdfu::buildFirmwarePackage(big, 0x1234, QStringLiteral("Big"))));
-        const QString dump = dumpFolder("interrupted");
+        const QString dump = dumpFolder(QTest::currentDataTag());
+        const QString lineMemory = dump + QStringLiteral("/line");
+        std::unique_ptr<Simulator> line;
+        QStringList args{"flash", bigPackage, "--yes"};
+        QProcessEnvironment env = environment(transport == "usb" ? device : QString(), dump);
+        if (transport == "rs485") {
+            line.reset(
+                new Simulator({"uart-boot", "--address", "16", "--capacity", "65536", device, "--dump", lineMemory}));
+            args << "--transport"
+                 << "rs485"
+                 << "--port" << line->path() << "--address"
+                 << "16";
+            env.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), line->path());
+        }
         QProcess p;
-        start(p, {"flash", bigPackage, "--yes"}, environment("capacity=65536,outputus=3000", dump));
+        start(p, args, env);
         QString seen;
-        QVERIFY2(waitForError(p, QRegularExpression(QStringLiteral("Writing 20%")), &seen), qPrintable(seen));
+        QVERIFY2(waitForError(p, QRegularExpression(waitFor), &seen), qPrintable(seen));
         ::kill(pid_t(p.processId()), SIGINT);
         Run r = finish(p);
         r.err.prepend(seen);
         QCOMPARE(r.status, 1);
+        QVERIFY(!r.err.contains(QLatin1String("Writing 100%")));
+        QVERIFY(!r.out.contains(QLatin1String("written")));
+        if (erases == 0) {
+            QVERIFY2(r.err.endsWith(QStringLiteral("tachra2-cli: Interrupted while searching for the bootloader.\n")),
+                     qPrintable(r.err));
+            return;
+        }
         QVERIFY2(r.err.endsWith(QStringLiteral("tachra2-cli: Interrupted. The old firmware has been erased and the "
                                                "new one is incomplete: the device stays in its bootloader; flash it "
                                                "again.\n")),
                  qPrintable(r.err));
-        QVERIFY(!r.err.contains(QLatin1String("Writing 100%")));
-        QVERIFY(!r.out.contains(QLatin1String("written")));
-        QCOMPARE(dumped(dump, 0, "state"), state(1, 0, ""));
-        const QByteArray memory = dumped(dump, 0, "image");
-        QCOMPARE(memory.left(56), QByteArray(56, char(0xFF)));
-        QCOMPARE(memory.mid(big.size() - 56, 56), QByteArray(56, char(0xFF)));
-        QCOMPARE(memory.mid(56, 56), big.mid(56, 56));
+        const QByteArray memory = line ? readFile(lineMemory) : dumped(dump, 0, "image");
+        if (line)
+            QCOMPARE(readFile(lineMemory + QStringLiteral(".state")),
+                     QByteArray("erases 1\nconfigerases 0\nrestart -1\n"));
+        else
+            QCOMPARE(dumped(dump, 0, "state"), state(1, 0, ""));
+        QCOMPARE(memory.left(block), QByteArray(block, char(0xFF)));
+        QCOMPARE(memory.mid(big.size() - block, block), QByteArray(block, char(0xFF)));
+        QCOMPARE(memory.mid(block, block), big.mid(block, block));
     }
 
     // On a terminal (script(1) gives the program one): one line rewritten
