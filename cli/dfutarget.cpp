@@ -67,13 +67,15 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
     return true;
 }
 
-int noBootloaderFound(const DfuLink::Target &target)
+int noBootloaderFound(const DfuLink::Target &target, const QString &lineError)
 {
     if (Interrupt::instance()->happened())
         return cli::fail(cli::Failed, TachraCli::tr("Interrupted while searching for the bootloader."));
     QString text = QCoreApplication::translate("HIDDfu", "No DFU capable USB device available");
     if (target.mode == hiddfu_runner::UART) {
-        text = TachraCli::tr("No bootloader answers on %1").arg(cli::shown(target.port));
+        // A line that does not even open says so; one that opens is silent.
+        text =
+            lineError.isEmpty() ? TachraCli::tr("No bootloader answers on %1").arg(cli::shown(target.port)) : lineError;
         if (portaccess::closedToUser(target.port))
             text += QLatin1Char('\n') + portaccess::permissionAdvice(cli::shown(target.port));
     } else {
@@ -87,7 +89,7 @@ int noBootloaderFound(const DfuLink::Target &target)
 bool openBootloader(DfuLink &link, int *status)
 {
     if (!link.connectDevice()) {
-        *status = noBootloaderFound(link.target());
+        *status = noBootloaderFound(link.target(), link.firstError(QString()));
         return false;
     }
     DFUStatus st;

@@ -25,9 +25,10 @@ private:
     QCommandLineOption m_baud;
 };
 
-// "No DFU capable USB device available" (or the RS485 line's failure) with
-// the permission fix where one applies; hands back the failure status.
-int noBootloaderFound(const DfuLink::Target &target);
+// "No DFU capable USB device available" (or the RS485 line's failure,
+// lineError when the line itself failed) with the permission fix where one
+// applies; hands back the failure status.
+int noBootloaderFound(const DfuLink::Target &target, const QString &lineError = QString());
 
 // Connects to the bootloader target names and reads its status; on failure
 // the reason has been printed and *status holds the exit status.

@@ -339,6 +339,43 @@ private slots:
         QCOMPARE(dumped(dump, 0, "state"), state(0, erases, ""));
     }
 
+    void rs485ListAndErase()
+    {
+        const QString memoryFile = dir.filePath(QStringLiteral("uart-erase"));
+        Simulator sim(
+            {"uart-boot", "--address", "32", "--name", "NV-FAN-EMU", "--descr", "Line boot S", "--dump", memoryFile});
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), sim.path());
+        const QStringList line{"--transport", "rs485", "--port", sim.path(), "--address", "32"};
+        const Run list = run(QStringList{"dfu", "list", "--json"} + line, env);
+        QCOMPARE(list.status, 0);
+        QCOMPARE(list.out, QStringLiteral("[{\"address\":\"0x20\",\"description\":\"Line boot S\",\"name\":"
+                                          "\"NV-FAN-EMU\",\"port\":\"%1\"}]\n")
+                               .arg(sim.path()));
+        const Run erase = run(QStringList{"eeprom-erase", "--yes"} + line, env);
+        QCOMPARE(erase.status, 0);
+        QCOMPARE(erase.out, QStringLiteral("The device configuration storage has been erased.\n"));
+        QCOMPARE(readFile(memoryFile + QStringLiteral(".state")), QByteArray("erases 0\nconfigerases 1\nrestart -1\n"));
+        // Nobody at that address.
+        const Run none =
+            run({"dfu", "list", "--json", "--transport", "rs485", "--port", sim.path(), "--address", "33"}, env);
+        QCOMPARE(none.status, 1);
+        QCOMPARE(none.out, QStringLiteral("[]\n"));
+        QVERIFY2(none.err.endsWith(QStringLiteral("tachra2-cli: No bootloader answers on %1\n").arg(sim.path())),
+                 qPrintable(none.err));
+    }
+
+    void rs485MissingLine()
+    {
+        const QString nowhere = dir.filePath(QStringLiteral("ttyNone"));
+        const Run r = run({"flash", package, "--yes", "--transport", "rs485", "--port", nowhere, "--address", "16"});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(
+            r.err.endsWith(QStringLiteral("tachra2-cli: Communication error: Cannot connect to %1\n").arg(nowhere)),
+            qPrintable(r.err));
+        QCOMPARE(r.out, QString());
+    }
+
     void rs485_data()
     {
         QTest::addColumn<QStringList>("simOptions");
