@@ -282,6 +282,20 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("A"));
     }
 
+    // A device that stops answering half-way: the write is reported incomplete.
+    void curveWriteCutOff()
+    {
+        Fan fan(nextLog(), {"--silent-after", "4"});
+        const Run r = run({"curve", "set", "--port", fan.port(), "--template", "--manual-override", "off",
+                           "--reverse-polarity", "off"},
+                          env(fan));
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("tachra2-cli: The curve write is incomplete: The device is not responding\n"));
+        QCOMPARE(r.out, QString());
+        QCOMPARE(fan.lines().mid(0, 3), (QStringList{"I", "L0", "W"}));
+        QVERIFY(!fan.lines().contains(QLatin1String("A")));
+    }
+
     void factoryReset_data()
     {
         QTest::addColumn<QString>("version");
