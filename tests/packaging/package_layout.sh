@@ -29,9 +29,6 @@ expected=(
   "usr/share/metainfo/$app_id.metainfo.xml"
   usr/lib/udev/rules.d/99-norvane-hid.rules
   usr/share/man/man1/tachra2.1.gz
-  usr/bin/tachra2-cli
-  usr/share/man/man1/tachra2-cli.1.gz
-  usr/share/bash-completion/completions/tachra2-cli
 )
 for icon in "${icons[@]}"; do
   expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
@@ -39,6 +36,12 @@ for icon in "${icons[@]}"; do
     expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$icon.png")
   done
 done
+# The command-line companion, its manual page and its completion.
+expected+=(
+  usr/bin/tachra2-cli
+  usr/share/man/man1/tachra2-cli.1.gz
+  usr/share/bash-completion/completions/tachra2-cli
+)
 
 # --- build the package ------------------------------------------------------
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
