@@ -5,7 +5,6 @@
 #include "commands.h"
 #include "curvefiles.h"
 #include "fanlink.h"
-#include "interrupt.h"
 #include "pointcheck.h"
 #include "presetfile.h"
 
@@ -122,7 +121,6 @@ int curveSet(const QStringList &arguments)
     if (!curve.ok())
         return cli::fail(cli::Usage, cli::shown(curve.text));
 
-    Interrupt::instance();
     FanLink fan;
     if (!fan.open(cl.value(port)))
         return cli::fail(cli::Failed, fan.error());

@@ -4,7 +4,6 @@
 #include "commands.h"
 #include "confirm.h"
 #include "dfutarget.h"
-#include "interrupt.h"
 
 int runEepromErase(const QStringList &arguments)
 {
@@ -19,7 +18,6 @@ int runEepromErase(const QStringList &arguments)
     DfuLink::Target target;
     if (!targetOptions.read(&target, &status))
         return status;
-    Interrupt::instance();
 
     DfuLink link(target);
     if (!openBootloader(link, &status))

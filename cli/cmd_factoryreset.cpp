@@ -4,7 +4,6 @@
 #include "commands.h"
 #include "confirm.h"
 #include "fanlink.h"
-#include "interrupt.h"
 
 int runFactoryReset(const QStringList &arguments)
 {
@@ -18,7 +17,6 @@ int runFactoryReset(const QStringList &arguments)
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
 
-    Interrupt::instance();
     FanLink fan;
     if (!fan.open(cl.value(port)))
         return cli::fail(cli::Failed, fan.error());

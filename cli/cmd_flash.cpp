@@ -7,7 +7,6 @@
 #include "confirm.h"
 #include "dfutarget.h"
 #include "fanlink.h"
-#include "interrupt.h"
 #include "packageheader.h"
 #include "progress.h"
 #include "usbbootloaders.h"
@@ -68,7 +67,6 @@ int runFlash(const QStringList &arguments)
     if (!readPackageHeader(path, &header))
         return cli::Usage;
     const qint64 imageBytes = header.imageLength;
-    Interrupt::instance();
     // Over USB, --port names the fan emulator that is to enter its
     // bootloader first, as the console's Firmware Upgrade does.
     if (target.mode == hiddfu_runner::USB && !target.port.isEmpty()) {

@@ -78,7 +78,6 @@ int runMonitor(const QStringList &arguments)
     else if (cl.value(format) != QLatin1String("text"))
         return cl.usageError(TachraCli::tr("unknown format %1").arg(cli::shown(cl.value(format))));
 
-    Interrupt::instance();
     FanLink fan;
     if (!fan.open(cl.value(port)))
         return cli::fail(cli::Failed, fan.error());

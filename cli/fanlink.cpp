@@ -51,6 +51,8 @@ bool FanLink::wait(const std::function<bool()> &done, bool finishOnInterrupt)
         loop.exec();
     for (const QMetaObject::Connection &c : connections)
         disconnect(c);
+    if (!done() && !m_failed && m_interrupted)
+        m_error = TachraCli::tr("Interrupted.");
     return done() && !m_failed;
 }
 

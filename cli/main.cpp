@@ -2,6 +2,7 @@
 // for scripts and test benches.
 #include "clicore.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "translators.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
     QList<QTranslator *> translators = loadTranslators();
+    // From here on Ctrl+C is an event that every wait of every command
+    // looks at, so that no device is left in the middle of an exchange.
+    Interrupt::instance();
 
     QStringList arguments = app.arguments().mid(1);
     int status = cli::Usage;

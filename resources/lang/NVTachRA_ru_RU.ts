@@ -1223,5 +1223,9 @@ then log out and log in again.</source>
         <source>Restore the device's factory curve.</source>
         <translation>Восстановить заводскую кривую устройства.</translation>
     </message>
+    <message>
+        <source>Interrupted.</source>
+        <translation>Прервано.</translation>
+    </message>
 </context>
 </TS>

@@ -94,6 +94,19 @@ private slots:
             QCOMPARE(fan.lines(), (QStringList{"I", "t", "R", "r"}));
     }
 
+    void statusInterrupted()
+    {
+        Fan fan(nextLog(), {"--slow", "1500"});
+        QProcess p;
+        start(p, {"status", "--port", fan.port()}, env(fan));
+        QTRY_VERIFY_WITH_TIMEOUT(fan.lines().contains(QLatin1String("I")), 20000);
+        ::kill(pid_t(p.processId()), SIGINT);
+        const Run r = finish(p);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("tachra2-cli: Interrupted.\n"));
+        QCOMPARE(r.out, QString());
+    }
+
     void missingPort()
     {
         const QString nowhere = dir.filePath(QStringLiteral("ttyGone"));
