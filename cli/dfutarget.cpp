@@ -77,7 +77,7 @@ int noBootloaderFound(const DfuLink::Target &target, const QString &lineError)
         text =
             lineError.isEmpty() ? TachraCli::tr("No bootloader answers on %1").arg(cli::shown(target.port)) : lineError;
         if (portaccess::closedToUser(target.port))
-            text += QLatin1Char('\n') + portaccess::permissionAdvice(cli::shown(target.port));
+            text += QLatin1Char('\n') + portaccess::permissionAdvice(target.port, cli::shown(target.port));
     } else {
         const QStringList locked = hidraw::lockedBootloaderNodes();
         if (!locked.isEmpty())

@@ -11,8 +11,9 @@ FanLink::FanLink(QObject *parent) : QObject(parent)
 {
     connect(&m_session, &FanSession::failed, this, [this](FanSession::Failure failure, const QString &text) {
         m_failed = true;
-        m_error = failure == FanSession::PermissionDenied ? portaccess::permissionAdvice(m_session.portName())
-                                                          : cli::shown(text);
+        m_error = failure == FanSession::PermissionDenied
+                      ? portaccess::permissionAdvice(m_session.portName(), cli::shown(m_session.portName()))
+                      : cli::shown(text);
     });
 }
 

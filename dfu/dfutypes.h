@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hiddfu_worker.h"
+
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -12,19 +14,9 @@
 namespace dfu {
 Q_NAMESPACE
 
-enum class Command {
-    Setup = 0,
-    Status = 1,
-    Info = 2,
-    CheckFW = 3,
-    Flash = 4,
-    FlashStor = 5,
-    ReadStor = 6,
-    EraseStor = 7,
-    EraseEEPROM = 8,
-    Reboot = 9
-};
-Q_ENUM_NS(Command)
+// The commands, by the worker's own numbers (dfu::Command::Flash and
+// hiddfu_worker::Flash are one value of one type).
+using Command = hiddfu_worker::Commands;
 
 // The class of a failure; the message text travels beside it.
 enum class Error {

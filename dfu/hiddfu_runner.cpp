@@ -86,8 +86,8 @@ bool hiddfu_runner::accept()
 
 void hiddfu_runner::endAtOnce(int cmd)
 {
-    emit result(cmd, false);
     emit commandFinished(dfu::Command(cmd), false);
+    emit result(cmd, false);
 }
 
 bool hiddfu_runner::setup(const QVariantMap &params)
@@ -231,13 +231,14 @@ void hiddfu_runner::done(int cmd, bool status)
         m_worker->clearCancel();
     if (cmd == hiddfu_worker::Setup)
         m_connected = status;
-    emit result(cmd, status);
+    // The typed face first: its clients (the window) see a command end
+    // before anyone who watches the numbered one.
     emit commandFinished(dfu::Command(cmd), status);
+    emit result(cmd, status);
 }
 
 void hiddfu_runner::forwardInfo(int type, QVariant param)
 {
-    emit info(type, param);
     switch (type) {
     case hiddfu_worker::ISerial:
         emit deviceFound(param.toString());
@@ -260,12 +261,13 @@ void hiddfu_runner::forwardInfo(int type, QVariant param)
     default:
         break;
     }
+    emit info(type, param);
 }
 
 void hiddfu_runner::forwardError(int code, QVariant param)
 {
-    emit error(code, param);
     emit failed(dfu::Error(code), param.toString());
+    emit error(code, param);
 }
 
 void hiddfu_runner::threadFinished() {}

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
+
 int registerDFUStatusType()
 {
     static const int id = qRegisterMetaType<DFUStatus>("DFUStatus");
@@ -40,7 +42,11 @@ QString dfu_status_text(int status)
     }
 }
 
-void pauseWithEvents(int ms)
+namespace {
+
+// The pause itself; current, when given, points at the running loop so that
+// another call can end it early.
+void pauseIn(int ms, QPointer<QEventLoop> *current, const std::function<bool()> &over)
 {
     QTimer timer;
     timer.setSingleShot(true);
@@ -50,8 +56,21 @@ void pauseWithEvents(int ms)
     timer.setInterval(ms);
     QEventLoop loop;
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (current)
+        *current = &loop;
     timer.start();
-    loop.exec();
+    // A wake queued between the caller's check and here quits the loop at once.
+    if (!over || !over())
+        loop.exec();
+    if (current)
+        *current = nullptr;
+}
+
+} // namespace
+
+void pauseWithEvents(int ms)
+{
+    pauseIn(ms, nullptr, {});
 }
 
 namespace {
@@ -115,20 +134,8 @@ void hiddfu_worker::wake()
 
 void hiddfu_worker::pause(int ms)
 {
-    if (cancelled())
-        return;
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(ms);
-    QEventLoop loop;
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    m_pauseLoop = &loop;
-    timer.start();
-    // A wake queued between the check above and here quits the loop at once.
     if (!cancelled())
-        loop.exec();
-    m_pauseLoop = nullptr;
+        pauseIn(ms, &m_pauseLoop, [this] { return cancelled(); });
 }
 
 bool hiddfu_worker::report_device(const QString &name)

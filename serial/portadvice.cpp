@@ -6,10 +6,11 @@
 
 namespace portaccess {
 
-QString permissionAdvice(const QString &portName)
+QString permissionAdvice(const QString &portName, const QString &shownName)
 {
     const QString owner = group(portName);
-    return QCoreApplication::translate("HIDDfu", "You have no permission to open %1.").arg(portName) +
+    return QCoreApplication::translate("HIDDfu", "You have no permission to open %1.")
+               .arg(shownName.isEmpty() ? portName : shownName) +
            QLatin1Char('\n') +
            QCoreApplication::translate("HIDDfu",
                                        "Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"

@@ -26,13 +26,14 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
 
     // A speed that is not a positive number (a hand-edited or damaged file)
     // is no more usable than a missing one: the port could not open with
-    // it, and the store would keep it for ever.
+    // it, and the store would keep it for ever. Only the speed is replaced;
+    // the user's other line settings stay as they are when they are good.
     const QString baudKey = group + QLatin1String("/Baud");
     const QString baudText = settings.value(baudKey, QString()).toString();
     bool baudOk = false;
     const uint baud = baudText.trimmed().toUInt(&baudOk);
     if (baudText.isEmpty() || !baudOk || baud == 0 || baud > uint(std::numeric_limits<qint32>::max()))
-        writeDefaultSerialSettings(settings, group);
+        settings.setValue(baudKey, 115200);
 
     assignSerialPort(portName, port);
 
@@ -40,11 +41,12 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
     port.setBaudRate(qint32(settings.value(baudKey, 115200).toUInt()), QSerialPort::Output);
 
     // Each code is taken when the toolkit knows it; otherwise the default
-    // goes to the port and back into the store.
+    // goes to the port and into the store, which ends up with every key.
     auto code = [&](const char *suffix, int def, bool (*valid)(int)) {
         const QString key = group + QLatin1String(suffix);
-        const int v = settings.value(key, def).toInt();
-        if (valid(v))
+        bool isNumber = false;
+        const int v = settings.value(key).toString().trimmed().toInt(&isNumber);
+        if (settings.contains(key) && isNumber && valid(v))
             return v;
         settings.setValue(key, def);
         return def;

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-int runDfuLoop(const QString &transport, const QStringList &products)
+RunMode runDfuLoop(const QString &transport, const QStringList &products)
 {
     QMaterialIcon *icons = QMaterialIcon::instance();
     const bool fresh = icons->fresh;
@@ -33,7 +33,7 @@ int runDfuLoop(const QString &transport, const QStringList &products)
     }
     window->show();
     qApp->exec();
-    const int next = window->nextMode();
+    const RunMode next = window->nextMode();
     delete window;
     return next;
 }

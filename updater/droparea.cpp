@@ -1,5 +1,6 @@
 #include "droparea.h"
 
+#include "outsidetext.h"
 #include "theme.h"
 
 #include <QDragEnterEvent>
@@ -115,7 +116,8 @@ void DropArea::dropEvent(QDropEvent *event)
     const QString path = event->mimeData()->urls().first().toLocalFile();
     QSettings().setValue(kFileKey, path);
     setTextFormat(Qt::PlainText);
-    QLabel::setText(QFileInfo(path).fileName());
+    // A file name is the outside world's text: one bounded plain line.
+    QLabel::setText(outsideText(QFileInfo(path).fileName()));
     emit changed(path);
     event->acceptProposedAction();
 }

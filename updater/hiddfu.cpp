@@ -1,26 +1,31 @@
 #include "hiddfu.h"
 #include "ui_hiddfu.h"
 
+#include "desktopnotifier.h"
 #include "dfuerrortext.h"
 #include "dfupackage.h"
+#include "dfutypes.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
 #include "hidrawaccess.h"
 #include "hidrawadvice.h"
+#include "outsidetext.h"
 #include "portaccess.h"
 #include "portadvice.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "theme.h"
+#include "updaterlog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QScrollBar>
-#include <QTextCursor>
 
 namespace {
 const int kSearchInterval = 500;
@@ -28,6 +33,35 @@ const int kSearchAttempts = 10;
 const int kRebootDelay = 2000;
 const int kRestartBootloader = 4;
 const int kLaunchFirmware = 5;
+// A package description or a device text is shown on one line of at most
+// this many characters.
+const int kShownChars = 300;
+// A worker message may name files on lines of its own; it keeps at most
+// this many lines.
+const int kShownLines = 6;
+
+// A message of the engine, which may carry file names and device texts:
+// each line bounded, and only so many of them.
+QString boundedLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    const bool cut = lines.size() > kShownLines;
+    lines = lines.mid(0, kShownLines);
+    for (QString &line : lines)
+        line = outsideText(line, kShownChars);
+    if (cut)
+        lines.last() += QChar(0x2026);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Every label of a box shows its text as it is, the informative text too
+// (QMessageBox::setTextFormat() leaves that one guessing at markup).
+void plainBox(QMessageBox &box)
+{
+    box.setTextFormat(Qt::PlainText);
+    if (auto *informative = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+}
 } // namespace
 
 HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags), ui(new Ui::HIDDfu)
@@ -49,16 +83,18 @@ HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags),
     QMaterialIcon::setIcon(ui->eStorTool, QStringLiteral("sd_storage"), QColor(), QString());
     QMaterialIcon::setIcon(ui->eepromTool, QStringLiteral("memory"), QColor(), QString());
     QMaterialIcon::setIcon(ui->launchTool, QStringLiteral("launch"), QColor(), QString());
+    // The glyph is all a sighted user sees; a screen reader needs a name.
+    ui->launchTool->setAccessibleName(tr("Launch"));
+    ui->restartTool->setAccessibleName(tr("Restart"));
+    ui->eepromTool->setAccessibleName(tr("Erase configuration"));
     ui->eStorTool->hide();
     ui->eepromTool->hide();
     ui->sdfuTool->hide();
     ui->progressBar->setRange(0, 100);
     ui->progressBar->hide();
     ui->stackedWidget->setCurrentIndex(0);
-    // Everything shown in the log that came from a device or a package is
-    // escaped, and the log must never navigate anywhere on a click.
-    ui->dfuLog->setOpenLinks(false);
-    ui->dfuLog->setOpenExternalLinks(false);
+    m_log = new UpdaterLog(ui->dfuLog);
+    m_notifier = new DesktopNotifier(this);
     ui->statusBar->setTextFormat(Qt::PlainText);
     ui->infoLabel->setTextFormat(Qt::PlainText);
     setStyleSheet(isDarkTheme() ? QStringLiteral("HIDDfu{background:black;}")
@@ -76,6 +112,15 @@ HIDDfu::~HIDDfu()
     dropRunner();
     delete m_searchDialog;
     delete ui;
+}
+
+void HIDDfu::setNotifier(DesktopNotifier *notifier)
+{
+    if (notifier == m_notifier)
+        return;
+    if (m_notifier && m_notifier->parent() == this)
+        delete m_notifier;
+    m_notifier = notifier;
 }
 
 void HIDDfu::dropRunner()
@@ -117,9 +162,23 @@ bool HIDDfu::startDfu()
 
     m_runner = new hiddfu_runner(mode, this);
     connect(this, &HIDDfu::thread_exec, m_runner, QOverload<int, QVariantMap>::of(&hiddfu_runner::exec));
-    connect(m_runner, &hiddfu_runner::result, this, &HIDDfu::thread_done);
-    connect(m_runner, &hiddfu_runner::info, this, &HIDDfu::thread_info);
-    connect(m_runner, &hiddfu_runner::error, this, &HIDDfu::thread_error);
+    // The engine's typed face, fed into the window's handlers.
+    connect(m_runner, &hiddfu_runner::commandFinished, this,
+            [this](dfu::Command cmd, bool success) { thread_done(cmd, success); });
+    connect(m_runner, &hiddfu_runner::failed, this,
+            [this](dfu::Error code, const QString &text) { thread_error(int(code), text); });
+    connect(m_runner, &hiddfu_runner::deviceFound, this,
+            [this](const QString &name) { thread_info(hiddfu_worker::ISerial, name); });
+    connect(m_runner, &hiddfu_runner::notice, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::INotify, text); });
+    connect(m_runner, &hiddfu_runner::stageChanged, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IStatus, text); });
+    connect(m_runner, &hiddfu_runner::statusRead, this,
+            [this](const DFUStatus &st) { thread_info(hiddfu_worker::IStatus, QVariant::fromValue(st)); });
+    connect(m_runner, &hiddfu_runner::deviceDescription, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IDescr, text); });
+    connect(m_runner, &hiddfu_runner::packageDescription, this,
+            [this](const QString &text) { thread_info(hiddfu_worker::IDfuDescr, text); });
     connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::thread_progress);
 
     m_searchTimer.stop();
@@ -128,6 +187,7 @@ bool HIDDfu::startDfu()
         delete m_searchDialog;
     }
     m_searchAttempts = 0;
+    m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
 
@@ -150,15 +210,9 @@ void HIDDfu::connectDfu()
         noDeviceFound();
         return;
     }
-    QVariantMap params;
-    if (m_runner->mode() == hiddfu_runner::USB) {
-        params.insert(QStringLiteral("products"), m_products);
-    } else {
-        params.insert(QStringLiteral("port"), m_medium);
-        params.insert(QStringLiteral("baudrate"), m_baudrate);
-        params.insert(QStringLiteral("address"), m_address);
-    }
-    emit thread_exec(hiddfu_worker::Setup, params);
+    m_runner->connectDevice(m_runner->mode() == hiddfu_runner::USB
+                                ? dfu::Target::usb(m_products)
+                                : dfu::Target::uart(m_medium, m_baudrate, m_address));
 }
 
 void HIDDfu::stopSearch()
@@ -184,17 +238,21 @@ void HIDDfu::noDeviceFound()
                                    ? hidraw::lockedBootloaderNodes(hidrawRoot)
                                    : QStringList();
     if (!locked.isEmpty())
-        box.setInformativeText(hidraw::permissionAdvice(locked));
+        box.setInformativeText(hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)}));
     // The serial line: a port closed to the user fails every attempt alike.
     if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
         portaccess::closedToUser(m_medium))
-        box.setInformativeText(portaccess::permissionAdvice(m_medium));
-    box.exec();
+        box.setInformativeText(portaccess::permissionAdvice(m_medium, outsideText(m_medium, kShownChars)));
+    QPointer<HIDDfu> alive(this);
+    runBox(box);
+    if (!alive)
+        return;
     if (m_searchDialog) {
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
     }
-    m_nextMode = 0;
+    m_nextMode = Exit;
+    m_state = S_Ended;
     emit finished();
     if (m_presentation == Window)
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -209,20 +267,23 @@ void HIDDfu::resetToDropPage()
     ui->controlWidget->setEnabled(true);
     ui->dfuDropArea->clear();
     ui->stackedWidget->setCurrentIndex(0);
+    m_state = S_Connected;
 }
 
 void HIDDfu::flashFinished(bool success)
 {
-    m_flashing = false;
     ui->progressBar->setFormat(QStringLiteral("%p%"));
     ui->controlWidget->setEnabled(true);
     ui->dfuDropArea->clear();
+    m_state = success ? S_Flashed : S_Connected;
     if (!success) {
         if (m_presentation == Window) {
             // The next updater pass searches for the device again.
-            m_nextMode = 2;
+            m_nextMode = Updater;
+            m_state = S_Ended;
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         } else if (m_presentation == Dialog) {
+            m_state = S_Ended;
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         }
     }
@@ -231,6 +292,7 @@ void HIDDfu::flashFinished(bool success)
 
 void HIDDfu::endCycle()
 {
+    m_state = S_Ended;
     switch (m_presentation) {
     case Window:
         qApp->quit();
@@ -252,26 +314,50 @@ QWidget *HIDDfu::messageParent()
 
 void HIDDfu::timedWarning(const QString &text)
 {
-    QAutoCloseMessageBox::warning(5, this, tr("Firmware Update"), text, QMessageBox::Ok, QMessageBox::NoButton);
+    // The box the static function would build, with its text taken as is.
+    QAutoCloseMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::NoButton, this);
+    box.setDefaultButton(box.addButton(QMessageBox::Ok));
+    box.setTimeout(5);
+    runBox(box);
 }
 
 void HIDDfu::warning(const QString &text)
 {
     // Error details come from the device or the package: never as markup.
+    // The log keeps them once the box is gone.
+    appendLog(text);
     QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, messageParent());
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    runBox(box);
+}
+
+int HIDDfu::runBox(QMessageBox &box)
+{
+    plainBox(box);
+    QPointer<HIDDfu> alive(this);
+    ++m_openBoxes;
+    const int answer = box.exec();
+    if (!alive)
+        return answer;
+    if (--m_openBoxes > 0)
+        return answer;
+    // The user has read every box: what happened meanwhile takes effect now.
+    while (!m_heldResults.isEmpty() && m_openBoxes == 0 && alive) {
+        const QPair<int, bool> held = m_heldResults.takeFirst();
+        thread_done(held.first, held.second);
+    }
+    return answer;
 }
 
 void HIDDfu::appendLog(const QString &plainText)
 {
-    QTextCursor cursor = ui->dfuLog->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    if (!ui->dfuLog->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertHtml(plainText.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>")));
-    ui->dfuLog->setTextCursor(cursor);
-    ui->dfuLog->ensureCursorVisible();
+    m_log->append(plainText);
+}
+
+void HIDDfu::notifyOutcome(const QString &text)
+{
+    // Someone watching the window sees the outcome there.
+    if (m_notifier && !isActiveWindow())
+        m_notifier->notify(tr("Firmware Updater"), text);
 }
 
 bool HIDDfu::runnerReady()
@@ -301,13 +387,31 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
     }
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
-    ui->dfuLog->clear();
+    m_log->clear();
     ui->progressBar->setValue(0);
     if (!runnerReady())
         return;
     ui->progressBar->show();
+    m_state = S_Checking;
     m_file = file;
-    m_runner->exec(hiddfu_worker::CheckFW, {{QStringLiteral("file"), m_file}});
+    m_runner->checkPackage(m_file);
+}
+
+QString HIDDfu::confirmationDetails() const
+{
+    QFile package(m_file);
+    if (!package.open(QIODevice::ReadOnly))
+        return QString();
+    const dfupkg::FirmwareHeader header = dfupkg::parseFirmwareHeader(package);
+    if (header.error != dfupkg::HeaderError::None)
+        return QString();
+    const QString board = QStringLiteral("0x%1").arg(header.boardId, 8, 16, QLatin1Char('0'));
+    QString details = tr("Board: %1").arg(board) + QLatin1Char('\n') +
+                      tr("Image size: %1 bytes").arg(QLocale().toString(header.imageLength));
+    if (m_deviceCapacity >= 0)
+        details +=
+            QLatin1Char('\n') + tr("Free space on the device: %1 bytes").arg(QLocale().toString(m_deviceCapacity));
+    return details;
 }
 
 void HIDDfu::askToFlash()
@@ -316,8 +420,8 @@ void HIDDfu::askToFlash()
     QMessageBox box(QMessageBox::Question, tr("Firmware Update"), tr("Update firmware to %1?").arg(what),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
-    box.setTextFormat(Qt::PlainText);
-    if (box.exec() == QMessageBox::Yes)
+    box.setInformativeText(confirmationDetails());
+    if (runBox(box) == QMessageBox::Yes)
         startFlash();
     else
         resetToDropPage();
@@ -330,10 +434,10 @@ void HIDDfu::startFlash()
     ui->progressBar->setValue(0);
     QFile package(m_file);
     m_imageBytes = package.open(QIODevice::ReadOnly) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
-    m_flashing = true;
+    m_state = S_Flashing;
     m_flashClock.invalidate();
     ui->progressBar->show();
-    m_runner->exec(hiddfu_worker::Flash, {{QStringLiteral("file"), m_file}});
+    m_runner->flashPackage(m_file);
 }
 
 void HIDDfu::on_launchTool_clicked()
@@ -341,7 +445,9 @@ void HIDDfu::on_launchTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kLaunchFirmware;
-    m_runner->exec(hiddfu_worker::Reboot, {{QStringLiteral("mode"), kLaunchFirmware}});
+    m_stateBeforeReboot = m_state;
+    m_state = S_Rebooting;
+    m_runner->reboot(dfu::RebootKind::LaunchFirmware);
 }
 
 void HIDDfu::on_restartTool_clicked()
@@ -349,15 +455,18 @@ void HIDDfu::on_restartTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kRestartBootloader;
-    m_runner->exec(hiddfu_worker::Reboot, {{QStringLiteral("mode"), kRestartBootloader}});
+    m_stateBeforeReboot = m_state;
+    m_state = S_Rebooting;
+    m_runner->reboot(dfu::RebootKind::RestartBootloader);
 }
 
 void HIDDfu::on_sdfuTool_clicked() {}
 
 void HIDDfu::on_eepromTool_clicked()
 {
-    if (QMessageBox::question(this, tr("EEPROM Tool"), tr("Erase EEPROM?"), QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::NoButton) == QMessageBox::Yes)
+    QMessageBox box(QMessageBox::Question, tr("EEPROM Tool"), tr("Erase EEPROM?"), QMessageBox::Yes | QMessageBox::No,
+                    this);
+    if (runBox(box) == QMessageBox::Yes)
         eraseEeprom();
 }
 
@@ -367,16 +476,21 @@ void HIDDfu::eraseEeprom()
         return;
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
-    m_runner->exec(hiddfu_worker::EraseEEPROM);
+    m_state = S_Erasing;
+    m_runner->eraseConfigStorage();
 }
 
 void HIDDfu::thread_done(int cmd, bool success)
 {
+    if (m_openBoxes > 0) {
+        m_heldResults.append(qMakePair(cmd, success));
+        return;
+    }
     switch (cmd) {
     case hiddfu_worker::Setup:
         if (success) {
             stopSearch();
-            m_runner->exec(hiddfu_worker::Status);
+            m_runner->readStatus();
             break;
         }
         ++m_searchAttempts;
@@ -392,7 +506,7 @@ void HIDDfu::thread_done(int cmd, bool success)
             noDeviceFound();
             break;
         }
-        m_runner->exec(hiddfu_worker::Info);
+        m_runner->readInfo();
         m_searchTimer.stop();
         if (m_searchDialog) {
             m_searchDialog->setValue(kSearchAttempts);
@@ -401,6 +515,7 @@ void HIDDfu::thread_done(int cmd, bool success)
         }
         ui->controlWidget->setEnabled(true);
         ui->stackedWidget->setEnabled(true);
+        m_state = S_Connected;
         break;
     case hiddfu_worker::Info:
         if (!m_file.isEmpty()) {
@@ -418,28 +533,37 @@ void HIDDfu::thread_done(int cmd, bool success)
             resetToDropPage();
         break;
     case hiddfu_worker::Flash:
-        if (success) {
-            QTextCursor cursor = ui->dfuLog->textCursor();
-            cursor.movePosition(QTextCursor::End);
-            if (!ui->dfuLog->document()->isEmpty())
-                cursor.insertBlock();
-            cursor.insertHtml(tr("Firmware has been written").toHtmlEscaped() + QStringLiteral("<br>") +
-                              tr("Press 'Launch' to reboot the device with the new firmware.").toHtmlEscaped());
-            ui->dfuLog->setTextCursor(cursor);
-        }
+        if (success)
+            appendLog(tr("Firmware has been written") + QLatin1Char('\n') +
+                      tr("Press 'Launch' to reboot the device with the new firmware."));
+        notifyOutcome(success ? tr("Firmware has been written") : tr("The firmware update failed."));
         ui->progressBar->hide();
         flashFinished(success);
         break;
     case hiddfu_worker::EraseEEPROM:
-        if (success)
-            appendLog(tr("The device configuration storage has been erased."));
+        notifyOutcome(success ? tr("The device configuration storage has been erased.")
+                              : tr("The configuration storage was not erased."));
+        if (success) {
+            const QString text = tr("The device configuration storage has been erased.");
+            appendLog(text);
+            // The log goes with the drop page: the confirmation must be seen.
+            QAutoCloseMessageBox box(QMessageBox::Information, tr("EEPROM Tool"), text, QMessageBox::NoButton, this);
+            box.setDefaultButton(box.addButton(QMessageBox::Ok));
+            box.setTimeout(5);
+            QPointer<HIDDfu> alive(this);
+            runBox(box);
+            if (!alive)
+                return;
+        }
         // The erase disabled the tools; hand the window back either way.
         resetToDropPage();
         break;
     case hiddfu_worker::Reboot:
-        if (!success)
+        if (!success) {
+            m_state = m_stateBeforeReboot;
             break;
-        m_nextMode = m_rebootKind == kRestartBootloader ? 2 : 1;
+        }
+        m_nextMode = m_rebootKind == kRestartBootloader ? Updater : Console;
         ui->controlWidget->setEnabled(false);
         QTimer::singleShot(kRebootDelay, this, &HIDDfu::endCycle);
         break;
@@ -452,13 +576,17 @@ void HIDDfu::thread_info(int typ, QVariant data)
 {
     switch (typ) {
     case hiddfu_worker::ISerial:
-        ui->infoLabel->setText(data.toString());
+        ui->infoLabel->setText(outsideText(data.toString(), kShownChars));
         break;
     case hiddfu_worker::INotify:
     case hiddfu_worker::IStatus:
-        // A status record (rather than a stage text) has nothing to print.
-        if (data.canConvert<QString>())
-            appendLog(data.toString());
+        if (data.canConvert<DFUStatus>()) {
+            // Kept for the question before a flash.
+            const DFUStatus st = data.value<DFUStatus>();
+            m_deviceCapacity = st.capacity;
+        } else if (data.canConvert<QString>()) {
+            appendLog(boundedLines(data.toString()));
+        }
         break;
     case hiddfu_worker::IDescr: {
         QString text = data.toString();
@@ -468,13 +596,15 @@ void HIDDfu::thread_info(int typ, QVariant data)
             text.chop(2);
             ui->eepromTool->show();
         }
-        ui->statusBar->setText(text);
+        ui->statusBar->setText(outsideText(text, kShownChars));
         break;
     }
     case hiddfu_worker::IDfuDescr: {
-        m_packageDescription = data.toString();
-        const QString name =
-            m_packageDescription.isEmpty() ? QFileInfo(m_file).completeBaseName() : m_packageDescription;
+        // Only ever shown, and on one line: a package may carry megabytes.
+        m_packageDescription = outsideText(data.toString(), kShownChars);
+        const QString name = m_packageDescription.isEmpty()
+                                 ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
+                                 : m_packageDescription;
         appendLog(tr("Opened firmware file %1").arg(name));
         break;
     }
@@ -485,32 +615,21 @@ void HIDDfu::thread_info(int typ, QVariant data)
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
-    const QString message = dfuErrorText(code, param);
-    switch (code) {
-    case hiddfu_worker::ERR_COMM_NONF:
+    const QString message = dfuErrorText(code, boundedLines(param.toString()));
+    if (code == hiddfu_worker::ERR_COMM_NONF)
         appendLog(message);
-        break;
-    case hiddfu_worker::ERR_COMM:
-        appendLog(message);
+    else
         warning(message);
-        break;
-    default:
-        warning(message);
-        break;
-    }
 }
 
 void HIDDfu::thread_progress(int prog)
 {
     if (prog == -1) {
         ui->progressBar->setValue(0);
-        QTextCursor cursor = ui->dfuLog->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertText(QStringLiteral("."));
-        ui->dfuLog->setTextCursor(cursor);
+        m_log->appendDot();
         return;
     }
-    if (m_flashing) {
+    if (m_state == S_Flashing) {
         // The erase reports no percentages; the clock starts with the write.
         if (prog == 0 || !m_flashClock.isValid())
             m_flashClock.start();

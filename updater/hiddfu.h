@@ -1,13 +1,20 @@
 #pragma once
 
+#include "runmode.h"
+
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
+class QMessageBox;
 class QProgressDialog;
+class DesktopNotifier;
+class UpdaterLog;
 class hiddfu_runner;
 
 namespace Ui {
@@ -28,6 +35,19 @@ class HIDDfu : public QWidget
 
 public:
     enum Presentation { Window = 0, Dialog = 1, Embedded = 2 };
+    // Where the update cycle stands.
+    enum State {
+        S_Idle,      // not started
+        S_Searching, // looking for a bootloader
+        S_Connected, // the drop area waits for a package
+        S_Checking,  // a package is being checked, then the user is asked
+        S_Flashing,  // a package is being written
+        S_Flashed,   // written; the user restarts or launches
+        S_Erasing,   // the configuration storage is being erased
+        S_Rebooting, // a restart or launch was asked for
+        S_Ended      // the cycle is over; nextMode() says what comes next
+    };
+    Q_ENUM(State)
 
     explicit HIDDfu(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~HIDDfu() override;
@@ -47,8 +67,12 @@ public:
 
     QStringList products() const { return m_products; }
     void setProducts(const QStringList &value) { m_products = value; }
-    int nextMode() const { return m_nextMode; }
+    RunMode nextMode() const { return m_nextMode; }
     int presentation() const { return m_presentation; }
+    State state() const { return m_state; }
+    // Where flash and erase outcomes go while the window is not active.
+    DesktopNotifier *notifier() const { return m_notifier; }
+    void setNotifier(DesktopNotifier *notifier);
     hiddfu_runner *runner() const { return m_runner; }
 
     // Where the hidraw permission check looks (sysfs and /dev below it);
@@ -75,7 +99,10 @@ private:
     QWidget *messageParent();
     void timedWarning(const QString &text);
     void warning(const QString &text);
+    int runBox(QMessageBox &box);
     void appendLog(const QString &plainText);
+    void notifyOutcome(const QString &text);
+    QString confirmationDetails() const;
     void stopSearch();
     void noDeviceFound();
     void resetToDropPage();
@@ -94,7 +121,9 @@ private:
     int m_address = -1;
     QString m_file;
     int m_presentation = Window;
-    int m_nextMode = 0;
+    RunMode m_nextMode = Exit;
+    State m_state = S_Idle;
+    State m_stateBeforeReboot = S_Idle;
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
@@ -104,5 +133,13 @@ private:
     int m_searchAttempts = 0;
     QElapsedTimer m_flashClock;
     qint64 m_imageBytes = 0;
-    bool m_flashing = false;
+    // Image space the device reported; -1: not known yet.
+    qint64 m_deviceCapacity = -1;
+    // Boxes of this window on screen, and the results that came in while
+    // one was: a result may end the cycle, which would take the box away
+    // before the user has read it, so they wait until the last box closes.
+    int m_openBoxes = 0;
+    QList<QPair<int, bool>> m_heldResults;
+    UpdaterLog *m_log = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
 };

@@ -235,7 +235,7 @@ private slots:
         for (QAbstractButton *b : search->findChildren<QAbstractButton *>())
             look(QStringLiteral("search button"), b->text());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 3000);
         lookAt(dfu);
 
         const QString path = writePackage(dir, "fan.dfu", sampleImage(48 * 1024), 0x1234, "Fan emulator 3.2");

@@ -5,10 +5,10 @@
 #include "nvtachra.h"
 #include "testmain.h"
 #include "updaterfixture.h"
+#include "withoutdacoverride.h"
 
 #include <QDir>
 #include <QRandomGenerator>
-#include <unistd.h>
 
 using namespace updaterfixture;
 using Points = QList<CurvePoint>;
@@ -93,14 +93,17 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, size);
         QFETCH(QString, message);
-        if (make == Unreadable && geteuid() == 0)
-            QSKIP("file permissions do not bind the super-user");
         const QString path = makeFile(dir, QString::fromLatin1(QTest::currentDataTag()), make, bytes, size);
         NVTachRA win;
         win.applyPoints(userTable);
         BoxAnswerer boxes;
         boxes.press(QMessageBox::Ok);
-        QVERIFY(!win.loadPresetFile(path));
+        {
+            // Run as root (as in CI), the file's mode binds only without the
+            // capability that overrides it.
+            WithoutDacOverride asOrdinaryUser;
+            QVERIFY(!win.loadPresetFile(path));
+        }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QString("Load Preset"));
         QCOMPARE(boxes.last().icon, QMessageBox::Warning);
@@ -137,8 +140,6 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, size);
         QFETCH(QString, message);
-        if (make == Unreadable && geteuid() == 0)
-            QSKIP("file permissions do not bind the super-user");
         const QString name = QString::fromLatin1(QTest::currentDataTag()) + ".dfu";
         const QString path = makeFile(dir, name, make, bytes, size);
         fakeusb::reset();
@@ -150,6 +151,8 @@ private slots:
         dfu->setTransport(QStringLiteral("usb"));
         dfu->setProducts(kProducts);
         host.show();
+        // The worker thread takes the rights its creator has at its start.
+        WithoutDacOverride asOrdinaryUser;
         QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu) && !dfu->runner()->isBusy(), 5000);
 

@@ -6,6 +6,7 @@
 #include "ptymaster.h"
 #include "serialsettings.h"
 #include "testmain.h"
+#include "withoutdacoverride.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QSerialPort>
 #include <QSettings>
 #include <QStackedWidget>
-#include <unistd.h>
 
 namespace {
 
@@ -98,13 +98,12 @@ private slots:
         QCOMPARE(int(port.parity()), s.value("RS485/Parity").toInt());
         QCOMPARE(int(port.flowControl()), s.value("RS485/FlowCtrl").toInt());
         QCOMPARE(int(port.stopBits()), s.value("RS485/StopBits").toInt());
-        // The keys that were good stay as the user set them, unless an
-        // unusable speed brought in the defaults for the whole group.
-        if (key != QLatin1String("Baud")) {
-            QCOMPARE(s.value("RS485/Baud").toInt(), 57600);
-            if (key != QLatin1String("Bits"))
-                QCOMPARE(s.value("RS485/Bits").toInt(), 7);
-        }
+        // Every key that was good stays as the user set it, whichever of
+        // the others was bad.
+        const QMap<QString, int> good{{"Baud", 57600}, {"Bits", 7}, {"Parity", 2}, {"FlowCtrl", 0}, {"StopBits", 2}};
+        for (auto it = good.cbegin(); it != good.cend(); ++it)
+            if (it.key() != key)
+                QCOMPARE(s.value("RS485/" + it.key()).toInt(), it.value());
         s.sync();
         QCOMPARE(s.status(), QSettings::NoError);
     }
@@ -121,8 +120,9 @@ private slots:
     {
         QFETCH(QString, kind);
         const QString path = QSettings().fileName();
-        if (kind == "unreadable" && geteuid() == 0)
-            QSKIP("file permissions do not bind the super-user");
+        // Run as root (as in CI), the file's mode binds only without the
+        // capability that overrides it.
+        WithoutDacOverride asOrdinaryUser;
         if (kind == "garbage") {
             QByteArray bytes(8192, '\0');
             for (int i = 0; i < bytes.size(); ++i)

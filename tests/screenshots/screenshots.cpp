@@ -136,7 +136,7 @@ bool updater(const QString &scratch)
     auto *controls = child<QWidget>(&dfu, "controlWidget");
     // Info, the last of the connection steps, fills the status line.
     auto *info = child<QLabel>(&dfu, "statusBar");
-    if (!QTest::qWaitFor([&] { return controls->isEnabled() && info->text() != QLatin1String("TextLabel"); }, 8000))
+    if (!QTest::qWaitFor([&] { return controls->isEnabled() && !info->text().isEmpty(); }, 8000))
         return fail("the simulated bootloader was not found");
 
     // Half way through the write, with the speed on the bar.

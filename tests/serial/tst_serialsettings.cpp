@@ -53,10 +53,18 @@ void tst_SerialSettings::repairs_data()
     QTest::addColumn<int>("stop");
 
     QTest::newRow("empty store: defaults") << Store() << kDefaults << 115200 << 8 << 0 << 0 << 1;
-    QTest::newRow("parity 3 without baud: defaults first")
-        << Store{{"Parity", 3}} << kDefaults << 115200 << 8 << 0 << 0 << 1;
-    QTest::newRow("empty baud: defaults first")
-        << Store{{"Baud", ""}, {"Bits", 7}} << kDefaults << 115200 << 8 << 0 << 0 << 1;
+    // A bad or missing speed is replaced alone; good line settings stay.
+    QTest::newRow("parity 3 without baud")
+        << Store{{"Parity", 3}} << with(kDefaults, "Parity", 3) << 115200 << 8 << 3 << 0 << 1;
+    QTest::newRow("empty baud") << Store{{"Baud", ""}, {"Bits", 7}} << with(kDefaults, "Bits", 7) << 115200 << 7 << 0
+                                << 0 << 1;
+    const Store line{{"Bits", 7}, {"Parity", 2}, {"FlowCtrl", 1}, {"StopBits", 2}};
+    QTest::newRow("negative baud") << with(line, "Baud", -9600) << with(line, "Baud", 115200) << 115200 << 7 << 2 << 1
+                                   << 2;
+    QTest::newRow("baud not a number") << with(line, "Baud", "fast") << with(line, "Baud", 115200) << 115200 << 7 << 2
+                                       << 1 << 2;
+    QTest::newRow("bits not a number") << with(with(line, "Baud", 9600), "Bits", "seven")
+                                       << with(with(line, "Baud", 9600), "Bits", 8) << 9600 << 8 << 2 << 1 << 2;
     QTest::newRow("bits 9") << with(kDefaults, "Bits", 9) << kDefaults << 115200 << 8 << 0 << 0 << 1;
     QTest::newRow("bits 4") << with(kDefaults, "Bits", 4) << kDefaults << 115200 << 8 << 0 << 0 << 1;
     QTest::newRow("parity 1") << with(kDefaults, "Parity", 1) << kDefaults << 115200 << 8 << 0 << 0 << 1;

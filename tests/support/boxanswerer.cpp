@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -64,39 +66,107 @@ void BoxAnswerer::clear()
     m_answers.clear();
 }
 
-bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+QList<BoxAnswerer::Box> BoxAnswerer::boxesStartingWith(const QString &text) const
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *w = static_cast<QWidget *>(watched);
-        if (qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w)) {
-            QPointer<QWidget> guard(w);
-            // Answer from the dialog's own event loop, once it is fully shown.
-            QTimer::singleShot(0, this, [this, guard] {
-                if (guard)
-                    handle(guard);
-            });
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    QList<Box> found;
+    for (const Box &b : m_boxes)
+        if (b.text.startsWith(text))
+            found << b;
+    return found;
 }
 
-void BoxAnswerer::handle(QWidget *dialog)
+BoxAnswerer::Answer BoxAnswerer::nextAnswer()
+{
+    return m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()} : m_answers.dequeue();
+}
+
+BoxAnswerer::Box BoxAnswerer::describe(QWidget *dialog)
 {
     Box box;
     box.className = QString::fromLatin1(dialog->metaObject()->className());
     box.title = dialog->windowTitle();
-    const Answer answer =
-        m_answers.isEmpty() ? Answer{Answer::Cancel, QMessageBox::NoButton, QString()} : m_answers.dequeue();
-
     if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
         box.kind = Message;
         box.text = mb->text();
         box.informativeText = mb->informativeText();
         box.icon = mb->icon();
+        box.textFormat = mb->textFormat();
+        if (auto *informative = mb->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            box.informativeTextFormat = informative->textFormat();
         for (QAbstractButton *b : mb->buttons())
             box.buttons << b->text();
         if (mb->defaultButton())
             box.defaultButton = mb->defaultButton()->text();
+    } else if (auto *id = qobject_cast<QInputDialog *>(dialog)) {
+        box.kind = Input;
+        box.text = id->labelText();
+        box.items = id->comboBoxItems();
+        box.preselected = id->textValue();
+        box.editable = id->isComboBoxEditable();
+    } else if (auto *fd = qobject_cast<QFileDialog *>(dialog)) {
+        box.kind = File;
+        box.directory = fd->directory().absolutePath();
+        const QStringList selected = fd->selectedFiles();
+        box.selectedFile = selected.isEmpty() ? QString() : selected.first();
+        box.nameFilters = fd->nameFilters();
+        box.acceptMode = fd->acceptMode();
+    }
+    return box;
+}
+
+bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *w = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Show &&
+        (qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w))) {
+        for (const Pending &p : qAsConst(m_pending))
+            if (p.dialog == w)
+                return QObject::eventFilter(watched, event);
+        m_pending << Pending{QPointer<QWidget>(w), describe(w)};
+        connect(w, &QObject::destroyed, this, &BoxAnswerer::closedEarly, Qt::UniqueConnection);
+        QPointer<QWidget> guard(w);
+        // Answer from the dialog's own event loop, after the time a reader
+        // needs to take the box in.
+        QTimer::singleShot(reactionMs(), this, [this, guard] {
+            for (int i = 0; i < m_pending.size(); ++i) {
+                if (m_pending.at(i).dialog == guard && guard) {
+                    m_pending.removeAt(i);
+                    handle(guard, nextAnswer());
+                    return;
+                }
+            }
+        });
+    } else if (event->type() == QEvent::Hide) {
+        closedEarly(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BoxAnswerer::closedEarly(QObject *dialog)
+{
+    for (int i = 0; i < m_pending.size(); ++i) {
+        // A deleted box has already left its QPointer empty.
+        const bool match = m_pending.at(i).dialog ? m_pending.at(i).dialog == dialog : true;
+        if (!match)
+            continue;
+        Box box = m_pending.takeAt(i).seen;
+        box.closedByProgram = true;
+        // The answer was meant for this box; the next box takes the next one.
+        nextAnswer();
+        box.answeredWith = QStringLiteral("<closed by the program>");
+        m_boxes << box;
+        emit boxShown();
+        return;
+    }
+}
+
+void BoxAnswerer::handle(QWidget *dialog, Answer answer)
+{
+    Box box = describe(dialog);
+
+    if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
         if (answer.type == Answer::Press) {
             QAbstractButton *b = mb->button(answer.button);
             box.answeredWith = b ? b->text() : QStringLiteral("<missing button>");
@@ -121,11 +191,6 @@ void BoxAnswerer::handle(QWidget *dialog)
     }
 
     if (auto *id = qobject_cast<QInputDialog *>(dialog)) {
-        box.kind = Input;
-        box.text = id->labelText();
-        box.items = id->comboBoxItems();
-        box.preselected = id->textValue();
-        box.editable = id->isComboBoxEditable();
         m_boxes << box;
         if (answer.type == Answer::Item) {
             box.answeredWith = answer.value;
@@ -143,17 +208,16 @@ void BoxAnswerer::handle(QWidget *dialog)
     }
 
     if (auto *fd = qobject_cast<QFileDialog *>(dialog)) {
-        box.kind = File;
-        box.directory = fd->directory().absolutePath();
-        const QStringList selected = fd->selectedFiles();
-        box.selectedFile = selected.isEmpty() ? QString() : selected.first();
-        box.nameFilters = fd->nameFilters();
-        box.acceptMode = fd->acceptMode();
         if (answer.type == Answer::FileName) {
             box.answeredWith = answer.value;
             m_boxes << box;
             emit boxShown();
             fd->selectFile(answer.value);
+            // A focused name field ignores selectFile(); type the name as a
+            // user would.
+            if (auto *name = fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                if (name->hasFocus())
+                    name->setText(answer.value);
             QMetaObject::invokeMethod(fd, "accept"); // protected in QFileDialog, a slot in QDialog
         } else {
             box.answeredWith = QStringLiteral("<rejected>");

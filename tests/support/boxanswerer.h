@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QStringList>
 
@@ -14,6 +15,12 @@
 // Answers are taken in the order boxes appear. A box that finds no queued
 // answer is rejected (as if Escape were pressed) and still recorded.
 // Progress dialogs are not touched: the code under test drives them.
+//
+// Like a person, the answerer reads a box before it answers: it waits
+// reactionMs() after the box appears. A box that the program hides or
+// deletes before then was never answered by anyone; it is recorded with
+// closedByProgram set (its queued answer is used up all the same), so that
+// a test can tell "the user dismissed the error" from "the error vanished".
 class BoxAnswerer : public QObject
 {
     Q_OBJECT
@@ -28,16 +35,22 @@ public:
         QString text;
         QString informativeText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QStringList buttons;     // button texts as shown
-        QString defaultButton;   // text of the default button, if any
-        QStringList items;       // input dialog: the items offered
-        QString preselected;     // input dialog: the item shown first
-        bool editable = false;   // input dialog: the combo box is editable
-        QString directory;       // file dialog: the folder it opened in
-        QString selectedFile;    // file dialog: the file preselected
-        QStringList nameFilters; // file dialog
+        Qt::TextFormat textFormat = Qt::AutoText;            // message box: how the text is read
+        Qt::TextFormat informativeTextFormat = Qt::AutoText; // and the informative text
+        QStringList buttons;                                 // button texts as shown
+        QString defaultButton;                               // text of the default button, if any
+        QStringList items;                                   // input dialog: the items offered
+        QString preselected;                                 // input dialog: the item shown first
+        bool editable = false;                               // input dialog: the combo box is editable
+        QString directory;                                   // file dialog: the folder it opened in
+        QString selectedFile;                                // file dialog: the file preselected
+        QStringList nameFilters;                             // file dialog
         QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
         QString answeredWith; // what the answerer did
+        // Hidden or deleted by the program before the answer could be given.
+        bool closedByProgram = false;
+        // Answered (a button, an item, a file or Escape) while it was on screen.
+        bool answeredByUser() const { return !closedByProgram && answeredWith != QLatin1String("<left open>"); }
     };
 
     explicit BoxAnswerer(QObject *parent = nullptr);
@@ -55,6 +68,10 @@ public:
     Box last() const { return m_boxes.isEmpty() ? Box() : m_boxes.last(); }
     bool waitForBoxes(int n, int timeoutMs = 5000);
     void clear();
+    // Every recorded box whose text starts with the given text.
+    QList<Box> boxesStartingWith(const QString &text) const;
+
+    static int reactionMs() { return 100; }
 
 signals:
     void boxShown();
@@ -69,7 +86,16 @@ private:
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         QString value;
     };
-    void handle(QWidget *dialog);
+    struct Pending
+    {
+        QPointer<QWidget> dialog;
+        Box seen; // as the box looked when it appeared
+    };
+    static Box describe(QWidget *dialog);
+    Answer nextAnswer();
+    void closedEarly(QObject *dialog);
+    void handle(QWidget *dialog, Answer answer);
     QQueue<Answer> m_answers;
     QList<Box> m_boxes;
+    QList<Pending> m_pending;
 };

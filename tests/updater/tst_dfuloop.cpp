@@ -9,9 +9,12 @@
 
 #include <QCommandLineParser>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStyle>
 
 using namespace updaterfixture;
+
+Q_DECLARE_METATYPE(RunMode)
 
 // One updater pass at a time, on the test's application object, with the
 // simulated USB bootloader linked in. What the user would do is done from
@@ -27,7 +30,7 @@ class TestDfuLoop : public QObject
     using Step = std::function<void(HIDDfu *, int cmd, bool ok)>;
 
     // Runs one pass; step sees every result after the window has handled it.
-    int runPass(const Step &step, const QString &transport = QStringLiteral("usb"))
+    RunMode runPass(const Step &step, const QString &transport = QStringLiteral("usb"))
     {
         watchdogFired = false;
         QTimer::singleShot(0, this, [this, step] {
@@ -45,8 +48,7 @@ class TestDfuLoop : public QObject
             QCoreApplication::quit();
         });
         watchdog.start(20000);
-        const int result = runDfuLoop(transport, kProducts);
-        return result;
+        return runDfuLoop(transport, kProducts);
     }
 
     static bool connectedInfo(int cmd, bool ok) { return cmd == hiddfu_worker::Info && ok; }
@@ -81,16 +83,16 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("next");
-        QTest::newRow("launch") << "launchTool" << 5 << 1;
-        QTest::newRow("restart") << "restartTool" << 4 << 2;
+        QTest::addColumn<RunMode>("next");
+        QTest::newRow("launch") << "launchTool" << 5 << Console;
+        QTest::newRow("restart") << "restartTool" << 4 << Updater;
     }
 
     void toolsChooseTheNextPass()
     {
         QFETCH(QString, tool);
         QFETCH(int, kind);
-        QFETCH(int, next);
+        QFETCH(RunMode, next);
         const QByteArray image = sampleImage(2000);
         const QString path = writePackage(dir, "pass.dfu", image, 0x1234, "Pass");
         boxes->press(QMessageBox::Yes);
@@ -103,20 +105,62 @@ private slots:
         QCOMPARE(boxes->count(), 1);
     }
 
+    void failedFlashSearchesAgainInTheNextPass_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("status error in the body")
+            << "failat" << QCoreApplication::translate("HIDDfu", "Error flasing new firmware. Internal error:");
+        QTest::newRow("package bigger than the device")
+            << "small" << QCoreApplication::translate("HIDDfu", "Firmware package processing error:");
+        QTest::newRow("device gone during the erase")
+            << "unplug" << QCoreApplication::translate("HIDDfu", "Communication error: %1").arg(QString());
+    }
+
     void failedFlashSearchesAgainInTheNextPass()
     {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
         const QByteArray image = sampleImage(2000);
         const QString path = writePackage(dir, "fail.dfu", image, 0x1234, "Fail");
-        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) {
-            c.failAt = 100;
-            c.failStatus = 7;
+        fakeusb::configure(0, [fault](FakeUsbDeviceConfig &c) {
+            if (fault == QLatin1String("failat")) {
+                c.failAt = 100;
+                c.failStatus = 7;
+            } else if (fault == QLatin1String("small")) {
+                c.capacity = 1000;
+            } else {
+                c.eraseBusyReads = 1000000;
+            }
         });
         boxes->press(QMessageBox::Yes);
+        boxes->press(QMessageBox::Ok); // a fault may be told in more than one box
         boxes->press(QMessageBox::Ok);
-        QCOMPARE(runPass(flashThenClick(path, nullptr)), 2);
+        const Step flash = flashThenClick(path, nullptr);
+        const RunMode next = runPass([&](HIDDfu *dfu, int cmd, bool ok) {
+            if (fault == QLatin1String("unplug") && cmd == hiddfu_worker::Info && ok)
+                connect(dfu->runner(), &hiddfu_runner::progress, dfu, [](int value) {
+                    if (value == -1)
+                        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
+                });
+            flash(dfu, cmd, ok);
+        });
+        QCOMPARE(next, Updater);
         QVERIFY(!watchdogFired);
-        QVERIFY(boxes->count() >= 2);
-        QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+        // The reason stayed on screen until the user dismissed it; only then
+        // did the pass end.
+        const QList<BoxAnswerer::Box> errors = boxes->boxesStartingWith(message);
+        QStringList seen;
+        for (const BoxAnswerer::Box &b : boxes->boxes())
+            seen << b.text + " -> " + b.answeredWith;
+        QVERIFY2(errors.size() == 1, qPrintable(seen.join(" | ")));
+        for (const BoxAnswerer::Box &b : boxes->boxes())
+            QVERIFY2(b.answeredByUser(), qPrintable(seen.join(" | ")));
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) {
+            c.capacity = 131072;
+            c.eraseBusyReads = 2;
+            c.unplugged = false;
+        });
 
         // The next pass builds a fresh window that finds the device again
         // and flashes the package once the fault is gone. Its font must be
@@ -127,7 +171,7 @@ private slots:
         QCOMPARE(QMaterialIcon::instance()->fontId, -1);
         boxes->clear();
         boxes->press(QMessageBox::Yes);
-        QCOMPARE(runPass(flashThenClick(path, "launchTool")), 1);
+        QCOMPARE(runPass(flashThenClick(path, "launchTool")), Console);
         QVERIFY(QMaterialIcon::instance()->fontId >= 0);
         QCOMPARE(deviceImage(image.size()), image);
     }
@@ -153,7 +197,7 @@ private slots:
         });
         resetThemeState();
         QApplication::setPalette(QApplication::style()->standardPalette());
-        QCOMPARE(result, 0);
+        QCOMPARE(result, Exit);
         QCOMPARE(styleSheet, QStringLiteral("HIDDfu{background:black;}"));
         QVERIFY(window.lightness() < 100);
     }
@@ -164,7 +208,7 @@ private slots:
                      if (connectedInfo(cmd, ok))
                          dfu->close();
                  }),
-                 0);
+                 Exit);
         QVERIFY(!watchdogFired);
         QCOMPARE(fakeusb::state(0).reboots, QList<int>());
     }
@@ -178,8 +222,10 @@ private slots:
                     dialog->cancel();
         });
         QVERIFY(!watchdogFired);
-        QCOMPARE(result, 0);
+        QCOMPARE(result, Exit);
         QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().answeredByUser());
+        QCOMPARE(boxes->last().textFormat, Qt::PlainText);
         QCOMPARE(boxes->last().text, QCoreApplication::translate("HIDDfu", "No DFU capable USB device available"));
     }
 
@@ -195,7 +241,7 @@ private slots:
     {
         QFETCH(QString, transport);
         boxes->press(QMessageBox::Ok);
-        QCOMPARE(runDfuLoop(transport, kProducts), 1);
+        QCOMPARE(runDfuLoop(transport, kProducts), Console);
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().icon, QMessageBox::Critical);
         QCOMPARE(boxes->last().title, QStringLiteral("Firmware Updater"));

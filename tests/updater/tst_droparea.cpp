@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -110,13 +111,29 @@ private slots:
         }
     }
 
+    void droppedNameIsShownAsPlainText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("markup") << "<b>bold<i>.dfu"
+                                << "<b>bold<i>.dfu";
+        QTest::newRow("line breaks and controls") << "fw\nsecond\tline\x1b.dfu"
+                                                  << "fw second line .dfu";
+        // A name as long as a file system allows is shortened for display.
+        const QString longName = QString(240, QLatin1Char('n')) + ".dfu";
+        QTest::newRow("240 characters") << longName << longName.left(199) + QChar(0x2026);
+    }
+
     void droppedNameIsShownAsPlainText()
     {
-        const QString path = makeFile("<b>bold<i>.dfu");
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QString path = makeFile(name);
+        QVERIFY(QFileInfo::exists(path));
         DropArea area;
         QScopedPointer<QMimeData> mime(mimeFor({QUrl::fromLocalFile(path)}, true));
         QVERIFY(sendDrop(area, mime.data()));
-        QCOMPARE(area.text(), QStringLiteral("<b>bold<i>.dfu"));
+        QCOMPARE(area.text(), shown);
         QCOMPARE(area.textFormat(), Qt::PlainText);
     }
 

@@ -12,6 +12,8 @@
 
 using namespace updaterfixture;
 
+Q_DECLARE_METATYPE(RunMode)
+
 // The updater window on the simulated USB bootloader. The window is
 // embedded in a parent, so that the end of a cycle is its finished()
 // signal rather than the application's quit (the run mode tests cover the
@@ -51,8 +53,15 @@ private slots:
         QVERIFY(!part<QProgressBar>(dfu, "progressBar")->isVisibleTo(dfu));
         QCOMPARE(part<QProgressBar>(dfu, "progressBar")->maximum(), 100);
         QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->openLinks());
-        QCOMPARE(dfu->nextMode(), 0);
+        QCOMPARE(dfu->nextMode(), Exit);
+        QCOMPARE(dfu->state(), HIDDfu::S_Idle);
         QVERIFY(!dfu->runner());
+        // Nothing is shown below the pages until the device says something.
+        QCOMPARE(part<QLabel>(dfu, "statusBar")->text(), QString());
+        QCOMPARE(part<QLabel>(dfu, "infoLabel")->text(), QString());
+        // The tools that show only a glyph still have a name to be read out.
+        for (const char *name : {"launchTool", "restartTool", "eepromTool"})
+            QVERIFY2(!part<QToolButton>(dfu, name)->accessibleName().isEmpty(), name);
     }
 
     void presentationFollowsFlags_data()
@@ -236,6 +245,12 @@ private slots:
         QCOMPARE(ask.text, tr("Update firmware to %1?").arg(question));
         QCOMPARE(ask.defaultButton, QMessageBox().addButton(QMessageBox::No)->text());
         QCOMPARE(ask.buttons.size(), 2);
+        QCOMPARE(ask.textFormat, Qt::PlainText);
+        QCOMPARE(ask.informativeTextFormat, Qt::PlainText);
+        // What will happen: the package's board and size, the device's room.
+        QCOMPARE(ask.informativeText, tr("Board: %1").arg("0x00001234") + "\n" +
+                                          tr("Image size: %1 bytes").arg(QLocale().toString(image.size())) + "\n" +
+                                          tr("Free space on the device: %1 bytes").arg(QLocale().toString(131072)));
 
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 10000);
         QVERIFY(logText(dfu).startsWith(tr("Opened firmware file %1").arg(opened)));
@@ -254,16 +269,16 @@ private slots:
     {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("nextMode");
-        QTest::newRow("launch") << "launchTool" << 5 << 1;
-        QTest::newRow("restart") << "restartTool" << 4 << 2;
+        QTest::addColumn<RunMode>("nextMode");
+        QTest::newRow("launch") << "launchTool" << 5 << Console;
+        QTest::newRow("restart") << "restartTool" << 4 << Updater;
     }
 
     void rebootToolsEndTheCycle()
     {
         QFETCH(QString, tool);
         QFETCH(int, kind);
-        QFETCH(int, nextMode);
+        QFETCH(RunMode, nextMode);
         makeWindow();
         connectWindow();
         if (QTest::currentTestFailed())
@@ -272,10 +287,12 @@ private slots:
         QTest::mouseClick(part<QToolButton>(dfu, tool.toLatin1().constData()), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(fakeusb::state(0).reboots, QList<int>{kind}, 3000);
         QTRY_VERIFY(!toolsEnabled(dfu));
+        QCOMPARE(dfu->state(), HIDDfu::S_Rebooting);
         QCOMPARE(finished.count(), 0); // the cycle ends 2 s after the reboot
         QVERIFY(finished.wait(4000));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(dfu->nextMode(), nextMode);
+        QCOMPARE(dfu->state(), HIDDfu::S_Ended);
     }
 
     void dialogClosesItselfAfterAFailedFlash()
@@ -300,11 +317,46 @@ private slots:
         boxes->press(QMessageBox::Ok);
         drop(path);
         QVERIFY(finished.wait(10000));
-        // A dialog keeps nextMode and goes away on its own.
-        QCOMPARE(dialog->nextMode(), 0);
+        // A dialog keeps nextMode and goes away on its own, once the user
+        // has read why.
+        QCOMPARE(dialog->nextMode(), Exit);
         QTRY_VERIFY(dialog.isNull());
         dfu = nullptr;
         QVERIFY(boxes->last().text.startsWith(tr("Error flasing new firmware. Internal error:")));
+        QVERIFY(boxes->last().answeredByUser());
+    }
+
+    void longPackageTextIsBounded_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::newRow("256 KiB") << QString(256 * 1024, QLatin1Char('d'));
+        QString lines;
+        for (int i = 0; i < 2000; ++i)
+            lines += QStringLiteral("line %1\r\n\t\x1b[2J").arg(i);
+        QTest::newRow("thousands of lines with controls") << lines;
+    }
+
+    void longPackageTextIsBounded()
+    {
+        QFETCH(QString, description);
+        const QString path = writePackage(dir, "long.dfu", sampleImage(), board, description);
+        makeWindow();
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
+        boxes->press(QMessageBox::No);
+        drop(path);
+        QVERIFY(boxes->waitForBoxes(1, 10000));
+        // One line of a few hundred characters, in the box and in the log.
+        const QString ask = boxes->last().text;
+        QVERIFY2(ask.size() < 400, qPrintable(QString::number(ask.size())));
+        QVERIFY(ask.startsWith(tr("Update firmware to %1?").section(QStringLiteral("%1"), 0, 0)));
+        QVERIFY(!ask.contains(QLatin1Char('\n')) && !ask.contains(QLatin1Char('\x1b')));
+        QVERIFY(boxes->last().answeredByUser());
+        QTRY_COMPARE(page(dfu), 0);
+        const QStringList log = logText(dfu).split(QLatin1Char('\n'));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().size() < 400, qPrintable(QString::number(log.first().size())));
     }
 
     void answeringNoLeavesTheDeviceAlone()
@@ -363,6 +415,7 @@ private slots:
         QCOMPARE(boxes->last().title, tr("Firmware Update"));
         QCOMPARE(boxes->last().text, tr("Busy flashing. Please wait"));
         QCOMPARE(boxes->last().buttons.size(), 1);
+        QCOMPARE(boxes->last().textFormat, Qt::PlainText);
         QVERIFY(logText(dfu).contains(tr("Busy flashing. Please wait")));
         // The running flash keeps its log and its progress bar.
         QVERIFY(logText(dfu).startsWith(tr("Opened firmware file %1").arg("Busy")));
@@ -419,13 +472,20 @@ private slots:
         QCOMPARE(boxes->last().text, tr("Erase EEPROM?"));
         QCOMPARE(boxes->last().defaultButton, QString());
         if (erases) {
-            QVERIFY(results.wait(5000));
+            // The log goes with the drop page; the user is told in a box.
+            boxes->press(QMessageBox::Ok);
+            QVERIFY(boxes->waitForBoxes(2));
             QCOMPARE(results.last().at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
+            QCOMPARE(boxes->last().text, tr("The device configuration storage has been erased."));
+            QCOMPARE(boxes->last().icon, QMessageBox::Information);
+            QVERIFY(boxes->last().answeredByUser());
             QVERIFY(logText(dfu).contains(tr("The device configuration storage has been erased.")));
         }
+        QTRY_COMPARE(page(dfu), 0);
         QCOMPARE(fakeusb::state(0).configErases, erases);
         QVERIFY(toolsEnabled(dfu));
-        QCOMPARE(page(dfu), 0);
+        QCOMPARE(dfu->state(), HIDDfu::S_Connected);
+        QCOMPARE(boxes->count(), erases ? 2 : 1);
     }
 
     void eraseWithoutDeviceWarns()
@@ -446,17 +506,21 @@ private slots:
         QTest::addColumn<QString>("boxText");
         QTest::addColumn<QString>("logLine");
         const QString detail = QStringLiteral("<a href=\"file:///etc\">detail</a>");
-        QTest::newRow("erase") << int(hiddfu_worker::ERR_ERASE) << tr("Error erasing old firmware") << "";
+        // Every box's text stays in the log once the box is gone.
+        QTest::newRow("erase") << int(hiddfu_worker::ERR_ERASE) << tr("Error erasing old firmware")
+                               << tr("Error erasing old firmware");
         QTest::newRow("non-fatal") << int(hiddfu_worker::ERR_COMM_NONF) << ""
                                    << tr("Non-fatal flashing error") + ": " + detail;
         QTest::newRow("comm") << int(hiddfu_worker::ERR_COMM) << tr("Communication error: %1").arg(detail)
                               << tr("Communication error: %1").arg(detail);
-        QTest::newRow("read") << int(hiddfu_worker::ERR_READ) << tr("Error reading from file (%1)").arg(detail) << "";
+        QTest::newRow("read") << int(hiddfu_worker::ERR_READ) << tr("Error reading from file (%1)").arg(detail)
+                              << tr("Error reading from file (%1)").arg(detail);
         QTest::newRow("flash") << int(hiddfu_worker::ERR_FLASH)
-                               << tr("Error flasing new firmware. Internal error:") + "\n" + detail << "";
+                               << tr("Error flasing new firmware. Internal error:") + "\n" + detail
+                               << tr("Error flasing new firmware. Internal error:") + "\n" + detail;
         QTest::newRow("dfu") << int(hiddfu_worker::ERR_DFU) << tr("Firmware package processing error:") + "\n" + detail
-                             << "";
-        QTest::newRow("other") << 77 << tr("Unknown error") << "";
+                             << tr("Firmware package processing error:") + "\n" + detail;
+        QTest::newRow("other") << 77 << tr("Unknown error") << tr("Unknown error");
     }
 
     void errorsAreReported()
@@ -475,6 +539,7 @@ private slots:
             QCOMPARE(boxes->last().title, tr("Firmware Update"));
             QCOMPARE(boxes->last().text, boxText);
             QCOMPARE(boxes->last().icon, QMessageBox::Warning);
+            QCOMPARE(boxes->last().textFormat, Qt::PlainText);
         }
         QCOMPARE(logText(dfu), logLine);
         QVERIFY(!part<QTextBrowser>(dfu, "dfuLog")->toHtml().contains("<a "));

@@ -1,11 +1,14 @@
 #include "boxanswerer.h"
 #include "droparea.h"
+#include "hiddfu_worker.h"
 #include "ptymaster.h"
 #include "testmain.h"
 #include "updaterfixture.h"
+#include "updaterlog.h"
 #include "withoutdacoverride.h"
 
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -62,7 +65,7 @@ private slots:
         makeWindow();
         QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 3000);
 
         auto *bar = part<QProgressBar>(dfu, "progressBar");
         QStringList formats;
@@ -120,6 +123,50 @@ private slots:
         QVERIFY2(box.informativeText.contains(tree + QStringLiteral("/dev/hidraw4")), qPrintable(box.informativeText));
         QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/99-norvane-hid.rules")));
         QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger")));
+    }
+
+    void logIsCopiedAndSavedFromItsMenu()
+    {
+        makeWindow();
+        const QString lines = QStringLiteral("Erasing...\n<b>kept as typed</b> \u00e9");
+        QMetaObject::invokeMethod(dfu, "thread_info", Q_ARG(int, int(hiddfu_worker::INotify)), Q_ARG(QVariant, lines));
+        auto *log = part<QTextBrowser>(dfu, "dfuLog");
+        emit log->customContextMenuRequested(QPoint(5, 5));
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QVERIFY(menu->findChild<QAction *>(QStringLiteral("edit-copy")));
+        auto *save = menu->findChild<QAction *>(QStringLiteral("saveLogAction"));
+        QVERIFY(save);
+        QCOMPARE(save->text(), QCoreApplication::translate("UpdaterLog", "Save Log…"));
+        QVERIFY(save->isEnabled());
+
+        const QString target = dir.filePath(QStringLiteral("support-request.txt"));
+        boxes->chooseFile(target);
+        save->trigger();
+        menu->close();
+        QVERIFY(boxes->waitForBoxes(1));
+        QCOMPARE(boxes->last().kind, BoxAnswerer::File);
+        QCOMPARE(boxes->last().acceptMode, QFileDialog::AcceptSave);
+        QTRY_VERIFY(QFileInfo::exists(target));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), lines + QLatin1Char('\n'));
+    }
+
+    void logThatCannotBeSavedSaysWhy()
+    {
+        makeWindow();
+        QMetaObject::invokeMethod(dfu, "thread_info", Q_ARG(int, int(hiddfu_worker::INotify)),
+                                  Q_ARG(QVariant, QStringLiteral("Erasing...")));
+        // Below a plain file: no user, root included, can create it.
+        QFile plain(dir.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        auto *log = dfu->findChild<UpdaterLog *>();
+        QVERIFY(log);
+        QString error;
+        QVERIFY(!log->saveTo(plain.fileName() + QStringLiteral("/log.txt"), &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void closedSerialLineIsExplained()

@@ -1,4 +1,5 @@
 #include "boxanswerer.h"
+#include "child.h"
 #include "droparea.h"
 #include "hiddfu_worker.h"
 #include "mkdfu.h"
@@ -26,7 +27,7 @@ class TestHIDDfuUart : public QObject
     QScopedPointer<QWidget> host;
     HIDDfu *dfu = nullptr;
 
-    template <typename T> T *part(const char *name) { return dfu->findChild<T *>(QLatin1String(name)); }
+    template <typename T> T *part(const char *name) { return tachra2test::child<T>(dfu, name); }
     QString log() { return part<QTextBrowser>("dfuLog")->toPlainText(); }
 
     void makeWindow(int address)

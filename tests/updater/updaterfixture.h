@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxanswerer.h"
+#include "child.h"
 #include "droparea.h"
 #include "fakeusb.h"
 #include "hiddfu.h"
@@ -46,9 +47,10 @@ inline QString writePackage(const QTemporaryDir &dir, const QString &name, const
     return path;
 }
 
+// A widget of the form; a missing one fails the test with its name.
 template <typename T> T *part(QWidget *w, const char *name)
 {
-    return w->findChild<T *>(QLatin1String(name));
+    return tachra2test::child<T>(w, name);
 }
 
 inline QString logText(QWidget *w)
@@ -118,7 +120,7 @@ protected:
         QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
         // Info follows Status; its description ends the connection steps.
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text() != QLatin1String("TextLabel"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 3000);
     }
 
     // A drag of one local file, entered and dropped as a file manager does.
