@@ -2,6 +2,8 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "outsidetext.h"
+
 #include <QLabel>
 #include <QMessageBox>
 
@@ -18,18 +20,22 @@ void NVTachRA::showStatus(const FanStatus &status)
 
 void NVTachRA::updateGauge()
 {
-    const double maximum = ui->maxRPMIndicator->value();
-    const double current = ui->currentRPMIndicator->value();
-    ui->rpmProgress->setValue(maximum == 0 ? 0 : qRound(current * 100 / maximum));
+    // The session bounds both speeds; the share is bounded as well, since a
+    // device may well report a current speed above its maximum.
+    const FanStatus status = m_session->status();
+    const double share = status.maxRpm == 0 ? 0 : double(status.currentRpm) * 100 / double(status.maxRpm);
+    ui->rpmProgress->setValue(qRound(qBound(0.0, share, 100.0)));
 }
 
 void NVTachRA::showIdentification(const QString &description, const FirmwareInfo &fw)
 {
-    ui->devinfoLabel->setText(description);
+    ui->devinfoLabel->setText(outsideText(description));
     if (fw.versionClass == FirmwareInfo::NoVersion)
         return;
     m_firmwareVersion = fw.version;
     if (fw.versionClass == FirmwareInfo::TooOld) {
+        // Rich text for the line breaks; the one piece from the device is
+        // the matched version, digits and "Z" only.
         const QString text = tr("The device firmware %1 is too old, this utility cannot work with it!").arg(fw.text) +
                              QStringLiteral("<br>") + tr("Please update the device firmware.") +
                              QStringLiteral("<br>") + tr("Launch the firware upgrade utility now?");
@@ -62,19 +68,25 @@ void NVTachRA::showFlags(quint32 flags)
 void NVTachRA::curveArrived(const QList<CurvePoint> &points)
 {
     applyPoints(points);
+    // A complete, valid read: whatever a broken one before had blocked is over.
+    ui->cfgWriteButton->setEnabled(true);
     ui->statusbar->showMessage(tr("Config read"));
 }
 
-void NVTachRA::writeEnded(bool ok)
+void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
 {
     if (ok)
         ui->statusbar->showMessage(tr("Config written"));
+    else
+        ui->statusbar->showMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
 }
 
 void NVTachRA::factoryResetEnded(bool ok)
 {
-    if (!ok)
+    if (!ok) {
+        ui->statusbar->showMessage(tr("Factory reset failed"));
         return;
+    }
     ui->statusbar->showMessage(tr("Factory reset has been performed."));
     QMetaObject::invokeMethod(this, &NVTachRA::on_cfgReadButton_clicked, Qt::QueuedConnection);
 }
@@ -96,8 +108,10 @@ void NVTachRA::sessionFailed(FanSession::Failure failure)
         ui->stackedWidget->setCurrentIndex(P_Init);
         break;
     case FanSession::InvalidData:
+        // No write based on a curve that arrived broken, until a read
+        // completes or the table is loaded from a preset.
         ui->cfgWriteButton->setEnabled(false);
-        QMessageBox::warning(this, tr("Read Config"), tr("Device does not respond - invalid data received"));
+        warnPlain(tr("Read Config"), tr("Device does not respond - invalid data received"));
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 #include "ui_nvtachra.h"
 
 #include "fanprotocol.h"
+#include "outsidetext.h"
 #include "portaccess.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
@@ -70,6 +71,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::PlainText);
     ui->statusbar->addPermanentWidget(statusLabel);
 
     QMetaObject::invokeMethod(this, &NVTachRA::on_rescanTool_clicked, Qt::QueuedConnection);
@@ -144,8 +146,8 @@ void NVTachRA::explainPortPermission(const QString &portName)
 {
     const QString group = portaccess::group(portName);
     const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
-    QMessageBox box(QMessageBox::Warning, tr("Tachra2"), tr("You have no permission to open %1.").arg(portName),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tachra2"),
+                    tr("You have no permission to open %1.").arg(outsideText(portName)), QMessageBox::Ok, this);
     box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
                               "then log out and log in again.")
                                .arg(group, command));
@@ -200,6 +202,13 @@ void NVTachRA::busyWarning(const QString &title)
                                   QMessageBox::NoButton);
 }
 
+void NVTachRA::warnPlain(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void NVTachRA::on_cfgReadButton_clicked()
 {
     if (!m_session->isIdle()) {
@@ -211,32 +220,43 @@ void NVTachRA::on_cfgReadButton_clicked()
 
 void NVTachRA::on_cfgWriteButton_clicked()
 {
-    if (!prepareCurve())
-        return;
+    // Busy first: the curve being written is the session's copy, and a
+    // second press must neither touch it nor warn about the table.
     if (!m_session->isIdle()) {
         busyWarning(tr("Write Config"));
         return;
     }
+    if (!prepareCurve())
+        return;
     m_session->writeCurve(curvePoints, curveSegments,
                           FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()));
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
-    m_session->enterBootloader();
+    if (!m_session->enterBootloader()) {
+        busyWarning(tr("Firmware Upgrade"));
+        return;
+    }
     nextMode = Updater;
     endEventLoop();
 }
 
 void NVTachRA::on_actionFactory_Reset_triggered()
 {
+    if (m_session->isBusy()) {
+        busyWarning(tr("Factory Reset"));
+        return;
+    }
     const auto answer = QMessageBox::question(
         this, tr("Factory Reset"),
         tr("Perform a factory reset?\nThis will erase all the device configuration and restore the factory defaults."),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    m_session->factoryReset();
+    // The question's own event loop may have let an exchange begin.
+    if (!m_session->factoryReset())
+        busyWarning(tr("Factory Reset"));
 }
 
 void NVTachRA::on_actionAbout_triggered()

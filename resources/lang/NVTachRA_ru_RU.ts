@@ -1282,4 +1282,28 @@ then log out and log in again.</source>
             <translation>Сохранить журнал…</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Config not written: %1</source>
+            <translation>Конфигурация не записана: %1</translation>
+        </message>
+        <message>
+            <source>Factory reset failed</source>
+            <translation>Сброс к заводским настройкам не выполнен</translation>
+        </message>
+        <message>
+            <source>%1 already exists.
+Do you want to replace it?</source>
+            <translation>%1 уже существует.
+Заменить его?</translation>
+        </message>
+    </context>
+<context>
+        <name>FanSession</name>
+        <message>
+            <source>The connection was closed</source>
+            <translation>Соединение закрыто</translation>
+        </message>
+    </context>
 </TS>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -45,6 +46,17 @@ public:
     void setGarbage(bool on) { m_garbage = on; }
     // Curve-point replies with too few fields, as a damaged device sends.
     void setInvalidPointReply(bool on) { m_invalidPoint = on; }
+
+    // Answers every command line starting with command by reply instead of
+    // the model's own answer (an empty reply restores the model's), as a
+    // device with broken firmware would.
+    void setReplyOverride(char command, const QByteArray &reply)
+    {
+        if (reply.isEmpty())
+            m_overrides.remove(command);
+        else
+            m_overrides.insert(command, reply);
+    }
 
     void setDuty(double duty) { m_duty = duty; }
     void setTemperature(int celsius) { m_temperature = celsius; }
@@ -104,6 +116,7 @@ private:
     int m_delayMs = 0;
     bool m_garbage = false;
     bool m_invalidPoint = false;
+    QHash<char, QByteArray> m_overrides;
 
     double m_duty = 35;
     int m_temperature = 31;

@@ -98,6 +98,10 @@ private slots:
         QVERIFY(rig->boxes.boxes().isEmpty());
 
         QCOMPARE(rig->win->curveModel()->points(), userTable);
+        // An interrupted write says so, and never that it was written.
+        QVERIFY(!rig->messages.contains(QStringLiteral("Config written")));
+        if (button == QLatin1String("cfgWriteButton"))
+            QCOMPARE(rig->messages.last(), QStringLiteral("Config not written: The connection to the device was lost"));
         if (trigger != QLatin1String("A")) {
             const QList<FanDevice::Point> now = rig->dev.curve();
             QCOMPARE(now.size(), stored.size());
