@@ -30,8 +30,9 @@ void note(const QString &line);
 int fail(int status, const QString &what);
 // One JSON document on one line of standard output.
 void printJson(const QJsonValue &value);
-// A text from a device, a file or a package as it may reach a terminal:
-// one bounded line without control characters.
+// A text from a device, a file or a package as it may reach a terminal,
+// in plain text and in JSON alike: one bounded line without control
+// characters.
 QString shown(const QString &outside);
 
 } // namespace cli

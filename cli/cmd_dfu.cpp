@@ -23,9 +23,9 @@ int listUsb(bool json, const DfuLink::Target &target)
         if (json) {
             list.append(QJsonObject{{QStringLiteral("vendor"), hex4(b.vendorId)},
                                     {QStringLiteral("product"), hex4(b.productId)},
-                                    {QStringLiteral("serial"), b.serial},
-                                    {QStringLiteral("productString"), b.product},
-                                    {QStringLiteral("description"), b.description}});
+                                    {QStringLiteral("serial"), cli::shown(b.serial)},
+                                    {QStringLiteral("productString"), cli::shown(b.product)},
+                                    {QStringLiteral("description"), cli::shown(b.description)}});
             continue;
         }
         cli::out(QStringLiteral("%1:%2  %3  %4  %5")
@@ -56,8 +56,8 @@ int listLine(bool json, const DfuLink::Target &target)
     if (json) {
         cli::printJson(QJsonArray{QJsonObject{{QStringLiteral("port"), target.port},
                                               {QStringLiteral("address"), name.section(QLatin1Char(':'), 0, 0)},
-                                              {QStringLiteral("name"), name.section(QLatin1Char(':'), 1)},
-                                              {QStringLiteral("description"), description}}});
+                                              {QStringLiteral("name"), cli::shown(name.section(QLatin1Char(':'), 1))},
+                                              {QStringLiteral("description"), cli::shown(description)}}});
         return cli::Success;
     }
     cli::out(QStringLiteral("%1  %2  %3").arg(cli::shown(target.port), cli::shown(name), cli::shown(description)));

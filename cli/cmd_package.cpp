@@ -28,7 +28,7 @@ int runPackage(const QStringList &arguments)
     if (cl.isSet(json)) {
         cli::printJson(QJsonObject{{QStringLiteral("file"), path},
                                    {QStringLiteral("board"), board},
-                                   {QStringLiteral("description"), h.description},
+                                   {QStringLiteral("description"), cli::shown(h.description)},
                                    {QStringLiteral("imageOffset"), double(h.imageOffset)},
                                    {QStringLiteral("imageSize"), double(h.imageLength)}});
         return cli::Success;

@@ -39,10 +39,10 @@ int runPorts(const QStringList &arguments)
         if (cl.isSet(json)) {
             QJsonObject o{{QStringLiteral("name"), p.name},
                           {QStringLiteral("location"), p.location},
-                          {QStringLiteral("manufacturer"), p.manufacturer},
+                          {QStringLiteral("manufacturer"), cli::shown(p.manufacturer)},
                           {QStringLiteral("extra"), p.extra}};
             if (cl.isSet(probe))
-                o.insert(QStringLiteral("device"), device.isNull() ? QJsonValue() : QJsonValue(device));
+                o.insert(QStringLiteral("device"), device.isNull() ? QJsonValue() : QJsonValue(cli::shown(device)));
             list.append(o);
             continue;
         }

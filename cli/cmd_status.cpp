@@ -24,8 +24,9 @@ int runStatus(const QStringList &arguments)
     if (cl.isSet(json)) {
         QJsonObject o = fanStatusJson(st);
         o.insert(QStringLiteral("port"), cl.value(port));
-        o.insert(QStringLiteral("device"), fan.description());
-        o.insert(QStringLiteral("firmware"), fan.firmware().text.isEmpty() ? QJsonValue() : fan.firmware().text);
+        o.insert(QStringLiteral("device"), cli::shown(fan.description()));
+        o.insert(QStringLiteral("firmware"),
+                 fan.firmware().text.isEmpty() ? QJsonValue() : QJsonValue(cli::shown(fan.firmware().text)));
         cli::printJson(o);
         return cli::Success;
     }

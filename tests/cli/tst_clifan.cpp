@@ -71,6 +71,11 @@ private slots:
             << "Device: Fan ]0;owned  [2J 2.4Z\nFirmware: 2.4Z\nTemperature: 31 °C\n"
                "Supply voltage: 12 V\nMaximum rpm: 4800\nCurrent rpm: 1875\n"
             << "";
+        QTest::newRow("escape sequence, json")
+            << QStringList{"--description", "Fan\x1b[2J 2.4Z", "--duty", "50"} << QStringList{"--json"} << 0
+            << "{\"device\":\"Fan [2J 2.4Z\",\"firmware\":\"2.4Z\",\"maxRpm\":4800,\"millivolts\":12040,"
+               "\"port\":\"@\",\"rpm\":2550,\"temperature\":31}\n"
+            << "";
         QTest::newRow("too old") << QStringList{"--version", "1.9"} << QStringList() << 1 << ""
                                  << "tachra2-cli: The device firmware 1.9Z is too old, this utility cannot work "
                                     "with it! Please update the device firmware.\n";
