@@ -184,6 +184,53 @@ private slots:
         QVERIFY(json.out.endsWith(QLatin1Char('\n')) && json.out.count(QLatin1Char('\n')) == 1);
     }
 
+    // The bash completion, with bash-completion's helpers stood in for: the
+    // words it offers after what has been typed.
+    void bashCompletion_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("command") << "tachra2-cli cu"
+                                 << "curve";
+        QTest::newRow("commands with f") << "tachra2-cli f"
+                                         << "factory-reset flash";
+        QTest::newRow("curve verb") << "tachra2-cli curve s"
+                                    << "set";
+        QTest::newRow("format") << "tachra2-cli monitor --port p --format c"
+                                << "csv";
+        QTest::newRow("switch") << "tachra2-cli curve set --manual-override "
+                                << "on off";
+        QTest::newRow("transport") << "tachra2-cli flash --transport "
+                                   << "usb rs485";
+        QTest::newRow("flash option") << "tachra2-cli flash fw.dfu --no"
+                                      << "--no-launch";
+        QTest::newRow("package file") << "tachra2-cli flash "
+                                      << "<files dfu>";
+        QTest::newRow("preset file") << "tachra2-cli curve set --port p "
+                                     << "<files fancfg>";
+    }
+    void bashCompletion()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, offered);
+        const QString script = QStringLiteral(
+            "_init_completion() { words=(\"${COMP_WORDS[@]}\"); cword=$COMP_CWORD; cur=${COMP_WORDS[COMP_CWORD]}; "
+            "prev=${COMP_WORDS[COMP_CWORD-1]}; }\n"
+            "_filedir() { COMPREPLY=(\"<files $1>\"); }\n"
+            "complete() { :; }\n"
+            "source \"$1\"\n"
+            "read -ra COMP_WORDS <<<\"$2\"\n"
+            "case $2 in *' ') COMP_WORDS+=(''); esac\n"
+            "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+            "_tachra2_cli\n"
+            "echo \"${COMPREPLY[*]}\"\n");
+        QProcess bash;
+        bash.start(QStringLiteral("bash"), {"-c", script, "bash", QStringLiteral(TACHRA2_COMPLETION), line});
+        QVERIFY(bash.waitForFinished(10000));
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardError()), QString());
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()).trimmed(), offered);
+    }
+
     void linksNoWidgetLibrary()
     {
         QProcess ldd;
