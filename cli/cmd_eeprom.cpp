@@ -19,6 +19,8 @@ int runEepromErase(const QStringList &arguments)
     if (!targetOptions.read(&target, &status))
         return status;
 
+    if (!pickOneBootloader(target, &status))
+        return status;
     DfuLink link(target);
     if (!openBootloader(link, &status))
         return status;

@@ -9,7 +9,6 @@
 #include "fanlink.h"
 #include "packageheader.h"
 #include "progress.h"
-#include "usbbootloaders.h"
 
 #include <QFileInfo>
 
@@ -22,23 +21,6 @@ QString deviceState(bool eraseStarted)
     return eraseStarted ? TachraCli::tr("The old firmware has been erased and the new one is incomplete: the device "
                                         "stays in its bootloader; flash it again.")
                         : TachraCli::tr("Nothing has been erased: the device still holds its old firmware.");
-}
-
-// Several bootloaders and no --serial: which one is meant is the user's call.
-bool pickOne(const DfuLink::Target &target, int *status)
-{
-    if (target.mode != hiddfu_runner::USB || !target.serial.isEmpty())
-        return true;
-    const QList<UsbBootloader> found = usbBootloaders();
-    if (found.size() <= 1)
-        return true;
-    cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
-    for (const UsbBootloader &b : found)
-        cli::err(QStringLiteral("  --serial %1  (%2, %3)")
-                     .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
-                          cli::shown(b.description)));
-    *status = cli::Usage;
-    return false;
 }
 
 } // namespace
@@ -76,7 +58,7 @@ int runFlash(const QStringList &arguments)
         cli::out(TachraCli::tr("Device: %1").arg(cli::shown(fan.description())));
         fan.enterBootloader();
     }
-    if (!pickOne(target, &status))
+    if (!pickOneBootloader(target, &status))
         return status;
 
     DfuLink link(target);

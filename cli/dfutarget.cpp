@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "portaccess.h"
 #include "portadvice.h"
+#include "usbbootloaders.h"
 
 #include <QSettings>
 
@@ -98,4 +99,21 @@ bool openBootloader(DfuLink &link, int *status)
         return false;
     }
     return true;
+}
+
+// Several bootloaders and no --serial: which one is meant is the user's call.
+bool pickOneBootloader(const DfuLink::Target &target, int *status)
+{
+    if (target.mode != hiddfu_runner::USB || !target.serial.isEmpty())
+        return true;
+    const QList<UsbBootloader> found = usbBootloaders();
+    if (found.size() <= 1)
+        return true;
+    cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
+    for (const UsbBootloader &b : found)
+        cli::err(QStringLiteral("  --serial %1  (%2, %3)")
+                     .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
+                          cli::shown(b.description)));
+    *status = cli::Usage;
+    return false;
 }

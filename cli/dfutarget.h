@@ -33,3 +33,7 @@ int noBootloaderFound(const DfuLink::Target &target, const QString &lineError = 
 // Connects to the bootloader target names and reads its status; on failure
 // the reason has been printed and *status holds the exit status.
 bool openBootloader(DfuLink &link, int *status);
+
+// False, with the bootloaders listed and *status set, when several USB
+// bootloaders are connected and the target does not name one.
+bool pickOneBootloader(const DfuLink::Target &target, int *status);

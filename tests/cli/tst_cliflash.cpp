@@ -165,6 +165,12 @@ private slots:
         QCOMPARE(dumped(refusedDump, 0, "state"), state(0, 0, ""));
         QCOMPARE(dumped(refusedDump, 1, "state"), state(0, 0, ""));
 
+        const Run erase = run({"eeprom-erase", "--yes"}, environment(devices, refusedDump));
+        QCOMPARE(erase.status, 2);
+        QCOMPARE(erase.err, refused.err);
+        QCOMPARE(dumped(refusedDump, 0, "state"), state(0, 0, ""));
+        QCOMPARE(dumped(refusedDump, 1, "state"), state(0, 0, ""));
+
         const QString dump = dumpFolder("several-picked");
         const Run picked = run({"flash", package, "--yes", "--serial", "B2"}, environment(devices, dump));
         QCOMPARE(picked.status, 0);
