@@ -51,6 +51,13 @@ private slots:
                  qPrintable(own.out));
     }
 
+    void version()
+    {
+        const Run r = run({QStringLiteral("--version")});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QStringLiteral("tachra2-cli 2.2.0\n"));
+    }
+
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("args");
