@@ -13,6 +13,13 @@ hiddfu_uart_worker::~hiddfu_uart_worker()
     dropLink();
 }
 
+void hiddfu_uart_worker::wake_transport()
+{
+    // A silent device would hold a reply wait for half a second more.
+    if (link)
+        link->interruptWait();
+}
+
 void hiddfu_uart_worker::dropLink()
 {
     if (!link)
@@ -115,7 +122,7 @@ void hiddfu_uart_worker::setup(QVariantMap params)
         if (link->waitMessageReady(window))
             drain();
         int remaining = int(window - (QDateTime::currentMSecsSinceEpoch() - t0));
-        while (remaining > 0 && link->waitMessageReady(remaining))
+        while (remaining > 0 && !cancelled() && link->waitMessageReady(remaining))
             drain();
     } else {
         link->sendto(uint8_t(address), uartproto::identifyRequest());

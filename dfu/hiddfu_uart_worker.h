@@ -31,6 +31,7 @@ protected:
     bool waitMediumFree();
     bool requestReply(uint8_t cmd);
     bool erase_config_storage(int cmd, int code);
+    void wake_transport() override;
 
 private:
     void dropLink();

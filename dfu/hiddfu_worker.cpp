@@ -122,12 +122,17 @@ bool hiddfu_worker::cancelled() const
 
 void hiddfu_worker::wake()
 {
-    // Runs in the worker's thread, inside the pause if one is running.
+    // Runs in the worker's thread, inside the pause if one is running. A
+    // wake that arrives after its cancel was cleared leaves a later
+    // command's pauses alone.
     QMetaObject::invokeMethod(
         this,
         [this] {
+            if (!cancelled())
+                return;
             if (m_pauseLoop)
                 m_pauseLoop->quit();
+            wake_transport();
         },
         Qt::QueuedConnection);
 }

@@ -123,6 +123,9 @@ protected:
     bool cancelled() const;
     // pauseWithEvents(), ended early by a cancel or a stop.
     void pause(int ms);
+    // Called in the worker's thread when a cancel or a stop arrives: a
+    // transport ends the waits of its own that would outlast a pause.
+    virtual void wake_transport() {}
 
     bool aborted = false;
 

@@ -104,6 +104,7 @@ bool UARTCommunicator::waitMessageReady(int ms)
         return pending();
     QEventLoop loop;
     connect(this, &UARTCommunicator::readyRead, &loop, &QEventLoop::quit);
+    connect(this, &UARTCommunicator::waitInterrupted, &loop, &QEventLoop::quit);
     QTimer timer;
     if (ms > 0) {
         // The extra half second covers the line's own latency.

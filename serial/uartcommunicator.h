@@ -49,8 +49,13 @@ public:
 signals:
     void readyRead();
     void disconnected();
+    // Ends a running waitMessageReady() at once; see interruptWait().
+    void waitInterrupted();
 
 public slots:
+    // Ends a running waitMessageReady() now, as if its time were up; for an
+    // owner that has been asked to stop.
+    void interruptWait() { emit waitInterrupted(); }
     bool sendPattern();
     bool sendto(uint8_t addr, QByteArray msg);
     bool sendto(UARTMessage msg);

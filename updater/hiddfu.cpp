@@ -334,7 +334,8 @@ int HIDDfu::runBox(QMessageBox &box)
 {
     plainBox(box);
     QPointer<HIDDfu> alive(this);
-    ++m_openBoxes;
+    if (m_openBoxes++ == 0)
+        m_watchedAtBox = userIsHere();
     const int answer = box.exec();
     if (!alive)
         return answer;
@@ -343,7 +344,7 @@ int HIDDfu::runBox(QMessageBox &box)
     // The user has read every box: what happened meanwhile takes effect now.
     while (!m_heldResults.isEmpty() && m_openBoxes == 0 && alive) {
         const QPair<int, bool> held = m_heldResults.takeFirst();
-        thread_done(held.first, held.second);
+        handleResult(held.first, held.second);
     }
     return answer;
 }
@@ -353,11 +354,27 @@ void HIDDfu::appendLog(const QString &plainText)
     m_log->append(plainText);
 }
 
-void HIDDfu::notifyOutcome(const QString &text)
+void HIDDfu::notifyOutcome(int cmd, bool success)
 {
-    // Someone watching the window sees the outcome there.
-    if (m_notifier && !isActiveWindow())
+    QString text;
+    if (cmd == hiddfu_worker::Flash)
+        text = success ? tr("Firmware has been written") : tr("The firmware update failed.");
+    else if (cmd == hiddfu_worker::EraseEEPROM)
+        text = success ? tr("The device configuration storage has been erased.")
+                       : tr("The configuration storage was not erased.");
+    // A box of this window takes the focus when it opens; whether the user
+    // was here is what counts then.
+    const bool here = m_openBoxes > 0 ? m_watchedAtBox : userIsHere();
+    if (!text.isEmpty() && m_notifier && !here)
         m_notifier->notify(tr("Firmware Updater"), text);
+}
+
+bool HIDDfu::userIsHere() const
+{
+    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget())
+        if (w == window())
+            return true;
+    return false;
 }
 
 bool HIDDfu::runnerReady()
@@ -482,10 +499,16 @@ void HIDDfu::eraseEeprom()
 
 void HIDDfu::thread_done(int cmd, bool success)
 {
-    if (m_openBoxes > 0) {
+    // Told at once: the user elsewhere learns it while a box still waits here.
+    notifyOutcome(cmd, success);
+    if (m_openBoxes > 0)
         m_heldResults.append(qMakePair(cmd, success));
-        return;
-    }
+    else
+        handleResult(cmd, success);
+}
+
+void HIDDfu::handleResult(int cmd, bool success)
+{
     switch (cmd) {
     case hiddfu_worker::Setup:
         if (success) {
@@ -536,13 +559,10 @@ void HIDDfu::thread_done(int cmd, bool success)
         if (success)
             appendLog(tr("Firmware has been written") + QLatin1Char('\n') +
                       tr("Press 'Launch' to reboot the device with the new firmware."));
-        notifyOutcome(success ? tr("Firmware has been written") : tr("The firmware update failed."));
         ui->progressBar->hide();
         flashFinished(success);
         break;
     case hiddfu_worker::EraseEEPROM:
-        notifyOutcome(success ? tr("The device configuration storage has been erased.")
-                              : tr("The configuration storage was not erased."));
         if (success) {
             const QString text = tr("The device configuration storage has been erased.");
             appendLog(text);

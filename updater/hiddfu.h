@@ -101,7 +101,9 @@ private:
     void warning(const QString &text);
     int runBox(QMessageBox &box);
     void appendLog(const QString &plainText);
-    void notifyOutcome(const QString &text);
+    void notifyOutcome(int cmd, bool success);
+    bool userIsHere() const;
+    void handleResult(int cmd, bool success);
     QString confirmationDetails() const;
     void stopSearch();
     void noDeviceFound();
@@ -140,6 +142,7 @@ private:
     // before the user has read it, so they wait until the last box closes.
     int m_openBoxes = 0;
     QList<QPair<int, bool>> m_heldResults;
+    bool m_watchedAtBox = false;
     UpdaterLog *m_log = nullptr;
     DesktopNotifier *m_notifier = nullptr;
 };

@@ -126,6 +126,9 @@ void tst_DfuWorkerBase::checkfw_data()
     QTest::newRow("valid") << good << true << true << "Rev C";
     QTest::newRow("16 bytes, N = 0") << mkdfu::buildFirmwarePackage("abcd", 0x1234, QString()) << true << true << "";
     QTest::newRow("15 bytes") << good.left(15) << true << false << "Firmware package %1 is invalid";
+    // A whole header with nothing to flash behind it.
+    QTest::newRow("no image") << mkdfu::buildFirmwarePackage(QByteArray(), 0x1234, QStringLiteral("Rev C")) << true
+                              << false << "Firmware package %1 is invalid";
     mkdfu::FirmwareOptions o;
     o.boardId = 0x1234;
     o.magic = 0x12345678;

@@ -1,11 +1,13 @@
+#include "dfutypes.h"
 #include "fakeusb.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
+#include "mkdfu.h"
 #include "testmain.h"
 
-#include "dfutypes.h"
-
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 const QStringList kProducts{QStringLiteral("PX DFU"), QStringLiteral("NV DFU MS")};
@@ -318,22 +320,74 @@ private slots:
         QCOMPARE(fakeusb::state(1 - device).openHidHandles, 0);
     }
 
-    // Ctrl+C in a command-line flasher: the running command ends, the
-    // engine stays usable.
+    void findUsbBootloaders()
+    {
+        FakeUsbDeviceConfig second;
+        second.serial = QStringLiteral("NV0002");
+        second.product = QStringLiteral("NV DFU MS");
+        fakeusb::addDevice(second);
+        FakeUsbDeviceConfig other;
+        other.serial = QStringLiteral("NV0003");
+        other.manufacturer = QStringLiteral("Someone else");
+        fakeusb::addDevice(other);
+        QCOMPARE(hiddfu_runner::findUsbBootloaders(kProducts), (QStringList{"0483:5750:NV0001", "0483:5750:NV0002"}));
+        QCOMPARE(hiddfu_runner::findUsbBootloaders({QStringLiteral("NV DFU MS")}), QStringList{"0483:5750:NV0002"});
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
+    }
+
+    void cancelEndsTheRunningCommandOnly_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("atOnce"); // the device is never busy, every transfer takes bus time
+        QTest::newRow("configuration erase") << int(hiddfu_worker::EraseEEPROM) << false;
+        QTest::newRow("flash, erase") << int(hiddfu_worker::Flash) << false;
+        QTest::newRow("flash, body, device at once") << int(hiddfu_worker::Flash) << true;
+    }
+    // Ctrl+C in a command-line flasher: the running command ends at its
+    // next step, even one that never pauses; the engine stays usable.
     void cancelEndsTheRunningCommandOnly()
     {
-        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
+        QFETCH(int, command);
+        QFETCH(bool, atOnce);
+        fakeusb::configure(0, [atOnce](FakeUsbDeviceConfig &c) {
+            if (atOnce) {
+                c.outputMicros = 500;
+                c.featureMicros = 500;
+            } else {
+                c.eraseBusyReads = 1000000;
+            }
+        });
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("fw.dfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mkdfu::buildFirmwarePackage(QByteArray(120000, 'x'), 0x00001234, QStringLiteral("Big")));
+        }
         hiddfu_runner runner(hiddfu_runner::USB);
         Spies spies(runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
         QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
-        QVERIFY(runner.eraseConfigStorage());
-        QVERIFY(progress.wait(3000));
+        QSignalSpy failed(&runner, &hiddfu_runner::failed);
+        if (command == hiddfu_worker::Flash)
+            QVERIFY(runner.flashPackage(package));
+        else
+            QVERIFY(runner.eraseConfigStorage());
+        // Under way: a dot of the erase, or a percentage of the body.
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && (!atOnce || progress.last().at(0).toInt() > 0), 5000);
         runner.cancel();
-        QVERIFY(finished.wait(3000));
-        QCOMPARE(finished.first().at(0).value<dfu::Command>(), dfu::Command::EraseEEPROM);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(int(finished.first().at(0).value<dfu::Command>()), command);
         QCOMPARE(finished.first().at(1).toBool(), false);
+        QCOMPARE(failed.count(), 1);
+        if (atOnce) {
+            QCOMPARE(failed.first().at(1).toString(), QStringLiteral("aborted"));
+            QVERIFY(progress.last().at(0).toInt() < 100);
+            // The first block is written last: it is still erased.
+            QCOMPARE(fakeusb::state(0).image.left(56), QByteArray(56, char(0xFF)));
+        }
 
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 2; });
         QVERIFY(runner.readStatus());

@@ -23,6 +23,7 @@ private slots:
     void rebootDropsConnection_data();
     void rebootDropsConnection();
     void broadcastWithNobodyEndsQuietly();
+    void cancelEndsTheBroadcastSearch();
     void extremeSpeedsKeepTheirWaits_data();
     void extremeSpeedsKeepTheirWaits();
 };
@@ -313,6 +314,22 @@ void tst_UartWorker::broadcastWithNobodyEndsQuietly()
     QCOMPARE(b.h->finishedCount(), 1);
     QCOMPARE(b.h->events().size(), 1); // finished alone: nobody there is no error
     QCOMPARE(b.bus.received(), kPattern + hex("7E01FF0684"));
+}
+
+// The search waits 256 reply slots (about 11 s at 115200 bit/s); a cancel,
+// from Ctrl+C in a command-line flasher, ends it at once.
+void tst_UartWorker::cancelEndsTheBroadcastSearch()
+{
+    UartBench b;
+    UartBootConfig c = device(16);
+    c.silent = true;
+    QVERIFY(b.start({c}));
+    b.h->call("setup", Q_ARG(QVariantMap, (QVariantMap{{"port", b.bus.slavePath()}, {"baudrate", 115200u}})));
+    QTRY_VERIFY_WITH_TIMEOUT(b.bus.received().endsWith(hex("7E01FF0684")), 3000);
+    b.h->worker()->requestCancel();
+    QVERIFY(!b.h->waitDone(3000));
+    QCOMPARE(b.h->finishedCount(), 1);
+    QCOMPARE(b.h->of('f').first().code, int(hiddfu_worker::Setup));
 }
 
 void tst_UartWorker::extremeSpeedsKeepTheirWaits_data()

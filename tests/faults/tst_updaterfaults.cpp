@@ -166,6 +166,8 @@ private slots:
         QTest::newRow("empty") << 0;
         QTest::newRow("header only") << 12;
         QTest::newRow("inside the description") << 18;
+        // Header and description whole, not one image byte.
+        QTest::newRow("no image left") << int(mkdfu::buildFirmwarePackage(QByteArray(), 0x00001234, "Fan 3.2").size());
     }
     void packageShrinksBeforeFlash()
     {
@@ -184,6 +186,9 @@ private slots:
         offer(path);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(false), 1, 10000);
         QVERIFY2(outcome.failedOnce(), qPrintable(outcome.text()));
+        // One failure, one error: the question and a single box about it.
+        QCOMPARE(outcome.errors, 1);
+        QCOMPARE(boxes->count(), 2);
         QVERIFY(toolsEnabled(dfu));
         QVERIFY(!dfu->runner()->isBusy());
         // Caught before anything was erased: the old firmware is whole.
@@ -195,6 +200,30 @@ private slots:
         boxes->press(QMessageBox::Yes);
         offer(good);
         QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+        QCOMPARE(deviceImage(image.size()), image);
+    }
+
+    // A bootloader whose bulk endpoint refuses the image: the report path
+    // takes over and the flash succeeds; the hand-over is a line in the
+    // log, not an error box in the middle of a flash that goes on.
+    void fastPathRefusedIsANotice()
+    {
+        fakeusb::reset();
+        FakeUsbDeviceConfig c;
+        c.fast = true;
+        c.refuseBulkChunk = 0;
+        fakeusb::addDevice(c);
+        const QString path = writePackage(dir, "fw.dfu", image, board, "Fan 3.2");
+        QVERIFY(connectIdle());
+        Outcome outcome(dfu->runner());
+        boxes->press(QMessageBox::Yes);
+        offer(path);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.flashResults(true), 1, 10000);
+        QCOMPARE(outcome.errors, 0);
+        QCOMPARE(boxes->count(), 1); // the question only
+        QVERIFY(logText(dfu).contains(
+            QStringLiteral("The fast flash interface is not supported - fallback to the slower one")));
+        QVERIFY(!logText(dfu).contains(QStringLiteral("Communication error")));
         QCOMPARE(deviceImage(image.size()), image);
     }
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -42,6 +43,11 @@ void BoxAnswerer::chooseFile(const QString &path)
 void BoxAnswerer::cancel()
 {
     m_answers.enqueue({Answer::Cancel, QMessageBox::NoButton, QString()});
+}
+
+void BoxAnswerer::fill(const std::function<void(QDialog *)> &fill)
+{
+    m_answers.enqueue({Answer::Fill, QMessageBox::NoButton, QString(), fill});
 }
 
 void BoxAnswerer::leaveOpen()
@@ -110,6 +116,8 @@ BoxAnswerer::Box BoxAnswerer::describe(QWidget *dialog)
         box.selectedFile = selected.isEmpty() ? QString() : selected.first();
         box.nameFilters = fd->nameFilters();
         box.acceptMode = fd->acceptMode();
+    } else {
+        box.kind = Dialog;
     }
     return box;
 }
@@ -119,8 +127,11 @@ bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto *w = static_cast<QWidget *>(watched);
-    if (event->type() == QEvent::Show &&
-        (qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w))) {
+    const bool standard =
+        qobject_cast<QMessageBox *>(w) || qobject_cast<QInputDialog *>(w) || qobject_cast<QFileDialog *>(w);
+    const bool own = !standard && qobject_cast<QDialog *>(w) && !qobject_cast<QProgressDialog *>(w) &&
+                     !m_answers.isEmpty() && m_answers.head().type == Answer::Fill;
+    if (event->type() == QEvent::Show && (standard || own)) {
         for (const Pending &p : qAsConst(m_pending))
             if (p.dialog == w)
                 return QObject::eventFilter(watched, event);
@@ -165,6 +176,17 @@ void BoxAnswerer::closedEarly(QObject *dialog)
 void BoxAnswerer::handle(QWidget *dialog, Answer answer)
 {
     Box box = describe(dialog);
+
+    if (box.kind == Dialog) {
+        box.answeredWith = QStringLiteral("<filled>");
+        m_boxes << box;
+        emit boxShown();
+        if (answer.type == Answer::Fill)
+            answer.fill(static_cast<QDialog *>(dialog));
+        else
+            static_cast<QDialog *>(dialog)->reject();
+        return;
+    }
 
     if (auto *mb = qobject_cast<QMessageBox *>(dialog)) {
         if (answer.type == Answer::Press) {

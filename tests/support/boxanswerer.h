@@ -8,13 +8,19 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
+class QDialog;
+
 // Answers the modal boxes that the code under test opens, and records what
 // they showed, so that tests can assert exact titles, texts and buttons
 // without anyone at the keyboard.
 //
 // Answers are taken in the order boxes appear. A box that finds no queued
 // answer is rejected (as if Escape were pressed) and still recorded.
-// Progress dialogs are not touched: the code under test drives them.
+// Progress dialogs are not touched: the code under test drives them. Other
+// dialogs of the program are answered only by a queued fill(), which gets
+// the dialog to fill in and to accept or reject as a user would.
 //
 // Like a person, the answerer reads a box before it answers: it waits
 // reactionMs() after the box appears. A box that the program hides or
@@ -25,7 +31,7 @@ class BoxAnswerer : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Message, Input, File };
+    enum Kind { Message, Input, File, Dialog };
 
     struct Box
     {
@@ -60,6 +66,8 @@ public:
     void pickItem(const QString &item);
     void chooseFile(const QString &path);
     void cancel();
+    // The next box, a dialog of the program's own, is handed to fill.
+    void fill(const std::function<void(QDialog *)> &fill);
     // Leaves the next box open; the test closes it (for countdown tests).
     void leaveOpen();
 
@@ -82,9 +90,10 @@ protected:
 private:
     struct Answer
     {
-        enum Type { Press, Item, FileName, Cancel, Leave } type;
+        enum Type { Press, Item, FileName, Cancel, Leave, Fill } type;
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         QString value;
+        std::function<void(QDialog *)> fill = {};
     };
     struct Pending
     {

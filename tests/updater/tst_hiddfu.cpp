@@ -330,6 +330,7 @@ private slots:
     {
         QTest::addColumn<QString>("description");
         QTest::newRow("256 KiB") << QString(256 * 1024, QLatin1Char('d'));
+        QTest::newRow("6 MiB") << QString(6 * 1024 * 1024, QLatin1Char('d'));
         QString lines;
         for (int i = 0; i < 2000; ++i)
             lines += QStringLiteral("line %1\r\n\t\x1b[2J").arg(i);
@@ -357,6 +358,56 @@ private slots:
         const QStringList log = logText(dfu).split(QLatin1Char('\n'));
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.first().size() < 400, qPrintable(QString::number(log.first().size())));
+    }
+
+    void failedFlashWaitsUntilTheErrorIsRead()
+    {
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.failAt = 0; });
+        const QString path = writePackage(dir, "fails.dfu", sampleImage(), board, "Fails");
+        makeWindow();
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy finished(dfu, &HIDDfu::finished);
+        boxes->press(QMessageBox::Yes);
+        boxes->leaveOpen(); // the user has not read the first error yet
+        auto openBoxes = [] {
+            QList<QMessageBox *> open;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    if (box->isVisible())
+                        open << box;
+            return open;
+        };
+        // The box runs its own event loop below this function: what the
+        // user sees while it is open is taken from inside that loop.
+        int finishedWhileOpen = -1;
+        HIDDfu::State stateWhileOpen = HIDDfu::S_Idle;
+        bool logHadIt = false;
+        QTimer look;
+        look.setInterval(20);
+        connect(&look, &QTimer::timeout, this, [&] {
+            // Once the engine is done with the flash and only the unread
+            // box is left.
+            if (dfu->runner()->isBusy() || openBoxes().size() != 1)
+                return;
+            look.stop();
+            finishedWhileOpen = finished.count();
+            stateWhileOpen = dfu->state();
+            logHadIt = logText(dfu).contains(openBoxes().first()->text());
+            openBoxes().first()->button(QMessageBox::Ok)->click();
+        });
+        connect(boxes, &BoxAnswerer::boxShown, &look, [&] {
+            if (boxes->last().answeredWith == QLatin1String("<left open>"))
+                look.start();
+        });
+        drop(path);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finishedWhileOpen, 0);
+        QCOMPARE(stateWhileOpen, HIDDfu::S_Flashing);
+        QVERIFY(logHadIt);
+        QCOMPARE(dfu->state(), HIDDfu::S_Connected);
+        QVERIFY(toolsEnabled(dfu));
     }
 
     void answeringNoLeavesTheDeviceAlone()

@@ -121,6 +121,8 @@ private slots:
             return;
         }
         QVERIFY2(box.informativeText.contains(tree + QStringLiteral("/dev/hidraw4")), qPrintable(box.informativeText));
+        // Node paths come from the system: shown as they are.
+        QCOMPARE(box.informativeTextFormat, Qt::PlainText);
         QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/99-norvane-hid.rules")));
         QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger")));
     }
@@ -192,6 +194,7 @@ private slots:
         const BoxAnswerer::Box box = boxes->last();
         QCOMPARE(box.text, tr("No DFU capable USB device available"));
         QVERIFY2(box.informativeText.contains(line.slavePath()), qPrintable(box.informativeText));
+        QCOMPARE(box.informativeTextFormat, Qt::PlainText);
         QVERIFY(box.informativeText.contains(QStringLiteral("sudo usermod -aG ")));
         host.reset();
         dfu = nullptr;

@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("failed, user elsewhere")
             << true << true << QCoreApplication::translate("HIDDfu", "The firmware update failed.");
         QTest::newRow("written, user watching") << false << false << QString();
+        QTest::newRow("failed, user reading the error") << false << true << QString();
     }
 
     void outcomeIsNotifiedWhenTheWindowIsNotActive()
@@ -115,6 +116,13 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QSignalSpy results(dfu->runner(), &hiddfu_runner::result);
+        // How many notifications had gone out when the user answered the
+        // first error box.
+        int sentBeforeAnswer = -1;
+        connect(boxes, &BoxAnswerer::boxShown, this, [&] {
+            if (sentBeforeAnswer < 0 && boxes->last().icon == QMessageBox::Warning)
+                sentBeforeAnswer = dfu->notifier()->sent();
+        });
         boxes->press(QMessageBox::Yes);
         boxes->press(QMessageBox::Ok);
         boxes->press(QMessageBox::Ok);
@@ -142,6 +150,9 @@ private slots:
             return;
         }
         QCOMPARE(service.shown.size(), 1);
+        // Someone elsewhere learns of a failure while its box still waits.
+        if (fails)
+            QCOMPARE(sentBeforeAnswer, 1);
         QCOMPARE(service.shown.first().summary, QCoreApplication::translate("HIDDfu", "Firmware Updater"));
         QCOMPARE(service.shown.first().body, body);
         QCOMPARE(service.shown.first().app, QCoreApplication::applicationName());
