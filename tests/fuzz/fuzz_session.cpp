@@ -12,8 +12,9 @@
 
 namespace {
 
-// One application and one pseudo-terminal for the whole run: the session
-// under test opens its slave side like any serial port.
+// One application, one pseudo-terminal and one session for the whole run:
+// opening a serial port costs more than the rest of an input, so the session
+// stays connected and is brought back to idle by replies before each input.
 struct Line
 {
     int argc = 1;
@@ -21,6 +22,7 @@ struct Line
     char *argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
     PtyMaster pty;
+    FanSession session;
     Line()
     {
         FUZZ_CHECK(pty.open());
@@ -42,10 +44,20 @@ bool ended(FanSession::State s)
     return s == FanSession::Idle || s == FanSession::NotConnected;
 }
 
-// Brings the session to the state picked by the input's first byte.
+// Ends whatever the previous input left running: each line ends the
+// exchange it does not belong to, or completes the one it does.
+void settle(FanSession &session)
+{
+    if (!session.isOpen())
+        FUZZ_CHECK(session.connectToPort(line().pty.slavePath()));
+    for (const char *reply : {"INorvane Tachra2 fan emulator 3.2Z", "A", "E!", "kq", "r0"})
+        session.handleReply(reply);
+    FUZZ_CHECK(session.state() == FanSession::Idle);
+}
+
+// Brings the idle session to the state picked by the input's first byte.
 void enter(FanSession &session, uint8_t which)
 {
-    session.handleReply("INorvane Tachra2 fan emulator 3.2Z");
     switch (which % 10) {
     case 0: // still connecting
         session.connectToPort(line().pty.slavePath());
@@ -91,23 +103,24 @@ void enter(FanSession &session, uint8_t which)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Line &l = line();
     const QByteArray input = fuzzinput::bytes(data, size);
     if (input.isEmpty())
         return 0;
+    FanSession &session = line().session;
+    settle(session);
 
-    FanSession session;
-    FUZZ_CHECK(session.connectToPort(l.pty.slavePath()));
+    // The checks live as long as this input.
+    QObject checks;
     int writesEnded = 0;
     int acknowledged = -1;
-    QObject::connect(&session, &FanSession::statusChanged, [&](const FanStatus &s) {
+    QObject::connect(&session, &FanSession::statusChanged, &checks, [&](const FanStatus &s) {
         FUZZ_CHECK(s.maxRpm <= FanStatus::maxShownRpm && s.currentRpm <= FanStatus::maxShownRpm);
     });
-    QObject::connect(&session, &FanSession::writeProgress, [&](int done, int total) {
+    QObject::connect(&session, &FanSession::writeProgress, &checks, [&](int done, int total) {
         FUZZ_CHECK(done == acknowledged + 1 && total == curve.size());
         acknowledged = done;
     });
-    QObject::connect(&session, &FanSession::writeFinished, [&](bool ok, FanSession::Failure failure) {
+    QObject::connect(&session, &FanSession::writeFinished, &checks, [&](bool ok, FanSession::Failure failure) {
         ++writesEnded;
         FUZZ_CHECK(ok == (failure == FanSession::NoFailure));
         // Success only once every point and the closing line went out and
@@ -115,18 +128,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(!ok || acknowledged == curve.size());
         FUZZ_CHECK(ended(session.state()));
     });
-    QObject::connect(&session, &FanSession::curveRead, [&](const QList<CurvePoint> &points, quint32) {
+    QObject::connect(&session, &FanSession::curveRead, &checks, [&](const QList<CurvePoint> &points, quint32) {
         FUZZ_CHECK(points.size() <= 0xff);
         FUZZ_CHECK(ended(session.state()));
     });
-    QObject::connect(&session, &FanSession::factoryResetFinished, [&](bool) { FUZZ_CHECK(ended(session.state())); });
-    QObject::connect(&session, &FanSession::failed, [&](FanSession::Failure failure, const QString &text) {
+    QObject::connect(&session, &FanSession::factoryResetFinished, &checks,
+                     [&](bool) { FUZZ_CHECK(ended(session.state())); });
+    QObject::connect(&session, &FanSession::failed, &checks, [&](FanSession::Failure failure, const QString &text) {
         FUZZ_CHECK(!text.isEmpty());
         if (failure == FanSession::InvalidData)
             FUZZ_CHECK(!session.isBusy());
     });
 
-    enter(session, uint8_t(input.at(0)));
+    const uint8_t which = uint8_t(input.at(0));
+    enter(session, which);
     const bool writing = session.state() == FanSession::WritingCurve;
 
     LineAssembler lines;
@@ -134,15 +149,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QByteArray &reply : lines.feed(chunk))
             session.handleReply(reply);
     });
+    FUZZ_CHECK(writesEnded <= (writing ? 1 : 0));
 
-    // Closing the port ends any exchange, and a write reports its end once.
-    session.disconnectFromDevice();
-    FUZZ_CHECK(session.state() == FanSession::NotConnected);
-    FUZZ_CHECK(!session.isAwaitingReply());
-    if (writing)
-        FUZZ_CHECK(writesEnded == 1);
-    else
-        FUZZ_CHECK(writesEnded == 0);
+    // Now and then the port is closed at the end: that ends any exchange,
+    // and a write reports its end once.
+    if (which >= 0xf0) {
+        session.disconnectFromDevice();
+        FUZZ_CHECK(session.state() == FanSession::NotConnected);
+        FUZZ_CHECK(!session.isAwaitingReply());
+        FUZZ_CHECK(writesEnded == (writing ? 1 : 0));
+    }
     // Let the line take what the session sent.
     QCoreApplication::processEvents();
     return 0;
