@@ -1,5 +1,6 @@
 #include "runmodes.h"
 
+#include "bootloaderproducts.h"
 #include "dfuloop.h"
 #include "nvtachra.h"
 #include "qmaterialicon.h"
@@ -98,8 +99,7 @@ void setApplicationIdentity()
 
 QStringList bootloaderProducts()
 {
-    return {QStringLiteral("PX DFU"), QStringLiteral("NV DFU MS"), QStringLiteral("DFU HID Link"),
-            QStringLiteral("NV DFU Interface")};
+    return bootloaderProductNames();
 }
 
 QCommandLineParser &commandLine()

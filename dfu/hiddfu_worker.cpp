@@ -1,5 +1,7 @@
 #include "hiddfu_worker.h"
 
+#include "packagetexts.h"
+
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDevice>
@@ -157,21 +159,18 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
     };
 
     const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(*dev);
-    if (h.error == dfupkg::HeaderError::TooShort)
-        return fail(tr("Firmware package %1 is invalid").arg(name));
-    if (h.error == dfupkg::HeaderError::BadMagic)
-        return fail(tr("%1 is not a firmware package").arg(name));
+    if (h.error == dfupkg::HeaderError::TooShort || h.error == dfupkg::HeaderError::BadMagic)
+        return fail(dfupkg::headerErrorText(h.error, name));
 
     DFUStatus st;
     if (!get_dfu_status(&st) || st.board_id != h.boardId)
-        return fail(
-            tr("Incompatible hardware detected.\n%1 firmware package is designed for a different board").arg(name));
+        return fail(dfupkg::wrongBoardText(name));
 
     // A description that runs past the end of the file would leave no image
     // (or a negative one): the package is broken. So is one without image
     // bytes, which would erase the firmware for nothing.
     if (h.error != dfupkg::HeaderError::None || h.imageLength == 0)
-        return fail(tr("Firmware package %1 is invalid").arg(name));
+        return fail(dfupkg::invalidPackageText(name));
 
     if (descr)
         *descr = h.description;
@@ -182,7 +181,7 @@ void hiddfu_worker::checkfw(QString file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        emit error(ERR_DFU, tr("Cannot read from %1: %2").arg(file, f.errorString()));
+        emit error(ERR_DFU, dfupkg::cannotReadText(file, f.errorString()));
         emit finished(CheckFW, false);
         return;
     }

@@ -2,14 +2,17 @@
 #include "ui_hiddfu.h"
 
 #include "desktopnotifier.h"
+#include "dfuerrortext.h"
 #include "dfupackage.h"
 #include "dfutypes.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
 #include "hiddfu_worker.h"
 #include "hidrawaccess.h"
+#include "hidrawadvice.h"
 #include "outsidetext.h"
 #include "portaccess.h"
+#include "portadvice.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "theme.h"
@@ -235,23 +238,11 @@ void HIDDfu::noDeviceFound()
                                    ? hidraw::lockedBootloaderNodes(hidrawRoot)
                                    : QStringList();
     if (!locked.isEmpty())
-        box.setInformativeText(
-            tr("A Norvane bootloader is connected, but you have no permission to open %1.\n"
-               "Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does), "
-               "run \"sudo udevadm control --reload-rules && "
-               "sudo udevadm trigger --subsystem-match=hidraw --subsystem-match=usb\", "
-               "then unplug the device and plug it in again.")
-                .arg(outsideText(locked.join(QStringLiteral(", ")), kShownChars)));
+        box.setInformativeText(hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)}));
     // The serial line: a port closed to the user fails every attempt alike.
     if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
-        portaccess::closedToUser(m_medium)) {
-        const QString group = outsideText(portaccess::group(m_medium), kShownChars);
-        box.setInformativeText(tr("You have no permission to open %1.").arg(outsideText(m_medium, kShownChars)) +
-                               QLatin1Char('\n') +
-                               tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
-                                  "then log out and log in again.")
-                                   .arg(group, QStringLiteral("sudo usermod -aG %1 $USER").arg(group)));
-    }
+        portaccess::closedToUser(m_medium))
+        box.setInformativeText(portaccess::permissionAdvice(m_medium, outsideText(m_medium, kShownChars)));
     QPointer<HIDDfu> alive(this);
     runBox(box);
     if (!alive)
@@ -644,30 +635,11 @@ void HIDDfu::thread_info(int typ, QVariant data)
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
-    const QString text = boundedLines(param.toString());
-    switch (code) {
-    case hiddfu_worker::ERR_ERASE:
-        warning(tr("Error erasing old firmware"));
-        break;
-    case hiddfu_worker::ERR_COMM_NONF:
-        appendLog(tr("Non-fatal flashing error") + QStringLiteral(": ") + text);
-        break;
-    case hiddfu_worker::ERR_COMM:
-        warning(tr("Communication error: %1").arg(text));
-        break;
-    case hiddfu_worker::ERR_READ:
-        warning(tr("Error reading from file (%1)").arg(text));
-        break;
-    case hiddfu_worker::ERR_FLASH:
-        warning(tr("Error flashing new firmware. Internal error:") + QLatin1Char('\n') + text);
-        break;
-    case hiddfu_worker::ERR_DFU:
-        warning(tr("Firmware package processing error:") + QLatin1Char('\n') + text);
-        break;
-    default:
-        warning(tr("Unknown error"));
-        break;
-    }
+    const QString message = dfuErrorText(code, boundedLines(param.toString()));
+    if (code == hiddfu_worker::ERR_COMM_NONF)
+        appendLog(message);
+    else
+        warning(message);
 }
 
 void HIDDfu::thread_progress(int prog)

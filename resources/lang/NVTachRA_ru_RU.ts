@@ -1012,4 +1012,436 @@ Do you want to replace it?</source>
             <translation>Эта команда не поддерживается</translation>
         </message>
     </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>Lists the Norvane bootloaders: over USB (vendor, product, serial number, product string, description), or on an RS485 line.</source>
+            <translation>Перечисляет загрузчики Norvane: по USB (производитель, продукт, серийный номер, строка продукта, описание) или на линии RS485.</translation>
+        </message>
+        <message>
+            <source>dfu: unknown subcommand %1</source>
+            <translation>dfu: неизвестная подкоманда %1</translation>
+        </message>
+        <message>
+            <source>Erases the configuration storage of a Norvane bootloader.</source>
+            <translation>Стирает хранилище конфигурации загрузчика Norvane.</translation>
+        </message>
+        <message>
+            <source>%1 has no configuration storage to erase.</source>
+            <translation>У %1 нет хранилища конфигурации, которое можно стереть.</translation>
+        </message>
+        <message>
+            <source>Not confirmed: pass --yes to erase without asking.</source>
+            <translation>Не подтверждено: укажите --yes, чтобы стереть без вопроса.</translation>
+        </message>
+        <message>
+            <source>Not confirmed; nothing has been erased.</source>
+            <translation>Не подтверждено; ничего не стёрто.</translation>
+        </message>
+        <message>
+            <source>Interrupted: the configuration storage may be partly erased.</source>
+            <translation>Прервано: хранилище конфигурации может быть стёрто частично.</translation>
+        </message>
+        <message>
+            <source>The configuration storage was not erased.</source>
+            <translation>Хранилище конфигурации не стёрто.</translation>
+        </message>
+        <message>
+            <source>The old firmware has been erased and the new one is incomplete: the device stays in its bootloader; flash it again.</source>
+            <translation>Старая прошивка стёрта, а новая записана не полностью: устройство остаётся в загрузчике; запишите прошивку снова.</translation>
+        </message>
+        <message>
+            <source>Nothing has been erased: the device still holds its old firmware.</source>
+            <translation>Ничего не стёрто: в устройстве по-прежнему старая прошивка.</translation>
+        </message>
+        <message>
+            <source>%1 bootloaders are connected; pick one with --serial:</source>
+            <translation>Подключено загрузчиков: %1; выберите один с помощью --serial:</translation>
+        </message>
+        <message>
+            <source>Writes a firmware package to a Norvane bootloader and launches the new firmware.</source>
+            <translation>Записывает пакет прошивки в загрузчик Norvane и запускает новую прошивку.</translation>
+        </message>
+        <message>
+            <source>Leave the device in its bootloader after writing.</source>
+            <translation>Оставить устройство в загрузчике после записи.</translation>
+        </message>
+        <message>
+            <source>Bootloader: %1</source>
+            <translation>Загрузчик: %1</translation>
+        </message>
+        <message>
+            <source>Interrupted. </source>
+            <translation>Прервано. </translation>
+        </message>
+        <message>
+            <source>The package does not fit this device.</source>
+            <translation>Пакет не подходит для этого устройства.</translation>
+        </message>
+        <message>
+            <source>Not confirmed: pass --yes to flash without asking.</source>
+            <translation>Не подтверждено: укажите --yes, чтобы записать без вопроса.</translation>
+        </message>
+        <message>
+            <source>Not confirmed. </source>
+            <translation>Не подтверждено. </translation>
+        </message>
+        <message>
+            <source>Flashing failed. </source>
+            <translation>Запись не удалась. </translation>
+        </message>
+        <message>
+            <source>The new firmware could not be launched.</source>
+            <translation>Не удалось запустить новую прошивку.</translation>
+        </message>
+        <message>
+            <source>The new firmware has been launched.</source>
+            <translation>Новая прошивка запущена.</translation>
+        </message>
+        <message>
+            <source>Shows the board, description and image size of a .dfu package.</source>
+            <translation>Показывает плату, описание и размер образа пакета .dfu.</translation>
+        </message>
+        <message>
+            <source>package: unknown subcommand %1</source>
+            <translation>package: неизвестная подкоманда %1</translation>
+        </message>
+        <message>
+            <source>Board: %1</source>
+            <translation>Плата: %1</translation>
+        </message>
+        <message>
+            <source>Description: %1</source>
+            <translation>Описание: %1</translation>
+        </message>
+        <message>
+            <source>Image size: %1 bytes</source>
+            <translation>Размер образа: %1 байт</translation>
+        </message>
+        <message>
+            <source>Lists the serial ports the console would offer: the system's ports made by Norvane or by an unknown maker, then those named in TACHRA2_EXTRA_PORTS.</source>
+            <translation>Перечисляет последовательные порты, которые предложила бы консоль: системные порты Norvane или неизвестного производителя, затем порты из TACHRA2_EXTRA_PORTS.</translation>
+        </message>
+        <message>
+            <source>Usage: tachra2-cli %1 [options]</source>
+            <translation>Использование: tachra2-cli %1 [параметры]</translation>
+        </message>
+        <message>
+            <source>%1: missing argument</source>
+            <translation>%1: не хватает аргумента</translation>
+        </message>
+        <message>
+            <source>%1: unexpected argument %2</source>
+            <translation>%1: лишний аргумент %2</translation>
+        </message>
+        <message>
+            <source>Try "tachra2-cli %1 --help".</source>
+            <translation>Смотрите «tachra2-cli %1 --help».</translation>
+        </message>
+        <message>
+            <source>Serial port of the device.</source>
+            <translation>Последовательный порт устройства.</translation>
+        </message>
+        <message>
+            <source>Print JSON on standard output.</source>
+            <translation>Выводить JSON на стандартный вывод.</translation>
+        </message>
+        <message>
+            <source>Do not ask for confirmation.</source>
+            <translation>Не спрашивать подтверждения.</translation>
+        </message>
+        <message>
+            <source>y</source>
+            <comment>first letter of yes</comment>
+            <translation>д</translation>
+        </message>
+        <message>
+            <source>usb (the default) or rs485.</source>
+            <translation>usb (по умолчанию) или rs485.</translation>
+        </message>
+        <message>
+            <source>Serial number of the USB bootloader to use.</source>
+            <translation>Серийный номер нужного USB-загрузчика.</translation>
+        </message>
+        <message>
+            <source>RS485: address of the bootloader (0-254); without it the line is searched.</source>
+            <translation>RS485: адрес загрузчика (0–254); без него линия опрашивается целиком.</translation>
+        </message>
+        <message>
+            <source>RS485: line speed (default: [RS485] Baud in the settings).</source>
+            <translation>RS485: скорость линии (по умолчанию [RS485] Baud из настроек).</translation>
+        </message>
+        <message>
+            <source>--transport rs485 needs --port</source>
+            <translation>для --transport rs485 нужен --port</translation>
+        </message>
+        <message>
+            <source>unknown transport %1</source>
+            <translation>неизвестный способ связи %1</translation>
+        </message>
+        <message>
+            <source>--address takes a number from 0 to 254</source>
+            <translation>--address принимает число от 0 до 254</translation>
+        </message>
+        <message>
+            <source>--baud takes a line speed in bit/s</source>
+            <translation>--baud принимает скорость линии в бит/с</translation>
+        </message>
+        <message>
+            <source>Interrupted while searching for the bootloader.</source>
+            <translation>Прервано во время поиска загрузчика.</translation>
+        </message>
+        <message>
+            <source>No bootloader answers on %1</source>
+            <translation>На %1 не отвечает ни один загрузчик</translation>
+        </message>
+        <message>
+            <source>The bootloader does not answer.</source>
+            <translation>Загрузчик не отвечает.</translation>
+        </message>
+        <message>
+            <source>List the serial ports the console would offer.</source>
+            <translation>Перечислить последовательные порты, которые предложила бы консоль.</translation>
+        </message>
+        <message>
+            <source>List the bootloaders that can be reached.</source>
+            <translation>Перечислить доступные загрузчики.</translation>
+        </message>
+        <message>
+            <source>Show what a firmware package holds.</source>
+            <translation>Показать содержимое пакета прошивки.</translation>
+        </message>
+        <message>
+            <source>Write a firmware package to a bootloader.</source>
+            <translation>Записать пакет прошивки в загрузчик.</translation>
+        </message>
+        <message>
+            <source>Erase the bootloader's configuration storage.</source>
+            <translation>Стереть хранилище конфигурации загрузчика.</translation>
+        </message>
+        <message>
+            <source>Usage: tachra2-cli &lt;command&gt; [options]</source>
+            <translation>Использование: tachra2-cli &lt;команда&gt; [параметры]</translation>
+        </message>
+        <message>
+            <source>Norvane fan emulator console and firmware updater for the command line.</source>
+            <translation>Консоль эмулятора вентилятора Norvane и обновление прошивки для командной строки.</translation>
+        </message>
+        <message>
+            <source>Commands:</source>
+            <translation>Команды:</translation>
+        </message>
+        <message>
+            <source>"tachra2-cli &lt;command&gt; --help" shows the options of one command.</source>
+            <translation>«tachra2-cli &lt;команда&gt; --help» показывает параметры одной команды.</translation>
+        </message>
+        <message>
+            <source>Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file.</source>
+            <translation>Код выхода: 0 — успех, 1 — сбой устройства или операции, 2 — неверный вызов или негодный файл.</translation>
+        </message>
+        <message>
+            <source>no command given</source>
+            <translation>команда не указана</translation>
+        </message>
+        <message>
+            <source>unknown command %1</source>
+            <translation>неизвестная команда %1</translation>
+        </message>
+        <message>
+            <source>Try "tachra2-cli --help".</source>
+            <translation>Смотрите «tachra2-cli --help».</translation>
+        </message>
+        <message>
+            <source>Writing %1</source>
+            <translation>Запись %1</translation>
+        </message>
+        <message>
+            <source>Reads the curve and the flags: a .fancfg preset, or JSON with --json.</source>
+            <translation>Читает кривую и флаги: пресет .fancfg или JSON с --json.</translation>
+        </message>
+        <message>
+            <source>Write to FILE instead of standard output.</source>
+            <translation>Записать в FILE вместо стандартного вывода.</translation>
+        </message>
+        <message>
+            <source>%1 needs --port</source>
+            <translation>для %1 нужен --port</translation>
+        </message>
+        <message>
+            <source>Cannot write %1: %2</source>
+            <translation>Не удаётся записать %1: %2</translation>
+        </message>
+        <message>
+            <source>Writes a curve (from a .fancfg preset or the built-in template) and the flags, then reads it back and compares.</source>
+            <translation>Записывает кривую (из пресета .fancfg или встроенного шаблона) и флаги, затем читает её обратно и сравнивает.</translation>
+        </message>
+        <message>
+            <source>Write the built-in template curve.</source>
+            <translation>Записать встроенную кривую-шаблон.</translation>
+        </message>
+        <message>
+            <source>Manual Override on or off.</source>
+            <translation>Ручное управление: on или off.</translation>
+        </message>
+        <message>
+            <source>Reverse Polarity on or off.</source>
+            <translation>Обратная полярность: on или off.</translation>
+        </message>
+        <message>
+            <source>Do not read the curve back.</source>
+            <translation>Не читать кривую обратно.</translation>
+        </message>
+        <message>
+            <source>curve set takes either a FILE or --template</source>
+            <translation>curve set принимает либо FILE, либо --template</translation>
+        </message>
+        <message>
+            <source>--manual-override takes on or off</source>
+            <translation>--manual-override принимает on или off</translation>
+        </message>
+        <message>
+            <source>--reverse-polarity takes on or off</source>
+            <translation>--reverse-polarity принимает on или off</translation>
+        </message>
+        <message>
+            <source>The curve write is incomplete: %1</source>
+            <translation>Запись кривой не завершена: %1</translation>
+        </message>
+        <message>
+            <source>Interrupted after the curve was written; it was not read back.</source>
+            <translation>Прервано после записи кривой; обратно она не прочитана.</translation>
+        </message>
+        <message>
+            <source>The curve was written but could not be read back: %1</source>
+            <translation>Кривая записана, но прочитать её обратно не удалось: %1</translation>
+        </message>
+        <message>
+            <source>Verification failed: the device reads back another curve.</source>
+            <translation>Проверка не пройдена: устройство возвращает другую кривую.</translation>
+        </message>
+        <message>
+            <source>Reads or writes the curve and the flags.</source>
+            <translation>Читает или записывает кривую и флаги.</translation>
+        </message>
+        <message>
+            <source>curve: get or set?</source>
+            <translation>curve: get или set?</translation>
+        </message>
+        <message>
+            <source>curve: unknown subcommand %1</source>
+            <translation>curve: неизвестная подкоманда %1</translation>
+        </message>
+        <message>
+            <source>Restores the fan emulator's factory configuration (firmware 3.2 and later), with the confirmation number from the settings ([Device] FactoryResetCode).</source>
+            <translation>Восстанавливает заводскую конфигурацию эмулятора вентилятора (прошивка 3.2 и новее) с кодом подтверждения из настроек ([Device] FactoryResetCode).</translation>
+        </message>
+        <message>
+            <source>%1 has no factory reset (it needs firmware 3.2 or later).</source>
+            <translation>У %1 нет сброса к заводским настройкам (нужна прошивка 3.2 или новее).</translation>
+        </message>
+        <message>
+            <source>Not confirmed: pass --yes to reset without asking.</source>
+            <translation>Не подтверждено: укажите --yes, чтобы сбросить без вопроса.</translation>
+        </message>
+        <message>
+            <source>Not confirmed; nothing has been reset.</source>
+            <translation>Не подтверждено; ничего не сброшено.</translation>
+        </message>
+        <message>
+            <source>The device did not confirm the factory reset: %1</source>
+            <translation>Устройство не подтвердило сброс к заводским настройкам: %1</translation>
+        </message>
+        <message>
+            <source>Device: %1</source>
+            <translation>Устройство: %1</translation>
+        </message>
+        <message>
+            <source>%1  %2 °C  %3 V  max %4 rpm  %5 rpm</source>
+            <translation>%1  %2 °C  %3 В  макс. %4 об/мин  %5 об/мин</translation>
+        </message>
+        <message>
+            <source>Polls the fan emulator and prints one line per poll with a time stamp, until Ctrl+C or --count lines. A device that stops answering ends it with an error.</source>
+            <translation>Опрашивает эмулятор вентилятора и выводит по строке с отметкой времени на каждый опрос, до Ctrl+C или --count строк. Если устройство перестаёт отвечать, вывод завершается ошибкой.</translation>
+        </message>
+        <message>
+            <source>Seconds between polls (default 2, at least 0.1).</source>
+            <translation>Секунд между опросами (по умолчанию 2, не меньше 0.1).</translation>
+        </message>
+        <message>
+            <source>Stop after N lines.</source>
+            <translation>Остановиться после N строк.</translation>
+        </message>
+        <message>
+            <source>text (the default), csv or json.</source>
+            <translation>text (по умолчанию), csv или json.</translation>
+        </message>
+        <message>
+            <source>--interval takes seconds from 0.1 to 86400</source>
+            <translation>--interval принимает секунды от 0.1 до 86400</translation>
+        </message>
+        <message>
+            <source>--count takes a positive number</source>
+            <translation>--count принимает положительное число</translation>
+        </message>
+        <message>
+            <source>unknown format %1</source>
+            <translation>неизвестный формат %1</translation>
+        </message>
+        <message>
+            <source>Ask each port which device answers.</source>
+            <translation>Спросить у каждого порта, какое устройство отвечает.</translation>
+        </message>
+        <message>
+            <source>(no answer)</source>
+            <translation>(нет ответа)</translation>
+        </message>
+        <message>
+            <source>Identifies the fan emulator and reads its status once: device text, firmware, temperature, supply voltage, maximum and current rpm.</source>
+            <translation>Опознаёт эмулятор вентилятора и один раз читает его состояние: описание устройства, прошивку, температуру, напряжение питания, максимальные и текущие обороты.</translation>
+        </message>
+        <message>
+            <source>Firmware: %1</source>
+            <translation>Прошивка: %1</translation>
+        </message>
+        <message>
+            <source>unknown</source>
+            <translation>неизвестна</translation>
+        </message>
+        <message>
+            <source>Temperature: %1 °C</source>
+            <translation>Температура: %1 °C</translation>
+        </message>
+        <message>
+            <source>Supply voltage: %1 V</source>
+            <translation>Напряжение питания: %1 В</translation>
+        </message>
+        <message>
+            <source>Maximum rpm: %1</source>
+            <translation>Максимальные обороты: %1</translation>
+        </message>
+        <message>
+            <source>Current rpm: %1</source>
+            <translation>Текущие обороты: %1</translation>
+        </message>
+        <message>
+            <source>Identify the fan emulator and read its status once.</source>
+            <translation>Опознать эмулятор вентилятора и один раз прочитать его состояние.</translation>
+        </message>
+        <message>
+            <source>Print the fan emulator's status once per poll.</source>
+            <translation>Выводить состояние эмулятора вентилятора при каждом опросе.</translation>
+        </message>
+        <message>
+            <source>Read or write the curve and the flags.</source>
+            <translation>Прочитать или записать кривую и флаги.</translation>
+        </message>
+        <message>
+            <source>Restore the device's factory curve.</source>
+            <translation>Восстановить заводскую кривую устройства.</translation>
+        </message>
+        <message>
+            <source>Interrupted.</source>
+            <translation>Прервано.</translation>
+        </message>
+    </context>
 </TS>

@@ -39,6 +39,8 @@
 //                          transfer and one bulk transfer keep the caller
 //                          blocked, as the bus would (0 = answer at once)
 //    An unset or empty variable means no device at all.
+//    TACHRA2_FAKEUSB_DUMP names a folder where the preloaded fake leaves each
+//    device's image and counters when the program exits (fakeusb_dump.cpp).
 
 #include <QByteArray>
 #include <QList>

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 int runFanSim(const QStringList &args)
@@ -31,7 +32,15 @@ int runFanSim(const QStringList &args)
     const QCommandLineOption relaunchVersion(QStringLiteral("relaunch-version"),
                                              QStringLiteral("Firmware version reported after the relaunch."),
                                              QStringLiteral("X.Y"));
-    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion});
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("Append every command line received to FILE, as it arrives."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
+                                         QStringLiteral("Stop answering after N command lines, as a device that "
+                                                        "hangs."),
+                                         QStringLiteral("N"));
+    parser.addOptions(
+        {version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log, silentAfter});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -45,6 +54,25 @@ int runFanSim(const QStringList &args)
     if (parser.isSet(describe))
         device.setDescription(parser.value(describe));
     device.setRelaunch(parser.value(relaunch).toInt(), parser.value(relaunchVersion));
+    QFile logFile(parser.value(log));
+    if (parser.isSet(log)) {
+        if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            QTextStream(stderr) << "tachra2-sim: cannot write " << logFile.fileName() << '\n';
+            return 1;
+        }
+        QObject::connect(&device, &FanDevice::commandReceived, &logFile, [&logFile](const QString &line) {
+            logFile.write(line.toLatin1() + '\n');
+            logFile.flush();
+        });
+    }
+    if (parser.isSet(silentAfter)) {
+        const int limit = parser.value(silentAfter).toInt();
+        // Connected first, so that it acts before the line is answered.
+        QObject::connect(&device, &FanDevice::commandReceived, &device, [&device, limit] {
+            if (device.commands().size() > limit)
+                device.setSilent(true);
+        });
+    }
     if (!device.start()) {
         QTextStream(stderr) << "tachra2-sim: cannot open a pseudo-terminal\n";
         return 1;

@@ -4,7 +4,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 
@@ -45,8 +48,12 @@ int runUartBootSim(const QStringList &args)
     const auto writeError = opt("write-error-at", "Fail the write covering this image offset.", "OFFSET");
     const auto dropAt = opt("drop-at", "Vanish from the line at the write covering this offset.", "OFFSET");
     const auto pace = opt("pace", "Carry bytes no faster than a real line at the --baud speed, both ways.");
+    const auto dump = opt("dump",
+                          "Keep the first device's image in FILE and its counters in FILE.state, rewritten "
+                          "after every request it gets.",
+                          "FILE");
     p.addOptions({address, board, capacity, descr, name, baud, eraseMs, writeMs, silent, badSum, length, writeError,
-                  dropAt, pace});
+                  dropAt, pace, dump});
     p.process(QStringList{QStringLiteral("tachra2-sim uart-boot")} + args);
 
     QTextStream err(stderr);
@@ -93,6 +100,30 @@ int runUartBootSim(const QStringList &args)
         UartBootConfig c = base;
         c.address = quint8(v);
         bus.addDevice(c);
+    }
+    if (p.isSet(dump)) {
+        UartBootDevice *first = bus.devices().first();
+        const QString file = p.value(dump);
+        // Replaced by a rename, so that a reader never sees half an image.
+        auto save = [first, file] {
+            auto put = [](const QString &path, const QByteArray &bytes) {
+                QFile f(path + QStringLiteral(".part"));
+                if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) {
+                    f.close();
+                    ::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData());
+                }
+            };
+            put(file, first->image());
+            put(file + QStringLiteral(".state"), QStringLiteral("erases %1\nconfigerases %2\nrestart %3\n")
+                                                     .arg(first->eraseCount())
+                                                     .arg(first->configErases())
+                                                     .arg(first->lastRestart())
+                                                     .toLatin1());
+        };
+        save();
+        QObject::connect(first, &UartBootDevice::reply, qApp, save);
+        // Queued: after the device has acted on a request it does not answer.
+        QObject::connect(&bus, &UartBootBus::frameReceived, qApp, save, Qt::QueuedConnection);
     }
     if (!bus.open()) {
         err << "tachra2-sim uart-boot: cannot open a pseudo-terminal\n";

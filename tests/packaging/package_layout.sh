@@ -38,6 +38,12 @@ for icon in "${icons[@]}"; do
     expected+=("usr/share/icons/hicolor/${s}x${s}/apps/$icon.png")
   done
 done
+# The command-line companion, its manual page and its completion.
+expected+=(
+  usr/bin/tachra2-cli
+  usr/share/man/man1/tachra2-cli.1.gz
+  usr/share/bash-completion/completions/tachra2-cli
+)
 
 # --- build the package ------------------------------------------------------
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
@@ -91,8 +97,8 @@ extra="$(comm -23 "$scratch/files" "$scratch/expected")"
 # libraries, headers) has no business in the user package.
 [ -z "$extra" ] || fail "not meant for users, yet packaged: $(echo $extra)"
 
-elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||')"
-[ "$elves" = "usr/bin/tachra2" ] || fail "executables in the package: $(echo $elves)"
+elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||' | sort | tr '\n' ' ')"
+[ "$elves" = "usr/bin/tachra2 usr/bin/tachra2-cli " ] || fail "executables in the package: $elves"
 
 bin="$root/usr/bin/tachra2"
 if [ -f "$bin" ]; then

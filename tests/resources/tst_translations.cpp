@@ -124,7 +124,7 @@ private slots:
     {
         const QString root = qEnvironmentVariable("TACHRA2_SOURCE_DIR");
         QStringList folders;
-        for (const char *f : {"app", "console", "curve", "serial", "dfu", "hid", "updater", "widgets"})
+        for (const char *f : {"app", "cli", "console", "curve", "serial", "dfu", "hid", "updater", "widgets"})
             if (QDir(root + QLatin1Char('/') + QLatin1String(f)).exists())
                 folders << root + QLatin1Char('/') + QLatin1String(f);
         QString error;

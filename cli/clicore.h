@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
+// Translation context of every text that tachra2-cli says of its own.
+class TachraCli
+{
+    Q_DECLARE_TR_FUNCTIONS(TachraCli)
+};
+
+namespace cli {
+
+// Exit statuses, the same for every command.
+enum Exit {
+    Success = 0,
+    Failed = 1, // the device or the operation failed
+    Usage = 2,  // bad usage or a bad file
+};
+
+// One line on standard output.
+void out(const QString &line);
+// One line on standard error, after the program's name.
+void err(const QString &line);
+// One line on standard error as it is, for what is under way.
+void note(const QString &line);
+// Reports what failed on standard error and hands back the status to exit with.
+int fail(int status, const QString &what);
+// One JSON document on one line of standard output.
+void printJson(const QJsonValue &value);
+// A text from a device, a file or a package as it may reach a terminal,
+// in plain text and in JSON alike: one bounded line without control
+// characters.
+QString shown(const QString &outside);
+
+} // namespace cli

@@ -1,0 +1,87 @@
+// dfu list: the bootloaders that can be reached, over USB or on a line.
+#include "clicore.h"
+#include "commandline.h"
+#include "commands.h"
+#include "dfutarget.h"
+#include "usbbootloaders.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+QString hex4(int v)
+{
+    return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QLatin1Char('0'));
+}
+
+int listUsb(bool json, const DfuLink::Target &target)
+{
+    QJsonArray list;
+    const QList<UsbBootloader> found = usbBootloaders();
+    for (const UsbBootloader &b : found) {
+        if (json) {
+            list.append(QJsonObject{{QStringLiteral("vendor"), hex4(b.vendorId)},
+                                    {QStringLiteral("product"), hex4(b.productId)},
+                                    {QStringLiteral("serial"), cli::shown(b.serial)},
+                                    {QStringLiteral("productString"), cli::shown(b.product)},
+                                    {QStringLiteral("description"), cli::shown(b.description)}});
+            continue;
+        }
+        cli::out(QStringLiteral("%1:%2  %3  %4  %5")
+                     .arg(hex4(b.vendorId), hex4(b.productId),
+                          b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
+                          cli::shown(b.description)));
+    }
+    if (json)
+        cli::printJson(list);
+    if (found.isEmpty())
+        return noBootloaderFound(target);
+    return cli::Success;
+}
+
+int listLine(bool json, const DfuLink::Target &target)
+{
+    DfuLink link(target);
+    int status = cli::Success;
+    if (!openBootloader(link, &status)) {
+        if (json)
+            cli::printJson(QJsonArray());
+        return status;
+    }
+    QString description;
+    link.readDescription(&description);
+    // The device name reads "0x10:name": the address first.
+    const QString name = link.deviceName();
+    if (json) {
+        cli::printJson(QJsonArray{QJsonObject{{QStringLiteral("port"), target.port},
+                                              {QStringLiteral("address"), name.section(QLatin1Char(':'), 0, 0)},
+                                              {QStringLiteral("name"), cli::shown(name.section(QLatin1Char(':'), 1))},
+                                              {QStringLiteral("description"), cli::shown(description)}}});
+        return cli::Success;
+    }
+    cli::out(QStringLiteral("%1  %2  %3").arg(cli::shown(target.port), cli::shown(name), cli::shown(description)));
+    return cli::Success;
+}
+
+} // namespace
+
+int runDfu(const QStringList &arguments)
+{
+    CommandLine cl(QStringLiteral("dfu"),
+                   TachraCli::tr("Lists the Norvane bootloaders: over USB (vendor, product, serial number, product "
+                                 "string, description), or on an RS485 line."),
+                   QStringLiteral("list"));
+    const QCommandLineOption json = CommandLine::jsonOption();
+    cl.add(json);
+    DfuTargetOptions targetOptions(cl);
+    int status = cli::Success;
+    if (!cl.parse(arguments, 1, 1, &status))
+        return status;
+    if (cl.positionals().first() != QLatin1String("list"))
+        return cl.usageError(TachraCli::tr("dfu: unknown subcommand %1").arg(cli::shown(cl.positionals().first())));
+    DfuLink::Target target;
+    if (!targetOptions.read(&target, &status))
+        return status;
+    return target.mode == hiddfu_runner::USB ? listUsb(cl.isSet(json), target) : listLine(cl.isSet(json), target);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dfutypes.h"
+#include "hiddfu_runner.h"
+#include "hiddfu_worker.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class FlashProgress;
+
+// One bootloader reached through the update runner, with every command
+// waited for in a local event loop, as a script wants it: run, then look at
+// the outcome. Errors come in the updater's words.
+class DfuLink : public QObject
+{
+    Q_OBJECT
+public:
+    struct Target
+    {
+        hiddfu_runner::Mode mode = hiddfu_runner::USB;
+        QString serial; // USB: one bootloader among several
+        QString port;   // RS485: the line
+        int baud = 115200;
+        int address = -1; // RS485: -1 searches by broadcast
+    };
+
+    explicit DfuLink(const Target &target, QObject *parent = nullptr);
+    ~DfuLink() override;
+
+    // Searches as the updater does: up to ten attempts, 500 ms apart.
+    bool connectDevice();
+    bool readStatus(DFUStatus *status);
+    bool readDescription(QString *description);
+    // Checks the package against the device; *description is the package's.
+    bool checkPackage(const QString &file, QString *description);
+    // The erase and the write, with the progress shown on progress.
+    bool flash(const QString &file, FlashProgress *progress);
+    bool launch();
+    bool eraseConfigStorage();
+
+    const Target &target() const { return m_target; }
+    QString deviceName() const { return m_deviceName; }
+    // Every error of the last command, in order, one bounded line each.
+    QStringList errors() const { return m_errors; }
+    // The first of them, or fallback when the device gave none.
+    QString firstError(const QString &fallback) const;
+    // True when the last error was a package problem rather than a device one.
+    bool packageRefused() const { return m_packageRefused; }
+    bool interrupted() const { return m_interrupted; }
+    // Whether the last flash got as far as the erase.
+    bool eraseStarted() const { return m_eraseStarted; }
+
+private:
+    // Starts a command with begin and waits for its end.
+    bool run(dfu::Command command, const std::function<bool()> &begin);
+    void onFailed(dfu::Error code, const QString &message);
+    void onProgress(int value);
+
+    Target m_target;
+    hiddfu_runner *m_runner = nullptr;
+    FlashProgress *m_progress = nullptr;
+    QString m_deviceName;
+    QString m_description;
+    QString m_packageDescription;
+    DFUStatus m_status;
+    QStringList m_errors;
+    bool m_packageRefused = false;
+    bool m_interrupted = false;
+    bool m_eraseStarted = false;
+};

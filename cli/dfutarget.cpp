@@ -1,0 +1,119 @@
+#include "dfutarget.h"
+
+#include "clicore.h"
+#include "commandline.h"
+#include "hidrawaccess.h"
+#include "hidrawadvice.h"
+#include "interrupt.h"
+#include "portaccess.h"
+#include "portadvice.h"
+#include "usbbootloaders.h"
+
+#include <QSettings>
+
+DfuTargetOptions::DfuTargetOptions(CommandLine &commandLine)
+    : m_cl(commandLine), m_transport(QStringLiteral("transport"), TachraCli::tr("usb (the default) or rs485."),
+                                     QStringLiteral("T"), QStringLiteral("usb")),
+      m_port(CommandLine::portOption()),
+      m_serial(QStringLiteral("serial"), TachraCli::tr("Serial number of the USB bootloader to use."),
+               QStringLiteral("S")),
+      m_address(QStringLiteral("address"),
+                TachraCli::tr("RS485: address of the bootloader (0-254); without it the line is searched."),
+                QStringLiteral("A")),
+      m_baud(QStringLiteral("baud"), TachraCli::tr("RS485: line speed (default: [RS485] Baud in the settings)."),
+             QStringLiteral("B"))
+{
+    for (const QCommandLineOption &o : {m_transport, m_port, m_serial, m_address, m_baud})
+        m_cl.add(o);
+}
+
+bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
+{
+    const QString transport = m_cl.value(m_transport).toLower();
+    if (transport == QLatin1String("usb")) {
+        target->mode = hiddfu_runner::USB;
+    } else if (transport == QLatin1String("rs485")) {
+        target->mode = hiddfu_runner::UART;
+        if (!m_cl.isSet(m_port)) {
+            *status = m_cl.usageError(TachraCli::tr("--transport rs485 needs --port"));
+            return false;
+        }
+    } else {
+        *status = m_cl.usageError(TachraCli::tr("unknown transport %1").arg(cli::shown(transport)));
+        return false;
+    }
+    target->port = m_cl.value(m_port);
+    target->serial = m_cl.value(m_serial);
+    if (m_cl.isSet(m_address)) {
+        bool ok = false;
+        const int address = m_cl.value(m_address).toInt(&ok, 0);
+        if (!ok || address < 0 || address > 254) {
+            *status = m_cl.usageError(TachraCli::tr("--address takes a number from 0 to 254"));
+            return false;
+        }
+        target->address = address;
+    }
+    QSettings settings;
+    bool ok = false;
+    const uint stored = settings.value(QStringLiteral("RS485/Baud")).toUInt(&ok);
+    target->baud = ok && stored > 0 && stored <= 4000000 ? int(stored) : 115200;
+    if (m_cl.isSet(m_baud)) {
+        const uint baud = m_cl.value(m_baud).toUInt(&ok);
+        if (!ok || baud == 0 || baud > 4000000) {
+            *status = m_cl.usageError(TachraCli::tr("--baud takes a line speed in bit/s"));
+            return false;
+        }
+        target->baud = int(baud);
+    }
+    return true;
+}
+
+int noBootloaderFound(const DfuLink::Target &target, const QString &lineError)
+{
+    if (Interrupt::instance()->happened())
+        return cli::fail(cli::Failed, TachraCli::tr("Interrupted while searching for the bootloader."));
+    QString text = QCoreApplication::translate("HIDDfu", "No DFU capable USB device available");
+    if (target.mode == hiddfu_runner::UART) {
+        // A line that does not even open says so; one that opens is silent.
+        text =
+            lineError.isEmpty() ? TachraCli::tr("No bootloader answers on %1").arg(cli::shown(target.port)) : lineError;
+        if (portaccess::closedToUser(target.port))
+            text += QLatin1Char('\n') + portaccess::permissionAdvice(target.port, cli::shown(target.port));
+    } else {
+        const QStringList locked = hidraw::lockedBootloaderNodes();
+        if (!locked.isEmpty())
+            text += QLatin1Char('\n') + hidraw::permissionAdvice(locked);
+    }
+    return cli::fail(cli::Failed, text);
+}
+
+bool openBootloader(DfuLink &link, int *status)
+{
+    if (!link.connectDevice()) {
+        *status = noBootloaderFound(link.target(), link.firstError(QString()));
+        return false;
+    }
+    DFUStatus st;
+    if (!link.readStatus(&st)) {
+        *status = cli::fail(cli::Failed, link.firstError(TachraCli::tr("The bootloader does not answer.")));
+        return false;
+    }
+    return true;
+}
+
+// Several bootloaders and no --serial: which one is meant is the user's call.
+bool pickOneBootloader(const DfuLink::Target &target, int *status)
+{
+    if (target.mode != hiddfu_runner::USB || !target.serial.isEmpty())
+        return true;
+    const QList<UsbBootloader> found = usbBootloaders();
+    if (found.size() <= 1)
+        return true;
+    cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
+    for (const UsbBootloader &b : found)
+        cli::err(QStringLiteral("  --serial %1  (%2, %3)")
+                     .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
+                          cli::shown(b.description)));
+    *status = cli::Usage;
+    return false;
+}

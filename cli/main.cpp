@@ -1,0 +1,95 @@
+// tachra2-cli: the console's and the updater's device work without a display,
+// for scripts and test benches.
+#include "clicore.h"
+#include "commands.h"
+#include "interrupt.h"
+#include "translators.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+struct Command
+{
+    const char *name;
+    const char *synopsis;
+    const char *summary;
+    int (*run)(const QStringList &);
+};
+
+const Command kCommands[] = {
+    {"ports", "[--probe] [--json]", QT_TRANSLATE_NOOP("TachraCli", "List the serial ports the console would offer."),
+     runPorts},
+    {"status", "--port P [--json]",
+     QT_TRANSLATE_NOOP("TachraCli", "Identify the fan emulator and read its status once."), runStatus},
+    {"monitor", "--port P [--interval S] [--count N] [--format text|csv|json]",
+     QT_TRANSLATE_NOOP("TachraCli", "Print the fan emulator's status once per poll."), runMonitor},
+    {"curve", "get|set ...", QT_TRANSLATE_NOOP("TachraCli", "Read or write the curve and the flags."), runCurve},
+    {"factory-reset", "--port P --yes", QT_TRANSLATE_NOOP("TachraCli", "Restore the device's factory curve."),
+     runFactoryReset},
+    {"dfu", "list [--transport usb|rs485] [--port P] [--json]",
+     QT_TRANSLATE_NOOP("TachraCli", "List the bootloaders that can be reached."), runDfu},
+    {"package", "info FILE [--json]", QT_TRANSLATE_NOOP("TachraCli", "Show what a firmware package holds."),
+     runPackage},
+    {"flash", "FILE [--transport usb|rs485] [--port P] [--serial S] [--address A] [--no-launch] [--yes]",
+     QT_TRANSLATE_NOOP("TachraCli", "Write a firmware package to a bootloader."), runFlash},
+    {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S]",
+     QT_TRANSLATE_NOOP("TachraCli", "Erase the bootloader's configuration storage."), runEepromErase},
+};
+
+void printHelp()
+{
+    cli::out(TachraCli::tr("Usage: tachra2-cli <command> [options]"));
+    cli::out(QString());
+    cli::out(TachraCli::tr("Norvane fan emulator console and firmware updater for the command line."));
+    cli::out(QString());
+    cli::out(TachraCli::tr("Commands:"));
+    for (const Command &c : kCommands) {
+        cli::out(QStringLiteral("  %1 %2").arg(QLatin1String(c.name), QLatin1String(c.synopsis)));
+        cli::out(QStringLiteral("      ") + TachraCli::tr(c.summary));
+    }
+    cli::out(QString());
+    cli::out(TachraCli::tr("\"tachra2-cli <command> --help\" shows the options of one command."));
+    cli::out(TachraCli::tr("Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file."));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    // The GUI's identity: the same settings file, language and device constants.
+    QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
+    QList<QTranslator *> translators = loadTranslators();
+    // From here on Ctrl+C is an event that every wait of every command
+    // looks at, so that no device is left in the middle of an exchange.
+    Interrupt::instance();
+
+    QStringList arguments = app.arguments().mid(1);
+    int status = cli::Usage;
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printHelp();
+        status = cli::Success;
+    } else if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
+        cli::out(QStringLiteral("tachra2-cli ") + QCoreApplication::applicationVersion());
+        status = cli::Success;
+    } else {
+        const Command *found = nullptr;
+        for (const Command &c : kCommands)
+            if (name == QLatin1String(c.name))
+                found = &c;
+        if (found) {
+            status = found->run(arguments);
+        } else {
+            cli::err(name.isEmpty() ? TachraCli::tr("no command given")
+                                    : TachraCli::tr("unknown command %1").arg(cli::shown(name)));
+            cli::err(TachraCli::tr("Try \"tachra2-cli --help\"."));
+        }
+    }
+    removeTranslators(translators);
+    return status;
+}

@@ -1,0 +1,32 @@
+#include "usbbootloaders.h"
+
+#include "bootloaderproducts.h"
+#include "hidproxydesktop.h"
+#include "usbreports.h"
+
+QList<UsbBootloader> usbBootloaders()
+{
+    QList<UsbBootloader> found;
+    HIDProxyDesktop proxy;
+    for (const QString &product : bootloaderProductNames()) {
+        for (const HIDDeviceInfo &info : proxy.deviceInfos(-1, -1, product)) {
+            if (info.manufacturer != QLatin1String("Norvane"))
+                continue;
+            UsbBootloader b;
+            b.vendorId = info.vendorId;
+            b.productId = info.productId;
+            b.serial = info.serial;
+            b.product = info.product;
+            const QString name = QStringLiteral("%1:%2:%3")
+                                     .arg(info.vendorId, 4, 16, QLatin1Char('0'))
+                                     .arg(info.productId, 4, 16, QLatin1Char('0'))
+                                     .arg(info.serial.isEmpty() ? QStringLiteral("S/N") : info.serial);
+            QByteArray report;
+            if (proxy.setDevice(name) && proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
+                b.description = usbreports::decodeInfo(report);
+            proxy.close();
+            found << b;
+        }
+    }
+    return found;
+}

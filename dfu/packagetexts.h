@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dfupackage.h"
+
+#include <QString>
+
+// The updater's words for a package it cannot use, translated; name is the
+// file name without its folder. The workers and tachra2-cli say the same.
+namespace dfupkg {
+
+// Empty for HeaderError::None.
+QString headerErrorText(HeaderError error, const QString &name);
+// A package whose layout is broken or that holds no image.
+QString invalidPackageText(const QString &name);
+QString wrongBoardText(const QString &name);
+QString cannotReadText(const QString &path, const QString &reason);
+
+} // namespace dfupkg
