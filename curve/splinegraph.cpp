@@ -1,7 +1,5 @@
 #include "splinegraph.h"
 
-#include "theme.h"
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -10,30 +8,32 @@
 #include <algorithm>
 #include <cmath>
 
-SplineGraph::SplineGraph(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
-{
-    const bool dark = isDarkTheme();
-    m_background = dark ? QColor(Qt::black) : QColor(Qt::white);
-    m_plot = dark ? QColor(QStringLiteral("#343434")) : QColor(QStringLiteral("#ededed"));
-    m_foreground = dark ? QColor(Qt::white) : QColor(Qt::black);
-}
+SplineGraph::SplineGraph(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_colors(PlotColors::forTheme())
+{}
 
 int SplineGraph::rpmTopFor(const QList<CurvePoint> &points)
 {
-    qint64 top = 0;
+    quint32 top = 0;
     for (const CurvePoint &p : points)
-        top = std::max<qint64>(top, p.rpm);
-    // The nearest thousand (halves upward) plus one more thousand of headroom.
-    return int((top + 1500) / 1000 * 1000);
+        top = std::max(top, p.rpm);
+    return PlotFrame::roundedTop(top);
 }
 
 void SplineGraph::setCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments)
 {
     m_points = points;
     m_segments = segments;
-    m_rpmTop = rpmTopFor(points);
+    m_shape = analyzeCurve(points, segments);
+    m_frame.setRpmSpan(m_shape.lowest, m_shape.highest);
     show();
     raise();
+}
+
+const PlotFrame &SplineGraph::frame() const
+{
+    m_frame.layout(rect(), fontMetrics());
+    return m_frame;
 }
 
 static bool fuzzyEqual(double x, double y)
@@ -66,55 +66,19 @@ double SplineGraph::valueAt(double x) const
 void SplineGraph::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.fillRect(event->rect(), m_background);
-
-    const QRect plot(QPoint(10, 10), QPoint(width() - 11, height() - 11));
-    const int W = plot.width();
-    const int H = plot.height();
-    p.translate(10, 10);
-    const QRect R = event->rect().intersected(plot).translated(-10, -10);
-    p.fillRect(R, m_plot);
-
-    const double sx = W / 100.0;
-    const double sy = double(H) / m_rpmTop;
-
-    QColor grid = m_foreground;
-    grid.setAlpha(190);
-    QPen solid(m_foreground, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    solid.setCosmetic(true);
-    QPen dashed(grid, 0, Qt::DashDotLine);
-    dashed.setCosmetic(true);
-
-    p.setPen(solid);
-    p.drawLine(QPointF(0, R.top()), QPointF(0, R.bottom()));
-    p.setPen(dashed);
-    for (int d = 10; d <= 100; d += 10) {
-        const double x = d * sx;
-        if (R.left() <= x && x <= R.right())
-            p.drawLine(QPointF(x, R.top()), QPointF(x, R.bottom()));
-    }
-    p.setPen(solid);
-    p.drawLine(QPointF(R.left(), R.bottom()), QPointF(R.right(), R.bottom()));
-    p.setPen(dashed);
-    const int step = std::max(m_rpmTop / 10, 1000);
-    for (int v = 0; v <= m_rpmTop; v += step) {
-        const double y = H - v * sy;
-        if (R.top() <= y && y <= R.bottom())
-            p.drawLine(QPointF(R.left(), y), QPointF(R.right(), y));
-    }
-
+    p.fillRect(event->rect(), m_colors.background);
+    const PlotFrame &f = frame();
+    QList<DutySpan> spans;
+    for (const SegmentReach &r : m_shape.segments)
+        if (r.flagged)
+            spans << DutySpan{r.fromDuty, r.toDuty};
+    PlotPainter::paintGrid(p, f, m_colors, event->rect());
+    PlotPainter::paintWarningSpans(p, f, m_colors, spans);
     if (m_points.isEmpty())
         return;
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_foreground);
-    const double r = 0.4 * sx;
-    const double end = std::min(R.right() / sx, 100.0);
-    for (double x = R.left() / sx; x <= end; x += 0.5) {
-        const double y = valueAt(x);
-        p.drawEllipse(QRectF(sx * x - r, H - y * sy - r, 2 * r, 2 * r));
-    }
+    PlotPainter::paintCurve(
+        p, f, m_colors, event->rect(), [this](double x) { return valueAt(x); }, spans);
+    PlotPainter::paintPoints(p, f, m_colors, m_points);
 }
 
 void SplineGraph::keyReleaseEvent(QKeyEvent *event)
