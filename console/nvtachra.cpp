@@ -28,6 +28,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     // The identification text comes from the device: never let it render as markup.
     ui->devinfoLabel->setTextFormat(Qt::PlainText);
 
+    m_model.setErrorColor(QMaterialIcon::instance()->color(QMaterialIcon::Error));
     ui->curveTable->setModel(&m_model);
     ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);

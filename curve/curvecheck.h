@@ -7,9 +7,8 @@
 class QWidget;
 class RPMCurveModel;
 
-// The checks a curve passes before it is written to the device or
-// previewed. Rejections are shown as warning boxes over parent; the table
-// itself is never changed.
+// The window side of the curve checks (pointcheck.h): rejections are shown
+// as warning boxes over parent; the table itself is never changed.
 
 // The table's points sorted by duty, or an empty list (and *ok false) when
 // there are fewer than 2 rows or a duty repeats.

@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "curvecheck.h"
+#include "pointcheck.h"
 #include "rpmcurvemodel.h"
 #include "spline.h"
 #include "testmain.h"
@@ -9,6 +10,7 @@
 
 using Points = QList<CurvePoint>;
 Q_DECLARE_METATYPE(Points)
+Q_DECLARE_METATYPE(CurveProblem)
 
 namespace {
 
@@ -54,18 +56,23 @@ void tst_CurveCheck::checks_data()
     QTest::addColumn<bool>("collects");
     QTest::addColumn<bool>("prepares");
     QTest::addColumn<QString>("message"); // the one warning shown, if any
+    QTest::addColumn<CurveProblem>("problem");
 
-    QTest::newRow("empty table") << Points() << false << false << "Please specify at least 2 points";
-    QTest::newRow("one row") << Points{{10, 1000}} << false << false << "Please specify at least 2 points";
-    QTest::newRow("unsorted pair") << Points{{50, 6000}, {10, 1274}} << true << true << "";
-    QTest::newRow("template") << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << true << true << "";
+    using P = CurveProblem;
+    QTest::newRow("empty table") << Points() << false << false << "Please specify at least 2 points" << P::TooFewPoints;
+    QTest::newRow("one row") << Points{{10, 1000}} << false << false << "Please specify at least 2 points"
+                             << P::TooFewPoints;
+    QTest::newRow("unsorted pair") << Points{{50, 6000}, {10, 1274}} << true << true << "" << P::None;
+    QTest::newRow("template") << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << true << true << ""
+                              << P::None;
     QTest::newRow("duty repeats") << Points{{10, 1000}, {20, 2000}, {10, 3000}} << false << false
-                                  << "Duplicate duty value 10";
+                                  << "Duplicate duty value 10" << P::DuplicateDuty;
     QTest::newRow("first repeat named") << Points{{30, 1}, {70, 2}, {70, 3}, {30, 4}} << false << false
-                                        << "Duplicate duty value 70";
-    QTest::newRow("zero rows repeat") << Points{{0, 0}, {0, 0}} << false << false << "Duplicate duty value 0";
-    QTest::newRow("27 points") << ramp(maxPoints) << true << true << "";
-    QTest::newRow("28 points") << ramp(maxPoints + 1) << true << false << "Too many points";
+                                        << "Duplicate duty value 70" << P::DuplicateDuty;
+    QTest::newRow("zero rows repeat") << Points{{0, 0}, {0, 0}} << false << false << "Duplicate duty value 0"
+                                      << P::DuplicateDuty;
+    QTest::newRow("27 points") << ramp(maxPoints) << true << true << "" << P::None;
+    QTest::newRow("28 points") << ramp(maxPoints + 1) << true << false << "Too many points" << P::TooManyPoints;
 }
 
 void tst_CurveCheck::checks()
@@ -74,6 +81,15 @@ void tst_CurveCheck::checks()
     QFETCH(bool, collects);
     QFETCH(bool, prepares);
     QFETCH(QString, message);
+    QFETCH(CurveProblem, problem);
+
+    // The checks without a window: the code and the text the box shows.
+    const CurveCheck pure = fitCurvePoints(rows);
+    QCOMPARE(pure.problem, problem);
+    QCOMPARE(pure.ok(), prepares);
+    QCOMPARE(pure.text, message);
+    QCOMPARE(checkCurvePoints(rows).ok(), collects);
+
     RPMCurveModel model;
     fill(model, rows);
     QWidget window;

@@ -1,4 +1,3 @@
-#include "qmaterialicon.h"
 #include "rpmcurvemodel.h"
 #include "testmain.h"
 
@@ -164,8 +163,9 @@ void tst_RPMCurveModel::outOfRangeCellsShowErrorColour()
     QFETCH(bool, dutyMarked);
     QFETCH(bool, rpmMarked);
     model->setRaw({{duty, rpm}});
-    const QColor error = QMaterialIcon::instance()->color(QMaterialIcon::Error);
-    QVERIFY(error.isValid());
+    // The owner picks the colour (the console its theme's error colour).
+    const QColor error(QStringLiteral("#123456"));
+    model->setErrorColor(error);
     const QVariant d = model->index(0, 0).data(Qt::DecorationRole);
     const QVariant r = model->index(0, 1).data(Qt::DecorationRole);
     QCOMPARE(d.isValid(), dutyMarked);

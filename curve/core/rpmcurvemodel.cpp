@@ -1,9 +1,5 @@
 #include "rpmcurvemodel.h"
 
-#include "qmaterialicon.h"
-
-#include <QColor>
-
 #include <limits>
 
 namespace {
@@ -53,7 +49,7 @@ QVariant RPMCurveModel::data(const QModelIndex &index, int role) const
     case Qt::DecorationRole:
         if (inRange(value, index.column()))
             return {};
-        return QMaterialIcon::instance()->color(QMaterialIcon::Error);
+        return m_errorColor;
     case Qt::StatusTipRole:
         return tr("%1% -> %2rpm").arg(p.duty).arg(p.rpm);
     default:
@@ -143,4 +139,13 @@ bool RPMCurveModel::setPoint(int row, const CurvePoint &point)
     m_points[row] = point;
     emit dataChanged(index(row, DutyColumn), index(row, RpmColumn), {Qt::DisplayRole});
     return true;
+}
+
+void RPMCurveModel::setErrorColor(const QColor &color)
+{
+    if (color == m_errorColor)
+        return;
+    m_errorColor = color;
+    if (!m_points.isEmpty())
+        emit dataChanged(index(0, DutyColumn), index(m_points.size() - 1, RpmColumn), {Qt::DecorationRole});
 }

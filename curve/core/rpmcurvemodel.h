@@ -3,6 +3,7 @@
 #include "curvepoint.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 
 // The duty -> rpm table behind the console's curve table. Rows stay in the
@@ -35,8 +36,16 @@ public:
     // The rows in table order.
     const QList<CurvePoint> &points() const { return m_points; }
 
+    // The decoration of a cell whose value is out of range. The window sets
+    // its theme's error colour; the model itself knows no theme.
+    QColor errorColor() const { return m_errorColor; }
+    void setErrorColor(const QColor &color);
+
 protected:
     bool hasCell(const QModelIndex &index) const;
 
     QList<CurvePoint> m_points;
+
+private:
+    QColor m_errorColor = QColor(Qt::red);
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "curvepoint.h"
+
+#include <QList>
+#include <QString>
+
+// The checks a curve passes before it is written to the device or
+// previewed, without any window: the outcome is a code and its translated
+// text, and the caller decides how to show it.
+enum class CurveProblem {
+    None,
+    TooFewPoints,  // fewer than 2 rows
+    DuplicateDuty, // a duty repeats
+    InvalidFit,    // the spline fit refused the points
+    TooManyPoints, // more pieces than the device stores
+};
+
+struct CurveCheck
+{
+    CurveProblem problem = CurveProblem::None;
+    QString text;                  // the warning to show; empty when ok
+    QList<CurvePoint> points;      // sorted by duty; empty on failure
+    QList<SplineSegment> segments; // filled by fitCurvePoints only; empty on failure
+
+    bool ok() const { return problem == CurveProblem::None; }
+};
+
+// The rows sorted by duty (stable, so equal rows keep their order), unless
+// there are fewer than 2 or a duty repeats.
+CurveCheck checkCurvePoints(const QList<CurvePoint> &rows);
+
+// checkCurvePoints, the spline fit, and the device's point limit.
+CurveCheck fitCurvePoints(const QList<CurvePoint> &rows);
