@@ -1,5 +1,7 @@
+#include "curvefit.h"
 #include "curveshape.h"
 #include "monotonefit.h"
+#include "pointcheck.h"
 #include "spline.h"
 #include "testmain.h"
 
@@ -133,6 +135,35 @@ private slots:
         QVERIFY(computeMonotoneFit(points, &ok, &error).isEmpty());
         QVERIFY(!ok);
         QCOMPARE(error, text);
+    }
+
+    // The choice is off until the user turns it on, and the checks before a
+    // write fit with whichever is chosen.
+    void choiceAndChecks()
+    {
+        tachra2test::freshSettings();
+        QCOMPARE(storedCurveFit(), CurveFit::Clamped);
+        storeCurveFit(CurveFit::Monotone);
+        QCOMPARE(storedCurveFit(), CurveFit::Monotone);
+        storeCurveFit(CurveFit::Clamped);
+        QCOMPARE(storedCurveFit(), CurveFit::Clamped);
+
+        const Points table{{20, 5000}, {0, 0}, {100, 5000}, {10, 0}};
+        const CurveCheck clamped = fitCurvePoints(table);
+        const CurveCheck monotone = fitCurvePoints(table, CurveFit::Monotone);
+        QVERIFY(clamped.ok() && monotone.ok());
+        QCOMPARE(monotone.points, clamped.points);
+        QVERIFY(analyzeCurve(clamped.points, clamped.segments).isFlagged());
+        QVERIFY(!analyzeCurve(monotone.points, monotone.segments).isFlagged());
+        const QList<SplineSegment> expected = computeMonotoneFit(clamped.points);
+        QCOMPARE(monotone.segments.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QVERIFY(monotone.segments.at(i).b == expected.at(i).b && monotone.segments.at(i).d == expected.at(i).d);
+        // Too many points either way.
+        Points many;
+        for (quint32 i = 0; i < 28; ++i)
+            many << CurvePoint{i, i * 10};
+        QCOMPARE(fitCurvePoints(many, CurveFit::Monotone).problem, CurveProblem::TooManyPoints);
     }
 
     // The clamped spline is untouched by the alternative: the template still
