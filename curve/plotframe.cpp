@@ -17,6 +17,12 @@ void PlotFrame::setRpmSpan(double lowest, double highest)
     m_bottom = lowest < 0 ? -roundedTop(-lowest) : 0;
 }
 
+void PlotFrame::setRpmAxis(int bottom, int top)
+{
+    m_bottom = bottom;
+    m_top = std::max(top, bottom + 1);
+}
+
 int PlotFrame::rpmStep() const
 {
     return std::max((m_top - m_bottom) / 10, 1000);

@@ -17,6 +17,8 @@ public:
     // thousand (halves away from zero) plus a thousand of headroom; 0 stays
     // the bottom unless the curve goes below it.
     void setRpmSpan(double lowest, double highest);
+    // The axis ends as they are (bottom below top).
+    void setRpmAxis(int bottom, int top);
     // Lays the plot area out inside the widget rectangle.
     void layout(const QRect &widget, const QFontMetrics &metrics);
 

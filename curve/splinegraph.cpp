@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 SplineGraph::SplineGraph(QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_colors(PlotColors::forTheme())
@@ -36,31 +35,9 @@ const PlotFrame &SplineGraph::frame() const
     return m_frame;
 }
 
-static bool fuzzyEqual(double x, double y)
-{
-    return std::abs(x - y) * 1000000000000. <= std::min(std::abs(x), std::abs(y));
-}
-
 double SplineGraph::valueAt(double x) const
 {
-    if (m_points.isEmpty())
-        return 0;
-    const double first = m_points.first().duty;
-    const double last = m_points.last().duty;
-    if (x < first || fuzzyEqual(x, first))
-        return m_points.first().rpm;
-    if (x > last || fuzzyEqual(x, last))
-        return m_points.last().rpm;
-    for (int i = 1; i < m_points.size(); ++i) {
-        if (m_points.at(i).duty > x) {
-            if (i - 1 >= m_segments.size())
-                break; // a snapshot without its segments draws nothing in between
-            const SplineSegment &s = m_segments.at(i - 1);
-            const double t = x - m_points.at(i - 1).duty;
-            return s.a + s.b * t + s.c * t * t + s.d * t * t * t;
-        }
-    }
-    return 0;
+    return curveValueAt(m_points, m_segments, x);
 }
 
 void SplineGraph::paintEvent(QPaintEvent *event)

@@ -93,3 +93,30 @@ CurveShape analyzeCurve(const QList<CurvePoint> &points, const QList<SplineSegme
     }
     return shape;
 }
+
+static bool fuzzyEqual(double x, double y)
+{
+    return std::abs(x - y) * 1000000000000. <= std::min(std::abs(x), std::abs(y));
+}
+
+double curveValueAt(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, double x)
+{
+    if (points.isEmpty())
+        return 0;
+    const double first = points.first().duty;
+    const double last = points.last().duty;
+    if (x < first || fuzzyEqual(x, first))
+        return points.first().rpm;
+    if (x > last || fuzzyEqual(x, last))
+        return points.last().rpm;
+    for (int i = 1; i < points.size(); ++i) {
+        if (points.at(i).duty > x) {
+            if (i - 1 >= segments.size())
+                break; // points without their segments give nothing in between
+            const SplineSegment &s = segments.at(i - 1);
+            const double t = x - points.at(i - 1).duty;
+            return s.a + s.b * t + s.c * t * t + s.d * t * t * t;
+        }
+    }
+    return 0;
+}

@@ -38,3 +38,8 @@ struct CurveShape
 // 0..maxRpm, or when it rises above the larger (falls below the smaller) of
 // its two points by more than 1 % of the points' rpm range.
 CurveShape analyzeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments);
+
+// The rpm the fitted curve gives at a duty: flat at the first point's rpm
+// below it and at the last point's above it (as the device holds them),
+// the piece of the point below in between. 0 without points.
+double curveValueAt(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, double duty);

@@ -790,4 +790,62 @@ then log out and log in again.</source>
 и затем выйдите из системы и войдите снова.</translation>
     </message>
 </context>
+<context>
+    <name>CurveHistory</name>
+    <message>
+        <source>Edit Point</source>
+        <translation>Изменение точки</translation>
+    </message>
+    <message>
+        <source>Add Point</source>
+        <translation>Добавление точки</translation>
+    </message>
+    <message>
+        <source>Remove All</source>
+        <translation>Удаление всех точек</translation>
+    </message>
+    <message>
+        <source>Remove Points</source>
+        <translation>Удаление точек</translation>
+    </message>
+    <message>
+        <source>Replace Table</source>
+        <translation>Замена таблицы</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>Отменить: %1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Отменить</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>Повторить: %1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Повторить</translation>
+    </message>
+</context>
+<context>
+    <name>CurvePlot</name>
+    <message>
+        <source>Curve plot</source>
+        <translation>График кривой</translation>
+    </message>
+    <message>
+        <source>Drag a point, or move the selected point with the arrow keys (Shift: by 10). Tab selects the next point, Delete removes the selected points.</source>
+        <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки.</translation>
+    </message>
+    <message>
+        <source>%1 %, %2 rpm</source>
+        <translation>%1 %, %2 об/мин</translation>
+    </message>
+    <message>
+        <source>Move Point</source>
+        <translation>Перемещение точки</translation>
+    </message>
+</context>
 </TS>
