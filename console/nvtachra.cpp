@@ -46,17 +46,15 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->actionStatus->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
     ui->actionConfig->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
 
-    m_noResponseTimer.setSingleShot(true);
-    m_noResponseTimer.setInterval(FanProtocol::NoResponseInitialMs);
-    connect(&m_noResponseTimer, &QTimer::timeout, this, &NVTachRA::noResponse);
-
-    pollTimer = new QTimer(this);
-    pollTimer->setInterval(2000);
-    connect(pollTimer, &QTimer::timeout, this, &NVTachRA::poll_timeout);
-
-    m_port = new QSerialPort(this);
-    connect(m_port, &QSerialPort::errorOccurred, this, &NVTachRA::handle_error);
-    connect(m_port, &QSerialPort::readyRead, this, &NVTachRA::handle_readyRead);
+    m_session = new FanSession(this);
+    connect(m_session, &FanSession::identified, this, &NVTachRA::showIdentification);
+    connect(m_session, &FanSession::ready, this, &NVTachRA::on_actionStatus_triggered);
+    connect(m_session, &FanSession::statusChanged, this, &NVTachRA::showStatus);
+    connect(m_session, &FanSession::flagsReceived, this, &NVTachRA::showFlags);
+    connect(m_session, &FanSession::curveRead, this, &NVTachRA::curveArrived);
+    connect(m_session, &FanSession::writeFinished, this, &NVTachRA::writeEnded);
+    connect(m_session, &FanSession::factoryResetFinished, this, &NVTachRA::factoryResetEnded);
+    connect(m_session, &FanSession::failed, this, &NVTachRA::sessionFailed);
 
     auto pageChanged = [this](int index) {
         ui->menuView->setEnabled(index != P_Init);
@@ -132,24 +130,11 @@ void NVTachRA::on_rescanTool_clicked()
 
 void NVTachRA::on_connectButton_clicked()
 {
-    if (m_port->isOpen())
-        m_port->close();
+    // A failure is reported through sessionFailed.
     const QString name = ui->portCombo->currentText();
-    if (!openSerialPort(name, QVariantHash(), QString(), *m_port)) {
-        ui->statusbar->showMessage(tr("Connection failed"));
-        // The toolkit also calls a port in use by another program a
-        // permission error; only a node closed to this user is one.
-        if (m_port->error() == QSerialPort::PermissionError && portaccess::closedToUser(name))
-            explainPortPermission(name);
+    if (!m_session->connectToPort(name))
         return;
-    }
     QSettings().setValue(QStringLiteral("Port"), name);
-    // Half a line left from the previous link would glue itself to the
-    // first reply of this one and hide the identification.
-    receiveBuffer.clear();
-    m_state = S_Connecting;
-    m_noResponseTimer.start();
-    sendCommand(FanProtocol::identifyCommand());
     on_actionStatus_triggered();
 }
 
@@ -170,85 +155,43 @@ void NVTachRA::explainPortPermission(const QString &portName)
 
 void NVTachRA::sendCommand(const QByteArray &bytes)
 {
-    if (m_state != S_Connecting && !bytes.isEmpty()) {
-        lastCommand = bytes.at(0);
-        m_noResponseTimer.start();
-    }
-    m_port->write(FanProtocol::frame(bytes));
-    m_port->flush();
+    m_session->sendCommand(bytes);
 }
 
-void NVTachRA::handle_readyRead()
+void NVTachRA::handleReply(const QByteArray &line)
 {
-    while (m_port->bytesAvailable() > 0)
-        receiveBuffer.append(m_port->readAll());
-    const QList<QByteArray> lines = receiveBuffer.takeLines();
-    for (const QByteArray &line : lines)
-        handleReply(line);
-}
-
-void NVTachRA::handle_error(QSerialPort::SerialPortError error)
-{
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ReadError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::NotOpenError:
-        break;
-    default:
-        return;
-    }
-    if (!m_port->isOpen())
-        return;
-    m_port->close();
-    pollTimer->stop();
-    // The device is gone, not silent: its missing reply must not bring up
-    // the "not responding" warning later.
-    m_noResponseTimer.stop();
-    ui->stackedWidget->setCurrentIndex(P_Init);
+    m_session->handleReply(line);
 }
 
 void NVTachRA::noResponse()
 {
-    // The poll timer keeps ticking while the notice is up; a second notice
-    // on top of the first would only stack boxes for the same silence.
+    // Polls go on while the notice is up; a second notice on top of the
+    // first would only stack boxes for the same silence.
     if (m_silentNoticeOpen)
         return;
     m_silentNoticeOpen = true;
     QAutoCloseMessageBox::warning(5, this, tr("Tachra2"), tr("The device is not responding"), QMessageBox::Ok,
                                   QMessageBox::NoButton);
     m_silentNoticeOpen = false;
-    m_port->close();
+    m_session->disconnectFromDevice();
     ui->stackedWidget->setCurrentIndex(P_Init);
 }
 
 void NVTachRA::on_actionStatus_triggered()
 {
     ui->stackedWidget->setCurrentIndex(P_Status);
-    if (m_state == S_Connecting || pollTimer->isActive())
+    if (m_session->state() == FanSession::Connecting || m_session->isPolling())
         return;
-    poll_timeout();
-    pollTimer->start();
-}
-
-void NVTachRA::poll_timeout()
-{
-    if (!m_port->isOpen() || !isPage(P_Status))
-        return;
-    m_state = S_ReadStatus;
-    sendCommand(FanProtocol::statusPollCommand());
+    m_session->startPolling();
 }
 
 void NVTachRA::on_actionConfig_triggered()
 {
     if (isPage(P_Config))
         return;
-    pollTimer->stop();
+    m_session->stopPolling();
     ui->stackedWidget->setCurrentIndex(P_Config);
-    m_state = S_ReadConfig;
-    sendCommand(FanProtocol::readFlagsCommand());
+    m_session->readCurve();
 }
 
 void NVTachRA::busyWarning(const QString &title)
@@ -259,30 +202,28 @@ void NVTachRA::busyWarning(const QString &title)
 
 void NVTachRA::on_cfgReadButton_clicked()
 {
-    if (m_state != S_Idle) {
+    if (!m_session->isIdle()) {
         busyWarning(tr("Read Config"));
         return;
     }
-    m_state = S_ReadConfig;
-    sendCommand(FanProtocol::readFlagsCommand());
+    m_session->readCurve();
 }
 
 void NVTachRA::on_cfgWriteButton_clicked()
 {
     if (!prepareCurve())
         return;
-    if (m_state != S_Idle) {
+    if (!m_session->isIdle()) {
         busyWarning(tr("Write Config"));
         return;
     }
-    m_state = S_WriteConfig;
-    sendCommand(FanProtocol::writeFlagsCommand(
-        FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked())));
+    m_session->writeCurve(curvePoints, curveSegments,
+                          FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()));
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
-    sendCommand(FanProtocol::firmwareUpgradeCommand());
+    m_session->enterBootloader();
     nextMode = Updater;
     endEventLoop();
 }
@@ -295,9 +236,7 @@ void NVTachRA::on_actionFactory_Reset_triggered()
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    m_state = S_FactRst;
-    m_noResponseTimer.setInterval(FanProtocol::NoResponseLongMs);
-    sendCommand(FanProtocol::factoryResetCommand());
+    m_session->factoryReset();
 }
 
 void NVTachRA::on_actionAbout_triggered()

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "curvepoint.h"
-#include "lineassembler.h"
+#include "fansession.h"
 #include "rpmcurvemodel.h"
 #include "runmode.h"
 #include "serialports.h"
 
 #include <QMainWindow>
-#include <QSerialPort>
-#include <QTimer>
 #include <QVersionNumber>
 
 namespace Ui {
@@ -19,21 +17,23 @@ class SplineGraph;
 
 // The fan emulator console: finds the device on a serial port, shows its
 // live status, reads, edits and writes its curve, and hands over to the
-// firmware updater when the device needs new firmware.
+// firmware updater when the device needs new firmware. The conversation
+// with the device is the session's; the window wires it to its form.
 class NVTachRA : public QMainWindow
 {
     Q_OBJECT
 public:
     enum Pages { P_Init = 0, P_Status = 1, P_Config = 2 };
     Q_ENUM(Pages)
+    // The session's states under the window's names.
     enum State {
-        S_NotConnected = 0,
-        S_Connecting = 1,
-        S_Idle = 2,
-        S_ReadStatus = 3,
-        S_ReadConfig = 4,
-        S_WriteConfig = 5,
-        S_FactRst = 6,
+        S_NotConnected = FanSession::NotConnected,
+        S_Connecting = FanSession::Connecting,
+        S_Idle = FanSession::Idle,
+        S_ReadStatus = FanSession::ReadingStatus,
+        S_ReadConfig = FanSession::ReadingCurve,
+        S_WriteConfig = FanSession::WritingCurve,
+        S_FactRst = FanSession::FactoryResetting,
     };
     Q_ENUM(State)
 
@@ -43,15 +43,16 @@ public:
     // The pass that follows this window's event loop (read by the run-mode loop).
     RunMode nextMode = Exit;
 
-    State state() const { return m_state; }
+    State state() const { return State(m_session->state()); }
     QVersionNumber firmwareVersion() const { return m_firmwareVersion; }
     RPMCurveModel *curveModel() { return &m_model; }
     SplineGraph *graphWindow() const { return m_graph; }
-    bool isPortOpen() const { return m_port->isOpen(); }
-    int noResponseInterval() const { return m_noResponseTimer.interval(); }
-    bool isAwaitingReply() const { return m_noResponseTimer.isActive(); }
+    FanSession *session() const { return m_session; }
+    bool isPortOpen() const { return m_session->isOpen(); }
+    int noResponseInterval() const { return m_session->noResponseInterval(); }
+    bool isAwaitingReply() const { return m_session->isAwaitingReply(); }
     // Bytes of an incomplete reply line held back.
-    int pendingReplyBytes() const { return receiveBuffer.pending().size(); }
+    int pendingReplyBytes() const { return m_session->pendingReplyBytes(); }
 
     // Where the port list comes from; the system's catalogue unless a test
     // hands in a list of its own.
@@ -77,9 +78,6 @@ private slots:
     void on_actionFirmware_Upgrade_triggered();
     void on_actionFactory_Reset_triggered();
     void on_actionChange_Language_triggered();
-    void handle_readyRead();
-    void handle_error(QSerialPort::SerialPortError error);
-    void poll_timeout();
     void on_previewButton_clicked();
     void on_cfgReadButton_clicked();
     void on_cfgWriteButton_clicked();
@@ -95,12 +93,14 @@ private:
     void setupIcons();
     void retranslate();
     void noResponse();
-    void handleIdentification(const QByteArray &line);
-    void handleFlags(const QByteArray &line);
-    void handlePoint(const QByteArray &line);
+    void showIdentification(const QString &description, const FanProtocol::FirmwareInfo &fw);
+    void showStatus(const FanStatus &status);
+    void showFlags(quint32 flags);
+    void curveArrived(const QList<CurvePoint> &points);
+    void writeEnded(bool ok);
+    void factoryResetEnded(bool ok);
+    void sessionFailed(FanSession::Failure failure);
     void updateGauge();
-    void requestNextPoint();
-    void sendNextPoint();
     bool prepareCurve();
     void busyWarning(const QString &title);
     bool isPage(Pages page) const;
@@ -109,15 +109,8 @@ private:
     RPMCurveModel m_model;
     SplineGraph *m_graph = nullptr; // child window, made on the first preview
     QLabel *statusLabel = nullptr;
-    State m_state = S_NotConnected;
-    int pointIndex = 0;
-    QSerialPort *m_port = nullptr;
-    QTimer *pollTimer = nullptr;
-    QTimer m_noResponseTimer;
-    LineAssembler receiveBuffer;
+    FanSession *m_session = nullptr;
     QVersionNumber m_firmwareVersion;
-    char lastCommand = 0;
-    QList<CurvePoint> readPoints; // a configuration read in progress
     QList<CurvePoint> curvePoints;
     QList<SplineSegment> curveSegments;
     bool m_silentNoticeOpen = false;

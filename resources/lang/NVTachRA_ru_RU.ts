@@ -776,76 +776,107 @@ Install the udev rule /usr/lib/udev/rules.d/99-norvane-hid.rules (the tachra2 pa
         </message>
     </context>
 <context>
-    <name>HIDDfu</name>
-    <message>
-        <source>You have no permission to open %1.</source>
-        <translation>У вас нет прав на открытие %1.</translation>
-    </message>
-    <message>
-        <source>Serial ports belong to the group "%1". Add yourself to it with
+        <name>HIDDfu</name>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Serial ports belong to the group "%1". Add yourself to it with
 %2
 then log out and log in again.</source>
-        <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+            <translation>Последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
 %2
 и затем выйдите из системы и войдите снова.</translation>
-    </message>
-</context>
+        </message>
+    </context>
 <context>
-    <name>CurveHistory</name>
-    <message>
-        <source>Edit Point</source>
-        <translation>Изменение точки</translation>
-    </message>
-    <message>
-        <source>Add Point</source>
-        <translation>Добавление точки</translation>
-    </message>
-    <message>
-        <source>Remove All</source>
-        <translation>Удаление всех точек</translation>
-    </message>
-    <message>
-        <source>Remove Points</source>
-        <translation>Удаление точек</translation>
-    </message>
-    <message>
-        <source>Replace Table</source>
-        <translation>Замена таблицы</translation>
-    </message>
-    <message>
-        <source>Undo %1</source>
-        <translation>Отменить: %1</translation>
-    </message>
-    <message>
-        <source>Undo</source>
-        <translation>Отменить</translation>
-    </message>
-    <message>
-        <source>Redo %1</source>
-        <translation>Повторить: %1</translation>
-    </message>
-    <message>
-        <source>Redo</source>
-        <translation>Повторить</translation>
-    </message>
-</context>
+        <name>CurveHistory</name>
+        <message>
+            <source>Edit Point</source>
+            <translation>Изменение точки</translation>
+        </message>
+        <message>
+            <source>Add Point</source>
+            <translation>Добавление точки</translation>
+        </message>
+        <message>
+            <source>Remove All</source>
+            <translation>Удаление всех точек</translation>
+        </message>
+        <message>
+            <source>Remove Points</source>
+            <translation>Удаление точек</translation>
+        </message>
+        <message>
+            <source>Replace Table</source>
+            <translation>Замена таблицы</translation>
+        </message>
+        <message>
+            <source>Undo %1</source>
+            <translation>Отменить: %1</translation>
+        </message>
+        <message>
+            <source>Undo</source>
+            <translation>Отменить</translation>
+        </message>
+        <message>
+            <source>Redo %1</source>
+            <translation>Повторить: %1</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Повторить</translation>
+        </message>
+    </context>
 <context>
-    <name>CurvePlot</name>
-    <message>
-        <source>Curve plot</source>
-        <translation>График кривой</translation>
-    </message>
-    <message>
-        <source>Drag a point, or move the selected point with the arrow keys (Shift: by 10). Tab selects the next point, Delete removes the selected points.</source>
-        <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки.</translation>
-    </message>
-    <message>
-        <source>%1 %, %2 rpm</source>
-        <translation>%1 %, %2 об/мин</translation>
-    </message>
-    <message>
-        <source>Move Point</source>
-        <translation>Перемещение точки</translation>
-    </message>
-</context>
+        <name>CurvePlot</name>
+        <message>
+            <source>Curve plot</source>
+            <translation>График кривой</translation>
+        </message>
+        <message>
+            <source>Drag a point, or move the selected point with the arrow keys (Shift: by 10). Tab selects the next point, Delete removes the selected points.</source>
+            <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки.</translation>
+        </message>
+        <message>
+            <source>%1 %, %2 rpm</source>
+            <translation>%1 %, %2 об/мин</translation>
+        </message>
+        <message>
+            <source>Move Point</source>
+            <translation>Перемещение точки</translation>
+        </message>
+    </context>
+<context>
+        <name>FanSession</name>
+        <message>
+            <source>The device is not responding</source>
+            <translation>Устройство не отвечает</translation>
+        </message>
+        <message>
+            <source>Connection failed</source>
+            <translation>Не удалось подключиться</translation>
+        </message>
+        <message>
+            <source>You have no permission to open %1.</source>
+            <translation>У вас нет прав на открытие %1.</translation>
+        </message>
+        <message>
+            <source>Device does not respond - invalid data received</source>
+            <translation>Устройство не отвечает - получены неверные данные</translation>
+        </message>
+        <message>
+            <source>The device is busy. Please wait</source>
+            <translation>Устройство занято. Пожалуйста, подождите</translation>
+        </message>
+        <message>
+            <source>The curve cannot be written</source>
+            <translation>Эту кривую нельзя записать</translation>
+        </message>
+        <message>
+            <source>The connection to the device was lost</source>
+            <translation>Связь с устройством потеряна</translation>
+        </message>
+    </context>
 </TS>

@@ -1,1 +1,1 @@
-tachra2_add_fuzzer(fuzz_firmware_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_firmware_text.cpp LIBS tachra2_console)
+tachra2_add_fuzzer(fuzz_firmware_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_firmware_text.cpp LIBS tachra2_fanprotocol)

@@ -103,7 +103,12 @@ QByteArray readPointCommand(int index)
 
 QByteArray factoryResetCommand()
 {
-    return 'E' + factoryResetCode();
+    return factoryResetCommand(factoryResetCode());
+}
+
+QByteArray factoryResetCommand(const QByteArray &code)
+{
+    return 'E' + code;
 }
 
 char replyKind(const QByteArray &line)

@@ -46,8 +46,9 @@ QByteArray beginCurveWriteCommand(); // "W"
 QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segment);
 QByteArray endCurveWriteCommand(); // "A"
 QByteArray readPointCommand(int index);
-QByteArray factoryResetCommand();    // "E" + factoryResetCode()
-QByteArray firmwareUpgradeCommand(); // "D"
+QByteArray factoryResetCommand();                       // "E" + factoryResetCode()
+QByteArray factoryResetCommand(const QByteArray &code); // "E" + code
+QByteArray firmwareUpgradeCommand();                    // "D"
 
 // Two lower-case hexadecimal digits.
 QByteArray pointIndexText(int index);

@@ -1,0 +1,199 @@
+#include "fansession.h"
+
+#include "portaccess.h"
+#include "serialports.h"
+
+#include <QSerialPort>
+
+using namespace FanProtocol;
+
+namespace {
+constexpr int pollIntervalMs = 2000;
+}
+
+FanSession::FanSession(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<FanStatus>();
+    qRegisterMetaType<FirmwareInfo>();
+    qRegisterMetaType<FanSession::Failure>();
+
+    m_noResponseTimer.setSingleShot(true);
+    m_noResponseTimer.setInterval(NoResponseInitialMs);
+    connect(&m_noResponseTimer, &QTimer::timeout, this, &FanSession::onNoResponse);
+
+    m_pollTimer.setInterval(pollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &FanSession::pollOnce);
+
+    m_port = new QSerialPort(this);
+    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { onPortError(e); });
+    connect(m_port, &QSerialPort::readyRead, this, &FanSession::onReadyRead);
+}
+
+FanSession::~FanSession() = default;
+
+bool FanSession::isOpen() const
+{
+    return m_port->isOpen();
+}
+
+bool FanSession::connectToPort(const QString &portName)
+{
+    if (m_port->isOpen())
+        m_port->close();
+    m_portName = portName;
+    if (!openSerialPort(portName, QVariantHash(), QString(), *m_port)) {
+        // The toolkit also calls a port in use by another program a
+        // permission error; only a node closed to this user is one.
+        const Failure failure = m_port->error() == QSerialPort::PermissionError && portaccess::closedToUser(portName)
+                                    ? PermissionDenied
+                                    : OpenFailed;
+        emit failed(failure, failureText(failure, portName));
+        return false;
+    }
+    // Half a line left from the previous link would glue itself to the
+    // first reply of this one and hide the identification.
+    m_receiveBuffer.clear();
+    m_status = FanStatus();
+    m_state = Connecting;
+    m_noResponseTimer.start();
+    sendCommand(identifyCommand());
+    return true;
+}
+
+void FanSession::disconnectFromDevice()
+{
+    m_port->close();
+    m_noResponseTimer.stop();
+    m_state = NotConnected;
+}
+
+void FanSession::pollOnce()
+{
+    if (!m_port->isOpen())
+        return;
+    m_state = ReadingStatus;
+    sendCommand(statusPollCommand());
+}
+
+void FanSession::startPolling()
+{
+    if (m_pollTimer.isActive())
+        return;
+    pollOnce();
+    m_pollTimer.start();
+}
+
+void FanSession::stopPolling()
+{
+    m_pollTimer.stop();
+}
+
+bool FanSession::readCurve()
+{
+    if (!m_port->isOpen() || m_state == WritingCurve || m_state == FactoryResetting)
+        return false;
+    m_state = ReadingCurve;
+    sendCommand(readFlagsCommand());
+    return true;
+}
+
+bool FanSession::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags)
+{
+    if (m_state != Idle || !m_port->isOpen())
+        return false;
+    if (points.size() != segments.size() || points.size() < 2 || points.size() > maxPoints)
+        return false;
+    m_writePoints = points;
+    m_writeSegments = segments;
+    m_state = WritingCurve;
+    sendCommand(writeFlagsCommand(flags));
+    return true;
+}
+
+bool FanSession::factoryReset(const QByteArray &code)
+{
+    if (!m_port->isOpen() || !isValidFactoryResetCode(code))
+        return false;
+    m_resetCode = code;
+    m_state = FactoryResetting;
+    m_noResponseTimer.setInterval(NoResponseLongMs);
+    sendCommand(factoryResetCommand(code));
+    return true;
+}
+
+void FanSession::enterBootloader()
+{
+    sendCommand(firmwareUpgradeCommand());
+}
+
+void FanSession::sendCommand(const QByteArray &bytes)
+{
+    // The identification is timed from the connect alone.
+    if (m_state != Connecting && !bytes.isEmpty()) {
+        m_lastCommand = bytes.at(0);
+        m_noResponseTimer.start();
+    }
+    m_port->write(frame(bytes));
+    m_port->flush();
+}
+
+void FanSession::onReadyRead()
+{
+    while (m_port->bytesAvailable() > 0)
+        m_receiveBuffer.append(m_port->readAll());
+    const QList<QByteArray> lines = m_receiveBuffer.takeLines();
+    for (const QByteArray &line : lines)
+        handleReply(line);
+}
+
+void FanSession::onPortError(int error)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError:
+        break;
+    default:
+        return;
+    }
+    // Errors while opening are the connect's to report.
+    if (!m_port->isOpen())
+        return;
+    m_port->close();
+    m_pollTimer.stop();
+    // The device is gone, not silent: its missing reply must not bring up
+    // the "not responding" warning later.
+    m_noResponseTimer.stop();
+    emit failed(PortLost, failureText(PortLost));
+}
+
+void FanSession::onNoResponse()
+{
+    emit failed(NotResponding, failureText(NotResponding));
+}
+
+QString FanSession::failureText(Failure failure, const QString &portName)
+{
+    switch (failure) {
+    case NoFailure:
+        return QString();
+    case NotResponding:
+        return tr("The device is not responding");
+    case OpenFailed:
+        return tr("Connection failed");
+    case PermissionDenied:
+        return tr("You have no permission to open %1.").arg(portName);
+    case InvalidData:
+        return tr("Device does not respond - invalid data received");
+    case Busy:
+        return tr("The device is busy. Please wait");
+    case InvalidCurve:
+        return tr("The curve cannot be written");
+    case PortLost:
+        return tr("The connection to the device was lost");
+    }
+    return QString();
+}
