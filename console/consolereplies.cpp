@@ -2,6 +2,8 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveediting.h"
+
 #include <QLabel>
 #include <QMessageBox>
 
@@ -61,14 +63,19 @@ void NVTachRA::showFlags(quint32 flags)
 
 void NVTachRA::curveArrived(const QList<CurvePoint> &points)
 {
-    applyPoints(points);
+    applyPoints(points, tr("Read from Device"));
+    // What the table shows of it: a point the table cannot hold (a duty
+    // beyond 100) is its 0, 0 row, and not a change of the user's.
+    m_editing->setDeviceCurve(m_model.points());
     ui->statusbar->showMessage(tr("Config read"));
 }
 
 void NVTachRA::writeEnded(bool ok)
 {
-    if (ok)
-        ui->statusbar->showMessage(tr("Config written"));
+    if (!ok)
+        return;
+    m_editing->setDeviceCurve(m_sentPoints);
+    ui->statusbar->showMessage(tr("Config written"));
 }
 
 void NVTachRA::factoryResetEnded(bool ok)

@@ -1,6 +1,7 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveediting.h"
 #include "fanprotocol.h"
 #include "portaccess.h"
 #include "portfilter.h"
@@ -9,6 +10,7 @@
 #include "serialports.h"
 #include "splinegraph.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -33,6 +35,8 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction()});
+    connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
 
     auto *loadMenu = new QMenu(this);
     loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
@@ -40,7 +44,10 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->tableLoadTool->setMenu(loadMenu);
     ui->tableLoadTool->setPopupMode(QToolButton::InstantPopup);
 
-    connect(ui->actionExit, &QAction::triggered, this, &NVTachRA::endEventLoop);
+    connect(ui->actionExit, &QAction::triggered, this, [this] {
+        if (m_editing->confirmDiscard())
+            endEventLoop();
+    });
     // Linux desktops quit with Ctrl+Q whatever the platform theme reports.
     ui->actionExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     ui->actionStatus->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -77,6 +84,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 
 NVTachRA::~NVTachRA()
 {
+    m_editing->saveGeometry();
     delete ui;
 }
 
@@ -97,6 +105,7 @@ void NVTachRA::retranslate()
     const QList<QAction *> entries = ui->tableLoadTool->menu()->actions();
     entries.at(0)->setText(tr("Open"));
     entries.at(1)->setText(tr("Template"));
+    m_editing->retranslate();
 }
 
 void NVTachRA::changeEvent(QEvent *event)
@@ -104,6 +113,15 @@ void NVTachRA::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QMainWindow::changeEvent(event);
+}
+
+void NVTachRA::closeEvent(QCloseEvent *event)
+{
+    if (!m_editing->confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void NVTachRA::endEventLoop()
@@ -179,6 +197,8 @@ void NVTachRA::noResponse()
 
 void NVTachRA::on_actionStatus_triggered()
 {
+    if (isPage(P_Config) && !m_editing->confirmDiscard())
+        return;
     ui->stackedWidget->setCurrentIndex(P_Status);
     if (m_session->state() == FanSession::Connecting || m_session->isPolling())
         return;
@@ -206,6 +226,8 @@ void NVTachRA::on_cfgReadButton_clicked()
         busyWarning(tr("Read Config"));
         return;
     }
+    if (!m_editing->confirmDiscard())
+        return;
     m_session->readCurve();
 }
 
@@ -217,8 +239,18 @@ void NVTachRA::on_cfgWriteButton_clicked()
         busyWarning(tr("Write Config"));
         return;
     }
-    m_session->writeCurve(curvePoints, curveSegments,
-                          FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()));
+    // The question is modal: the curve is taken before it, and the device
+    // may have become busy while it was open.
+    const QList<CurvePoint> points = curvePoints;
+    const QList<SplineSegment> segments = curveSegments;
+    if (!m_editing->confirmShape(points, segments))
+        return;
+    if (!m_session->writeCurve(points, segments,
+                               FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
+        busyWarning(tr("Write Config"));
+        return;
+    }
+    m_sentPoints = points;
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()

@@ -12,6 +12,7 @@
 namespace Ui {
 class NVTachRA;
 }
+class CurveEditing;
 class QLabel;
 class SplineGraph;
 
@@ -61,13 +62,17 @@ public:
 
     void sendCommand(const QByteArray &bytes);
     void handleReply(const QByteArray &line);
-    bool loadPresetFile(const QString &path);
-    void applyPoints(const QList<CurvePoint> &points);
+    // Both replace the table as one step of its history, named stepName
+    // ("Load Preset" when empty).
+    bool loadPresetFile(const QString &path, const QString &stepName = QString());
+    void applyPoints(const QList<CurvePoint> &points, const QString &stepName = QString());
+    CurveEditing *editing() const { return m_editing; }
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().
     virtual void endEventLoop();
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_rescanTool_clicked();
@@ -104,10 +109,13 @@ private:
     bool prepareCurve();
     void busyWarning(const QString &title);
     bool isPage(Pages page) const;
+    void presetDropped(const QString &path);
 
     Ui::NVTachRA *ui;
     RPMCurveModel m_model;
     SplineGraph *m_graph = nullptr; // child window, made on the first preview
+    CurveEditing *m_editing = nullptr;
+    QList<CurvePoint> m_sentPoints; // the curve of the write in progress
     QLabel *statusLabel = nullptr;
     FanSession *m_session = nullptr;
     QVersionNumber m_firmwareVersion;

@@ -48,9 +48,11 @@ QSize CurvePlot::sizeHint() const
     return {320, 240};
 }
 
+// Small enough to fit beside the table in the window's first size; the
+// user makes the window larger, and it keeps that size.
 QSize CurvePlot::minimumSizeHint() const
 {
-    return {160, 120};
+    return {80, 80};
 }
 
 void CurvePlot::setModel(RPMCurveModel *model, QItemSelectionModel *selection)

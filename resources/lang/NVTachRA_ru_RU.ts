@@ -164,6 +164,10 @@
             <translation>Шаблон</translation>
         </message>
         <message>
+            <source>Read from Device</source>
+            <translation>Чтение из устройства</translation>
+        </message>
+        <message>
             <source>Connection failed</source>
             <translation>Не удалось подключиться</translation>
         </message>
@@ -879,4 +883,39 @@ then log out and log in again.</source>
             <translation>Связь с устройством потеряна</translation>
         </message>
     </context>
+<context>
+    <name>CurveEditing</name>
+    <message>
+        <source>Monotone fit</source>
+        <translation>Монотонная аппроксимация</translation>
+    </message>
+    <message>
+        <source>Fit a curve that never swings past its points</source>
+        <translation>Строить кривую, которая не выходит за пределы своих точек</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Правка</translation>
+    </message>
+    <message>
+        <source>Not written to the device</source>
+        <translation>Не записано в устройство</translation>
+    </message>
+    <message>
+        <source>Unwritten Changes</source>
+        <translation>Незаписанные изменения</translation>
+    </message>
+    <message>
+        <source>The table has changes that are not written to the device. Continue anyway?</source>
+        <translation>В таблице есть изменения, не записанные в устройство. Всё равно продолжить?</translation>
+    </message>
+    <message>
+        <source>The fitted curve reaches %1 rpm between %2 % and %3 %. Write anyway?</source>
+        <translation>Аппроксимированная кривая достигает %1 об/мин между %2 % и %3 %. Всё равно записать?</translation>
+    </message>
+    <message>
+        <source>Write Config</source>
+        <translation>Запись конфигурации</translation>
+    </message>
+</context>
 </TS>

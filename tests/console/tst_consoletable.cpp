@@ -66,7 +66,8 @@ private slots:
         auto *view = win->findChild<QTableView *>("curveTable");
         QCOMPARE(view->model(), win->curveModel());
         QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        // Several rows at once, for Delete.
+        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
 
         button("tableClearTool")->click(); // empty: nothing happens
         QCOMPARE(table(), Points{});
@@ -380,7 +381,7 @@ private slots:
         QStringList menus;
         for (QAction *a : win->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"File", "View", "Tools", "Help"}));
+        QCOMPARE(menus, (QStringList{"File", "Edit", "View", "Tools", "Help"}));
         for (const char *name : {"rescanTool", "previewButton", "cfgReadButton", "cfgWriteButton", "tableAddTool",
                                  "tableRemoveTool", "tableClearTool", "tableLoadTool", "tableExportTool"})
             QVERIFY2(!button(name)->icon().isNull(), name);
