@@ -60,17 +60,28 @@ void paintGrid(QPainter &p, const PlotFrame &frame, const PlotColors &colors, co
         p.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
     }
 
-    // Axis values, outside the plot area.
+    // Axis values, outside the plot area; in a small plot only every second
+    // (or fifth) one, so that they never run into each other.
     const QLocale locale;
     const QFontMetrics fm = p.fontMetrics();
     p.setPen(colors.foreground);
-    for (int d = 0; d <= 100; d += 10) {
+    const double tenPercent = area.width() / 10;
+    const int dutyWidth = fm.horizontalAdvance(locale.toString(100)) + 4;
+    const int dutyStep = tenPercent >= dutyWidth ? 10 : 2 * tenPercent >= dutyWidth ? 20 : 50;
+    for (int d = 0; d <= 100; d += dutyStep) {
         const QString text = locale.toString(d);
         const double x = frame.toPixel(d, 0).x();
         const int w = fm.horizontalAdvance(text);
         p.drawText(QPointF(x - w / 2.0, area.bottom() + 4 + fm.ascent()), text);
     }
-    for (int v : ticks) {
+    const double tickSpacing =
+        ticks.size() > 1 ? frame.toPixel(0, ticks.at(0)).y() - frame.toPixel(0, ticks.at(1)).y() : area.height();
+    const int every = std::max(1, int(std::ceil(fm.height() / std::max(tickSpacing, 1.0))));
+    for (int i = 0; i < ticks.size(); ++i) {
+        const int v = ticks.at(i);
+        // Counted from 0, so that 0 always has its value.
+        if ((v / frame.rpmStep()) % every != 0)
+            continue;
         const QString text = locale.toString(v);
         const double y = frame.toPixel(0, v).y();
         const int w = fm.horizontalAdvance(text);

@@ -228,7 +228,8 @@ private slots:
     void axisValues()
     {
         SplineGraph g(nullptr, Qt::Window);
-        g.resize(400, 300);
+        // Wide and tall enough for every value with any font.
+        g.resize(640, 480);
         fit(g, {{10, 1000}, {50, 6000}});
         const Plot plot = draw(g);
         const QRect area = plot.area();
@@ -256,6 +257,29 @@ private slots:
                 QVERIFY(!inkIn(QRect(QPoint(between - 1, area.bottom() + 3), QPoint(between + 1, g.height() - 1))));
             }
         }
+    }
+
+    // A small plot thins its values out rather than letting them collide.
+    void crowdedValuesThinOut()
+    {
+        SplineGraph g(nullptr, Qt::Window);
+        g.resize(180, 120);
+        fit(g, {{10, 1000}, {50, 6000}});
+        const Plot plot = draw(g);
+        const QRect area = plot.area();
+        // Columns with ink below the axis: the gaps between labels.
+        QList<bool> ink;
+        for (int x = 0; x < g.width(); ++x) {
+            bool any = false;
+            for (int y = area.bottom() + 3; y < g.height(); ++y)
+                any |= qGray(plot.image.pixel(x, y)) < 128;
+            ink << any;
+        }
+        int runs = 0;
+        for (int x = 1; x < ink.size(); ++x)
+            runs += ink.at(x) && !ink.at(x - 1);
+        QVERIFY2(runs < 11, qPrintable(QString::number(runs)));
+        QVERIFY(runs >= 2); // 0 and 100 at least
     }
 
     void escapeAndCloseOnlyHide()
