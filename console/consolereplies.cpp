@@ -3,6 +3,7 @@
 #include "ui_nvtachra.h"
 
 #include "curveediting.h"
+#include "writeverifier.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -63,6 +64,9 @@ void NVTachRA::showFlags(quint32 flags)
 
 void NVTachRA::curveArrived(const QList<CurvePoint> &points)
 {
+    // The read-back after a write is the verifier's.
+    if (m_verifier->isVerifying())
+        return;
     applyPoints(points, tr("Read from Device"));
     // What the table shows of it: a point the table cannot hold (a duty
     // beyond 100) is its 0, 0 row, and not a change of the user's.

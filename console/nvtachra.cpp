@@ -9,6 +9,7 @@
 #include "qmaterialicon.h"
 #include "serialports.h"
 #include "splinegraph.h"
+#include "writeverifier.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -41,6 +42,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     auto *loadMenu = new QMenu(this);
     loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
     loadMenu->addAction(tr("Template"), this, &NVTachRA::table_loadDefalts);
+    loadMenu->addAction(tr("Restore Backup…"), this, &NVTachRA::restoreBackup);
     ui->tableLoadTool->setMenu(loadMenu);
     ui->tableLoadTool->setPopupMode(QToolButton::InstantPopup);
 
@@ -62,6 +64,11 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     connect(m_session, &FanSession::writeFinished, this, &NVTachRA::writeEnded);
     connect(m_session, &FanSession::factoryResetFinished, this, &NVTachRA::factoryResetEnded);
     connect(m_session, &FanSession::failed, this, &NVTachRA::sessionFailed);
+    // After the window's own handlers, so that they see the check running.
+    m_verifier = new WriteVerifier(m_session, this);
+    connect(m_verifier, &WriteVerifier::verified, this,
+            [this] { ui->statusbar->showMessage(tr("Config written and verified")); });
+    connect(m_verifier, &WriteVerifier::mismatch, this, &NVTachRA::verifyMismatch);
 
     auto pageChanged = [this](int index) {
         ui->menuView->setEnabled(index != P_Init);
@@ -105,6 +112,7 @@ void NVTachRA::retranslate()
     const QList<QAction *> entries = ui->tableLoadTool->menu()->actions();
     entries.at(0)->setText(tr("Open"));
     entries.at(1)->setText(tr("Template"));
+    entries.at(2)->setText(tr("Restore Backup…"));
     m_editing->retranslate();
 }
 
@@ -245,12 +253,18 @@ void NVTachRA::on_cfgWriteButton_clicked()
     const QList<SplineSegment> segments = curveSegments;
     if (!m_editing->confirmShape(points, segments))
         return;
+    if (!m_session->isIdle()) {
+        busyWarning(tr("Write Config"));
+        return;
+    }
+    backupDeviceCurve();
     if (!m_session->writeCurve(points, segments,
                                FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
         busyWarning(tr("Write Config"));
         return;
     }
     m_sentPoints = points;
+    m_verifier->expect(points, segments);
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
@@ -268,6 +282,7 @@ void NVTachRA::on_actionFactory_Reset_triggered()
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    backupDeviceCurve();
     m_session->factoryReset();
 }
 

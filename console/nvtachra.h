@@ -13,6 +13,7 @@ namespace Ui {
 class NVTachRA;
 }
 class CurveEditing;
+class WriteVerifier;
 class QLabel;
 class SplineGraph;
 
@@ -110,11 +111,17 @@ private:
     void busyWarning(const QString &title);
     bool isPage(Pages page) const;
     void presetDropped(const QString &path);
+    // The device's curve as last read, kept before a write or a reset
+    // replaces it.
+    void backupDeviceCurve();
+    void restoreBackup();
+    void verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack);
 
     Ui::NVTachRA *ui;
     RPMCurveModel m_model;
     SplineGraph *m_graph = nullptr; // child window, made on the first preview
     CurveEditing *m_editing = nullptr;
+    WriteVerifier *m_verifier = nullptr;
     QList<CurvePoint> m_sentPoints; // the curve of the write in progress
     QLabel *statusLabel = nullptr;
     FanSession *m_session = nullptr;

@@ -108,6 +108,7 @@ void FanSession::handleFlags(const QByteArray &line)
         // a device that vanishes or answers garbage half-way must not cost
         // the caller the rows it had.
         m_readPoints.clear();
+        m_readSegments.clear();
         requestNextPoint();
     }
 }
@@ -119,12 +120,15 @@ void FanSession::handlePoint(const QByteArray &line)
     case PointReply::EndOfCurve: {
         const QList<CurvePoint> points = m_readPoints;
         m_readPoints.clear();
+        m_lastReadSegments = m_readSegments;
+        m_readSegments.clear();
         m_state = Idle;
         emit curveRead(points, m_flags);
         break;
     }
     case PointReply::Valid:
         m_readPoints << reply.point;
+        m_readSegments << reply.segment;
         requestNextPoint();
         break;
     case PointReply::Invalid:

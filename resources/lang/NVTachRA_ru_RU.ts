@@ -168,6 +168,38 @@
             <translation>Чтение из устройства</translation>
         </message>
         <message>
+            <source>Restore Backup…</source>
+            <translation>Восстановить из резервной копии…</translation>
+        </message>
+        <message>
+            <source>Config written and verified</source>
+            <translation>Конфигурация записана и проверена</translation>
+        </message>
+        <message>
+            <source>The device stored point %1 (duty %2 %) differently from what was written.</source>
+            <translation>Устройство сохранило точку %1 (скважность %2 %) не так, как она была записана.</translation>
+        </message>
+        <message>
+            <source>Restore Backup</source>
+            <translation>Восстановление из резервной копии</translation>
+        </message>
+        <message>
+            <source>There are no backups yet.</source>
+            <translation>Резервных копий пока нет.</translation>
+        </message>
+        <message>
+            <source>%1 — %2</source>
+            <translation>%1 — %2</translation>
+        </message>
+        <message>
+            <source>unknown device</source>
+            <translation>неизвестное устройство</translation>
+        </message>
+        <message>
+            <source>Backup:</source>
+            <translation>Резервная копия:</translation>
+        </message>
+        <message>
             <source>Connection failed</source>
             <translation>Не удалось подключиться</translation>
         </message>

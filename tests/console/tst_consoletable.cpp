@@ -95,7 +95,7 @@ private slots:
             texts << a->text();
             QVERIFY(a->shortcut().isEmpty());
         }
-        QCOMPARE(texts, (QStringList{"Open", "Template"}));
+        QCOMPARE(texts, (QStringList{"Open", "Template", QString::fromUtf8("Restore Backup…")}));
         tool->menu()->actions().at(1)->trigger();
         QCOMPARE(table(), (Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}}));
     }
