@@ -9,7 +9,6 @@
 #include "outsidetext.h"
 
 #include <QInputDialog>
-#include <QLocale>
 #include <QMessageBox>
 
 void NVTachRA::backupDeviceCurve()
@@ -37,11 +36,16 @@ void NVTachRA::restoreBackup()
         QMessageBox::information(this, tr("Restore Backup"), tr("There are no backups yet."));
         return;
     }
-    const QLocale locale;
+    // Down to the second, and never two alike: the choice comes back as text.
     QStringList items;
-    for (const CurveBackups::Entry &e : entries)
-        items << tr("%1 — %2").arg(locale.toString(e.when, QLocale::ShortFormat),
-                                   e.device.isEmpty() ? tr("unknown device") : outsideText(e.device, 80));
+    for (const CurveBackups::Entry &e : entries) {
+        QString item = tr("%1 — %2").arg(e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                         e.device.isEmpty() ? tr("unknown device") : outsideText(e.device, 80));
+        const QString plain = item;
+        for (int n = 2; items.contains(item); ++n)
+            item = QStringLiteral("%1 (%2)").arg(plain).arg(n);
+        items << item;
+    }
     bool ok = false;
     const QString chosen = QInputDialog::getItem(this, tr("Restore Backup"), tr("Backup:"), items, 0, false, &ok);
     const int at = items.indexOf(chosen);
