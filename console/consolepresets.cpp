@@ -5,6 +5,7 @@
 #include "curvecheck.h"
 #include "curveediting.h"
 #include "curvehistory.h"
+#include "outsidetext.h"
 #include "presetfile.h"
 #include "splinegraph.h"
 
@@ -49,11 +50,24 @@ void NVTachRA::on_previewButton_clicked()
 
 void NVTachRA::on_tableExportTool_clicked()
 {
-    QString name = QFileDialog::getSaveFileName(this, tr("Save Preset"), presetDir(), tr("Fan Presets (*.fancfg)"));
-    if (name.isEmpty())
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("Save Preset"), presetDir(), tr("Fan Presets (*.fancfg)"));
+    if (chosen.isEmpty())
         return;
-    storePresetDir(name);
-    name = PresetFile::withPresetSuffix(name);
+    storePresetDir(chosen);
+    const QString name = PresetFile::withPresetSuffix(chosen);
+    // The dialog asked about the name it was given, not about the one with
+    // the suffix appended ("mycurve" saved as "mycurve.fancfg"). A folder
+    // of that name is no file to replace: the write below reports it.
+    if (name != chosen && QFileInfo(name).isFile()) {
+        QMessageBox box(QMessageBox::Warning, tr("Save Preset"),
+                        tr("%1 already exists.\nDo you want to replace it?").arg(outsideText(name)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        box.setTextFormat(Qt::PlainText);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
 
     const QList<CurvePoint> &points = m_model.points();
     // Written beside the old file and renamed over it, so a failed write
@@ -64,7 +78,7 @@ void NVTachRA::on_tableExportTool_clicked()
         if (file.commit())
             return;
     }
-    QMessageBox::warning(this, tr("Save Preset"), tr("File %1 is not writable: %2").arg(name, file.errorString()));
+    warnPlain(tr("Save Preset"), tr("File %1 is not writable: %2").arg(outsideText(name), file.errorString()));
 }
 
 void NVTachRA::table_loadPreset()
@@ -86,8 +100,7 @@ bool NVTachRA::loadPresetFile(const QString &path, const QString &stepName)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, tr("Load Preset"),
-                             tr("Preset %1 is not readable: %2").arg(path, file.errorString()));
+        warnPlain(tr("Load Preset"), tr("Preset %1 is not readable: %2").arg(outsideText(path), file.errorString()));
         return false;
     }
     // A preset is a few dozen short lines. Anything this large was picked by
@@ -96,20 +109,20 @@ bool NVTachRA::loadPresetFile(const QString &path, const QString &stepName)
     constexpr qint64 maxPresetBytes = 1024 * 1024;
     const QByteArray contents = file.read(maxPresetBytes + 1);
     if (contents.size() > maxPresetBytes) {
-        QMessageBox::warning(this, tr("Load Preset"),
-                             tr("Preset %1 is not readable: %2").arg(path, tr("the file is too large")));
+        warnPlain(tr("Load Preset"),
+                  tr("Preset %1 is not readable: %2").arg(outsideText(path), tr("the file is too large")));
         return false;
     }
     const PresetFile::ReadResult result = PresetFile::parse(contents);
     if (!result.ok) {
-        // A binary file's "line" can be long; the box shows its start.
-        constexpr int shown = 80;
-        const QString line =
-            result.invalidLine.size() > shown ? result.invalidLine.left(shown) + QChar(0x2026) : result.invalidLine;
-        QMessageBox::warning(this, tr("Load Preset"), tr("Invalid line %1").arg(line));
+        // A binary file's "line" can be long; the box shows its start, and
+        // never as markup.
+        warnPlain(tr("Load Preset"), tr("Invalid line %1").arg(outsideText(result.invalidLine, 80)));
         return false;
     }
     applyPoints(result.points, stepName);
+    // The table no longer holds anything a broken read left behind.
+    ui->cfgWriteButton->setEnabled(true);
     return true;
 }
 

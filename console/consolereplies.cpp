@@ -3,6 +3,7 @@
 #include "ui_nvtachra.h"
 
 #include "curveediting.h"
+#include "outsidetext.h"
 #include "writeverifier.h"
 
 #include <QLabel>
@@ -21,14 +22,16 @@ void NVTachRA::showStatus(const FanStatus &status)
 
 void NVTachRA::updateGauge()
 {
-    const double maximum = ui->maxRPMIndicator->value();
-    const double current = ui->currentRPMIndicator->value();
-    ui->rpmProgress->setValue(maximum == 0 ? 0 : qRound(current * 100 / maximum));
+    // The session bounds both speeds; the share is bounded as well, since a
+    // device may well report a current speed above its maximum.
+    const FanStatus status = m_session->status();
+    const double share = status.maxRpm == 0 ? 0 : double(status.currentRpm) * 100 / double(status.maxRpm);
+    ui->rpmProgress->setValue(qRound(qBound(0.0, share, 100.0)));
 }
 
 void NVTachRA::showIdentification(const QString &description, const FirmwareInfo &fw)
 {
-    ui->devinfoLabel->setText(description);
+    ui->devinfoLabel->setText(outsideText(description));
     if (fw.versionClass == FirmwareInfo::NoVersion)
         return;
     m_firmwareVersion = fw.version;
@@ -71,21 +74,28 @@ void NVTachRA::curveArrived(const QList<CurvePoint> &points)
     // What the table shows of it: a point the table cannot hold (a duty
     // beyond 100) is its 0, 0 row, and not a change of the user's.
     m_editing->setDeviceCurve(m_model.points());
+    // A complete, valid read: whatever a broken one before had blocked is over.
+    ui->cfgWriteButton->setEnabled(true);
     ui->statusbar->showMessage(tr("Config read"));
 }
 
-void NVTachRA::writeEnded(bool ok)
+void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
 {
-    if (!ok)
+    m_editing->setCurveInFlight({});
+    if (!ok) {
+        ui->statusbar->showMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
         return;
+    }
     m_editing->setDeviceCurve(m_sentPoints);
     ui->statusbar->showMessage(tr("Config written"));
 }
 
 void NVTachRA::factoryResetEnded(bool ok)
 {
-    if (!ok)
+    if (!ok) {
+        ui->statusbar->showMessage(tr("Factory reset failed"));
         return;
+    }
     ui->statusbar->showMessage(tr("Factory reset has been performed."));
     QMetaObject::invokeMethod(this, &NVTachRA::on_cfgReadButton_clicked, Qt::QueuedConnection);
 }
@@ -107,8 +117,10 @@ void NVTachRA::sessionFailed(FanSession::Failure failure)
         ui->stackedWidget->setCurrentIndex(P_Init);
         break;
     case FanSession::InvalidData:
+        // No write based on a curve that arrived broken, until a read
+        // completes or the table is loaded from a preset.
         ui->cfgWriteButton->setEnabled(false);
-        QMessageBox::warning(this, tr("Read Config"), tr("Device does not respond - invalid data received"));
+        warnPlain(tr("Read Config"), tr("Device does not respond - invalid data received"));
         break;
     default:
         break;

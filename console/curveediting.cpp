@@ -141,9 +141,16 @@ void CurveEditing::setDeviceCurve(const QList<CurvePoint> &points)
     updateUnwritten();
 }
 
+void CurveEditing::setCurveInFlight(const QList<CurvePoint> &points)
+{
+    m_inFlight = sortedByDuty(points);
+    updateUnwritten();
+}
+
 void CurveEditing::updateUnwritten()
 {
-    const bool unwritten = m_hasDeviceCurve && sortedByDuty(m_parts.model->points()) != m_deviceCurve;
+    const QList<CurvePoint> table = sortedByDuty(m_parts.model->points());
+    const bool unwritten = m_hasDeviceCurve && table != m_deviceCurve && (m_inFlight.isEmpty() || table != m_inFlight);
     m_unwrittenLabel->setVisible(unwritten);
     if (unwritten == m_unwritten)
         return;

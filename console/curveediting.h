@@ -50,6 +50,9 @@ public:
     QList<CurvePoint> deviceCurve() const { return m_deviceCurve; }
     bool hasDeviceCurve() const { return m_hasDeviceCurve; }
     bool hasUnwrittenChanges() const { return m_unwritten; }
+    // The curve a write is sending (empty once it has ended): while it is on
+    // its way, a table that shows it holds nothing to lose.
+    void setCurveInFlight(const QList<CurvePoint> &points);
     // True when there is nothing to lose or the user agrees to go on.
     bool confirmDiscard();
 
@@ -81,6 +84,7 @@ private:
     QMenu *m_editMenu = nullptr;
     QLabel *m_unwrittenLabel = nullptr;
     QList<CurvePoint> m_deviceCurve;
+    QList<CurvePoint> m_inFlight;
     bool m_hasDeviceCurve = false;
     bool m_unwritten = false;
 };

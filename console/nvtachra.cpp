@@ -84,6 +84,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    statusLabel->setTextFormat(Qt::PlainText);
     ui->statusbar->addPermanentWidget(statusLabel);
 
     QMetaObject::invokeMethod(this, &NVTachRA::on_rescanTool_clicked, Qt::QueuedConnection);
@@ -228,6 +229,13 @@ void NVTachRA::busyWarning(const QString &title)
                                   QMessageBox::NoButton);
 }
 
+void NVTachRA::warnPlain(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void NVTachRA::on_cfgReadButton_clicked()
 {
     if (!m_session->isIdle()) {
@@ -241,12 +249,14 @@ void NVTachRA::on_cfgReadButton_clicked()
 
 void NVTachRA::on_cfgWriteButton_clicked()
 {
-    if (!prepareCurve())
-        return;
+    // Busy first: the curve being written is the session's copy, and a
+    // second press must neither touch it nor warn about the table.
     if (!m_session->isIdle()) {
         busyWarning(tr("Write Config"));
         return;
     }
+    if (!prepareCurve())
+        return;
     // The question is modal: the curve is taken before it, and the device
     // may have become busy while it was open.
     const QList<CurvePoint> points = curvePoints;
@@ -264,26 +274,40 @@ void NVTachRA::on_cfgWriteButton_clicked()
         return;
     }
     m_sentPoints = points;
+    m_editing->setCurveInFlight(points);
     m_verifier->expect(points, segments);
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
-    m_session->enterBootloader();
+    if (!m_session->enterBootloader()) {
+        busyWarning(tr("Firmware Upgrade"));
+        return;
+    }
     nextMode = Updater;
     endEventLoop();
 }
 
 void NVTachRA::on_actionFactory_Reset_triggered()
 {
+    if (m_session->isBusy()) {
+        busyWarning(tr("Factory Reset"));
+        return;
+    }
     const auto answer = QMessageBox::question(
         this, tr("Factory Reset"),
         tr("Perform a factory reset?\nThis will erase all the device configuration and restore the factory defaults."),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
+    // The question's own event loop may have let an exchange begin.
+    if (m_session->isBusy()) {
+        busyWarning(tr("Factory Reset"));
+        return;
+    }
     backupDeviceCurve();
-    m_session->factoryReset();
+    if (!m_session->factoryReset())
+        busyWarning(tr("Factory Reset"));
 }
 
 void NVTachRA::on_actionAbout_triggered()

@@ -103,12 +103,15 @@ private:
     void showStatus(const FanStatus &status);
     void showFlags(quint32 flags);
     void curveArrived(const QList<CurvePoint> &points);
-    void writeEnded(bool ok);
+    void writeEnded(bool ok, FanSession::Failure failure);
     void factoryResetEnded(bool ok);
     void sessionFailed(FanSession::Failure failure);
     void updateGauge();
     bool prepareCurve();
     void busyWarning(const QString &title);
+    // A warning whose text is never read as markup (it may hold a file name,
+    // a file's line or a device's words).
+    void warnPlain(const QString &title, const QString &text);
     bool isPage(Pages page) const;
     void presetDropped(const QString &path);
     // The device's curve as last read, kept before a write or a reset

@@ -64,6 +64,7 @@ void FanSession::disconnectFromDevice()
 {
     m_port->close();
     m_noResponseTimer.stop();
+    endExchange(Interrupted);
     m_state = NotConnected;
 }
 
@@ -71,8 +72,49 @@ void FanSession::pollOnce()
 {
     if (!m_port->isOpen())
         return;
+    // A poll in the middle of an exchange would take its replies; it waits.
+    if (m_state != Idle && m_state != ReadingStatus) {
+        m_pollDeferred = true;
+        return;
+    }
     m_state = ReadingStatus;
     sendCommand(statusPollCommand());
+}
+
+void FanSession::resumeDeferredPoll()
+{
+    if (!m_pollDeferred || m_state != Idle)
+        return;
+    m_pollDeferred = false;
+    pollOnce();
+}
+
+void FanSession::finishExchange()
+{
+    m_state = Idle;
+}
+
+void FanSession::endExchange(Failure failure)
+{
+    switch (m_state) {
+    case WritingCurve:
+        finishWrite(failure);
+        break;
+    case FactoryResetting:
+        m_resetCode.clear();
+        finishExchange();
+        emit factoryResetFinished(false);
+        break;
+    case ReadingCurve:
+        m_readPoints.clear();
+        finishExchange();
+        break;
+    case ReadingStatus:
+        finishExchange();
+        break;
+    default:
+        break;
+    }
 }
 
 void FanSession::startPolling()
@@ -86,11 +128,12 @@ void FanSession::startPolling()
 void FanSession::stopPolling()
 {
     m_pollTimer.stop();
+    m_pollDeferred = false;
 }
 
 bool FanSession::readCurve()
 {
-    if (!m_port->isOpen() || m_state == WritingCurve || m_state == FactoryResetting)
+    if (!m_port->isOpen() || (m_state != Idle && m_state != ReadingStatus && m_state != ReadingCurve))
         return false;
     m_state = ReadingCurve;
     sendCommand(readFlagsCommand());
@@ -105,6 +148,7 @@ bool FanSession::writeCurve(const QList<CurvePoint> &points, const QList<SplineS
         return false;
     m_writePoints = points;
     m_writeSegments = segments;
+    m_writeStep = FlagsStep;
     m_state = WritingCurve;
     sendCommand(writeFlagsCommand(flags));
     return true;
@@ -112,7 +156,7 @@ bool FanSession::writeCurve(const QList<CurvePoint> &points, const QList<SplineS
 
 bool FanSession::factoryReset(const QByteArray &code)
 {
-    if (!m_port->isOpen() || !isValidFactoryResetCode(code))
+    if (!m_port->isOpen() || (m_state != Idle && m_state != ReadingStatus) || !isValidFactoryResetCode(code))
         return false;
     m_resetCode = code;
     m_state = FactoryResetting;
@@ -121,9 +165,13 @@ bool FanSession::factoryReset(const QByteArray &code)
     return true;
 }
 
-void FanSession::enterBootloader()
+bool FanSession::enterBootloader()
 {
+    // Leaving half a curve behind would be worse than waiting for it.
+    if (m_state == WritingCurve || m_state == FactoryResetting)
+        return false;
     sendCommand(firmwareUpgradeCommand());
+    return true;
 }
 
 void FanSession::sendCommand(const QByteArray &bytes)
@@ -164,14 +212,18 @@ void FanSession::onPortError(int error)
         return;
     m_port->close();
     m_pollTimer.stop();
+    m_pollDeferred = false;
     // The device is gone, not silent: its missing reply must not bring up
     // the "not responding" warning later.
     m_noResponseTimer.stop();
+    endExchange(PortLost);
+    m_state = NotConnected;
     emit failed(PortLost, failureText(PortLost));
 }
 
 void FanSession::onNoResponse()
 {
+    endExchange(NotResponding);
     emit failed(NotResponding, failureText(NotResponding));
 }
 
@@ -194,6 +246,8 @@ QString FanSession::failureText(Failure failure, const QString &portName)
         return tr("The curve cannot be written");
     case PortLost:
         return tr("The connection to the device was lost");
+    case Interrupted:
+        return tr("The connection was closed");
     }
     return QString();
 }

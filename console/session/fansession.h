@@ -14,6 +14,9 @@ class QSerialPort;
 // The live readings of the device, as far as it has reported them.
 struct FanStatus
 {
+    // Speeds are cut to what the read-outs can show.
+    static constexpr quint32 maxShownRpm = 999999;
+
     bool hasReading = false; // a temperature and voltage reply has arrived
     quint32 temperature = 0; // degrees Celsius
     quint32 millivolts = 0;
@@ -50,6 +53,7 @@ public:
         Busy,             // another exchange is in progress
         InvalidCurve,     // points and pieces that cannot be written
         PortLost,         // the device vanished; the port is closed
+        Interrupted,      // the caller closed the port mid-exchange
     };
     Q_ENUM(Failure)
 
@@ -57,21 +61,28 @@ public:
     ~FanSession() override;
 
     // ---- connection ----------------------------------------------------
-    // Opens a listed port (115200 8N1) and asks the device who it is. False
+    // Opens a listed port (115200 8N1; see availableSerialPorts(), which
+    // also lists TACHRA2_EXTRA_PORTS) and asks the device who it is. False
     // (after failed() with OpenFailed or PermissionDenied) when the port
     // does not open.
     bool connectToPort(const QString &portName);
     // Closes the port; polling stays wanted and resumes on the next connect.
+    // An exchange in progress ends as failed.
     void disconnectFromDevice();
     bool isOpen() const;
     QString portName() const { return m_portName; }
     State state() const { return m_state; }
     bool isIdle() const { return m_state == Idle; }
+    // Connecting, or a curve read or write or a factory reset in progress
+    // (a status poll in flight does not count: it is overtaken).
+    bool isBusy() const { return m_state != NotConnected && m_state != Idle && m_state != ReadingStatus; }
     QString description() const { return m_description; }
     FanProtocol::FirmwareInfo firmware() const { return m_firmware; }
     FanStatus status() const { return m_status; }
 
     // ---- status ----------------------------------------------------------
+    // Asks for temperature, voltage and both speeds. While a curve read or
+    // write or a factory reset is in progress the poll waits until it ends.
     void pollOnce();
     // Polls now and then every pollInterval() while the port is open.
     void startPolling();
@@ -82,20 +93,26 @@ public:
 
     // ---- configuration -------------------------------------------------
     // Flags, then the points one by one; curveRead() once the device has
-    // reported the end of its curve.
+    // reported the end of its curve, failed(InvalidData) when a point reply
+    // is broken (the read is then over). False while a write or a factory
+    // reset is in progress; a status poll in flight is overtaken.
     bool readCurve();
     // Sends a copy of points (sorted by duty), their spline pieces and the
     // flags word: L, W, one K line per point, A. False when busy or when the
     // lists cannot be a curve (sizes differ, fewer than 2 or more than
-    // maxPoints).
+    // maxPoints). Only that copy is sent, whatever happens meanwhile;
+    // writeFinished(true) only once the device has acknowledged each of its
+    // points and the closing "A", writeFinished(false, why) otherwise.
     bool writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags);
     // The pieces of the last curve read, as the device reported them (for
     // checking a write against what the device stored).
     QList<SplineSegment> lastReadSegments() const { return m_lastReadSegments; }
     // Erases the device's configuration; code is the four-digit confirmation.
+    // False when busy or for a malformed code.
     bool factoryReset(const QByteArray &code = FanProtocol::factoryResetCode());
-    // Sends "D": the firmware restarts into its bootloader.
-    void enterBootloader();
+    // Sends "D": the firmware restarts into its bootloader. False (nothing
+    // sent) while a write or a factory reset is in progress.
+    bool enterBootloader();
 
     // ---- the line itself -----------------------------------------------
     void sendCommand(const QByteArray &bytes);
@@ -130,6 +147,11 @@ private:
     void onReadyRead();
     void onPortError(int error);
     void onNoResponse();
+    void handleWriteReply(const QByteArray &line);
+    void finishWrite(Failure failure);
+    void endExchange(Failure failure);
+    void finishExchange();
+    void resumeDeferredPoll();
     void handleIdentification(const QByteArray &line);
     void handleFlags(const QByteArray &line);
     void handlePoint(const QByteArray &line);
@@ -142,6 +164,9 @@ private:
     QTimer m_noResponseTimer;
     LineAssembler m_receiveBuffer;
     State m_state = NotConnected;
+    enum WriteStep { FlagsStep, EraseStep, PointsStep, ClosingStep };
+    WriteStep m_writeStep = FlagsStep;
+    bool m_pollDeferred = false;
     char m_lastCommand = 0;
     QString m_description;
     FanProtocol::FirmwareInfo m_firmware;

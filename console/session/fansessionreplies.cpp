@@ -4,6 +4,18 @@
 
 using namespace FanProtocol;
 
+namespace {
+
+// Speeds beyond what the six-digit read-outs show cannot be real; anything
+// larger (up to the 32-bit saturation of the parser) is cut to this before
+// it reaches any arithmetic.
+quint32 boundedRpm(quint32 rpm)
+{
+    return qMin(rpm, FanStatus::maxShownRpm);
+}
+
+} // namespace
+
 void FanSession::handleReply(const QByteArray &line)
 {
     const char c = replyKind(line);
@@ -16,51 +28,43 @@ void FanSession::handleReply(const QByteArray &line)
         m_noResponseTimer.stop();
     }
 
+    // A write takes exactly the replies of its own steps, in order.
+    if (m_state == WritingCurve && QByteArray("LWKA").contains(c)) {
+        handleWriteReply(line);
+        return;
+    }
+
     switch (c) {
-    case 'A':
-        if (m_state == WritingCurve) {
-            m_state = Idle;
-            emit writeFinished(true, NoFailure);
-        }
-        break;
     case 'E':
         m_noResponseTimer.setInterval(NoResponseShortMs);
-        if (!m_resetCode.isEmpty() && line == factoryResetCommand(m_resetCode)) {
+        if (m_state == FactoryResetting) {
+            const bool done = line == factoryResetCommand(m_resetCode);
             m_resetCode.clear();
-            m_state = Idle;
-            emit factoryResetFinished(true);
+            finishExchange();
+            emit factoryResetFinished(done);
+            resumeDeferredPoll();
         }
         break;
     case 'I':
         handleIdentification(line);
         break;
-    case 'K':
-        if (m_state == WritingCurve)
-            sendNextPoint();
-        break;
     case 'L':
         handleFlags(line);
         break;
     case 'R':
-        m_status.maxRpm = parseNumberReply(line);
+        m_status.maxRpm = boundedRpm(parseNumberReply(line));
         emit statusChanged(m_status);
-        break;
-    case 'W':
-        if (m_state == WritingCurve) {
-            m_noResponseTimer.setInterval(NoResponseShortMs);
-            m_pointIndex = -1;
-            sendNextPoint();
-        }
         break;
     case 'k':
         if (m_state == ReadingCurve)
             handlePoint(line);
         break;
     case 'r':
-        m_status.currentRpm = parseNumberReply(line);
+        m_status.currentRpm = boundedRpm(parseNumberReply(line));
         if (m_state == ReadingStatus)
-            m_state = Idle;
+            finishExchange();
         emit statusChanged(m_status);
+        resumeDeferredPoll();
         break;
     case 't': {
         StatusReading reading;
@@ -77,6 +81,60 @@ void FanSession::handleReply(const QByteArray &line)
     }
 }
 
+void FanSession::handleWriteReply(const QByteArray &line)
+{
+    const char c = replyKind(line);
+    switch (m_writeStep) {
+    case FlagsStep:
+        if (c != 'L')
+            break;
+        m_flags = parseNumberReply(line);
+        emit flagsReceived(m_flags);
+        m_writeStep = EraseStep;
+        m_noResponseTimer.setInterval(NoResponseLongMs);
+        sendCommand(beginCurveWriteCommand());
+        return;
+    case EraseStep:
+        if (c != 'W')
+            break;
+        m_writeStep = PointsStep;
+        m_noResponseTimer.setInterval(NoResponseShortMs);
+        m_pointIndex = -1;
+        sendNextPoint();
+        return;
+    case PointsStep: {
+        // The device acknowledges every point line with its index ("K!" for
+        // one it refused); a bare "K" is taken as the acknowledgement of the
+        // line just sent.
+        const QByteArray payload = replyPayload(line);
+        if (c != 'K' || (!payload.isEmpty() && payload != pointIndexText(m_pointIndex)))
+            break;
+        sendNextPoint();
+        return;
+    }
+    case ClosingStep:
+        if (c != 'A')
+            break;
+        finishWrite(NoFailure);
+        return;
+    }
+    finishWrite(InvalidData);
+}
+
+void FanSession::finishWrite(Failure failure)
+{
+    m_writePoints.clear();
+    m_writeSegments.clear();
+    if (failure == PortLost)
+        m_state = NotConnected;
+    else
+        finishExchange();
+    emit writeFinished(failure == NoFailure, failure);
+    // A silent or vanished device gets no poll on top.
+    if (failure == NoFailure || failure == InvalidData)
+        resumeDeferredPoll();
+}
+
 void FanSession::handleIdentification(const QByteArray &line)
 {
     m_description = replyText(line);
@@ -89,9 +147,10 @@ void FanSession::handleIdentification(const QByteArray &line)
         return;
     if (m_state == Connecting) {
         m_noResponseTimer.stop();
-        m_state = Idle;
+        finishExchange();
         m_noResponseTimer.setInterval(NoResponseShortMs);
         emit ready();
+        resumeDeferredPoll();
     }
 }
 
@@ -99,10 +158,7 @@ void FanSession::handleFlags(const QByteArray &line)
 {
     m_flags = parseNumberReply(line);
     emit flagsReceived(m_flags);
-    if (m_state == WritingCurve) {
-        m_noResponseTimer.setInterval(NoResponseLongMs);
-        sendCommand(beginCurveWriteCommand());
-    } else if (m_state == ReadingCurve) {
+    if (m_state == ReadingCurve) {
         m_pointIndex = -1;
         // The points are handed out only once the whole curve has arrived:
         // a device that vanishes or answers garbage half-way must not cost
@@ -122,8 +178,9 @@ void FanSession::handlePoint(const QByteArray &line)
         m_readPoints.clear();
         m_lastReadSegments = m_readSegments;
         m_readSegments.clear();
-        m_state = Idle;
+        finishExchange();
         emit curveRead(points, m_flags);
+        resumeDeferredPoll();
         break;
     }
     case PointReply::Valid:
@@ -132,7 +189,12 @@ void FanSession::handlePoint(const QByteArray &line)
         requestNextPoint();
         break;
     case PointReply::Invalid:
+        // The read is over: nothing more is asked, and nothing of it is
+        // handed out.
+        m_readPoints.clear();
+        finishExchange();
         emit failed(InvalidData, failureText(InvalidData));
+        resumeDeferredPoll();
         break;
     }
 }
@@ -148,9 +210,11 @@ void FanSession::sendNextPoint()
     ++m_pointIndex;
     // m_pointIndex points have been acknowledged so far.
     emit writeProgress(m_pointIndex, m_writeSegments.size());
-    if (m_pointIndex < m_writeSegments.size())
+    if (m_pointIndex < m_writeSegments.size()) {
         sendCommand(
             writePointCommand(m_pointIndex, m_writePoints.at(m_pointIndex).duty, m_writeSegments.at(m_pointIndex)));
-    else
+    } else {
+        m_writeStep = ClosingStep;
         sendCommand(endCurveWriteCommand());
+    }
 }

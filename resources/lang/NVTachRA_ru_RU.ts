@@ -916,38 +916,62 @@ then log out and log in again.</source>
         </message>
     </context>
 <context>
-    <name>CurveEditing</name>
-    <message>
-        <source>Monotone fit</source>
-        <translation>Монотонная аппроксимация</translation>
-    </message>
-    <message>
-        <source>Fit a curve that never swings past its points</source>
-        <translation>Строить кривую, которая не выходит за пределы своих точек</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Правка</translation>
-    </message>
-    <message>
-        <source>Not written to the device</source>
-        <translation>Не записано в устройство</translation>
-    </message>
-    <message>
-        <source>Unwritten Changes</source>
-        <translation>Незаписанные изменения</translation>
-    </message>
-    <message>
-        <source>The table has changes that are not written to the device. Continue anyway?</source>
-        <translation>В таблице есть изменения, не записанные в устройство. Всё равно продолжить?</translation>
-    </message>
-    <message>
-        <source>The fitted curve reaches %1 rpm between %2 % and %3 %. Write anyway?</source>
-        <translation>Аппроксимированная кривая достигает %1 об/мин между %2 % и %3 %. Всё равно записать?</translation>
-    </message>
-    <message>
-        <source>Write Config</source>
-        <translation>Запись конфигурации</translation>
-    </message>
-</context>
+        <name>CurveEditing</name>
+        <message>
+            <source>Monotone fit</source>
+            <translation>Монотонная аппроксимация</translation>
+        </message>
+        <message>
+            <source>Fit a curve that never swings past its points</source>
+            <translation>Строить кривую, которая не выходит за пределы своих точек</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Правка</translation>
+        </message>
+        <message>
+            <source>Not written to the device</source>
+            <translation>Не записано в устройство</translation>
+        </message>
+        <message>
+            <source>Unwritten Changes</source>
+            <translation>Незаписанные изменения</translation>
+        </message>
+        <message>
+            <source>The table has changes that are not written to the device. Continue anyway?</source>
+            <translation>В таблице есть изменения, не записанные в устройство. Всё равно продолжить?</translation>
+        </message>
+        <message>
+            <source>The fitted curve reaches %1 rpm between %2 % and %3 %. Write anyway?</source>
+            <translation>Аппроксимированная кривая достигает %1 об/мин между %2 % и %3 %. Всё равно записать?</translation>
+        </message>
+        <message>
+            <source>Write Config</source>
+            <translation>Запись конфигурации</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Config not written: %1</source>
+            <translation>Конфигурация не записана: %1</translation>
+        </message>
+        <message>
+            <source>Factory reset failed</source>
+            <translation>Сброс к заводским настройкам не выполнен</translation>
+        </message>
+        <message>
+            <source>%1 already exists.
+Do you want to replace it?</source>
+            <translation>%1 уже существует.
+Заменить его?</translation>
+        </message>
+    </context>
+<context>
+        <name>FanSession</name>
+        <message>
+            <source>The connection was closed</source>
+            <translation>Соединение закрыто</translation>
+        </message>
+    </context>
 </TS>

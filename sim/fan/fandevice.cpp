@@ -116,6 +116,8 @@ QByteArray FanDevice::answer(const QByteArray &line)
 {
     const char c = line.at(0);
     const QByteArray payload = line.mid(1);
+    if (m_overrides.contains(c))
+        return m_overrides.value(c);
     switch (c) {
     case 'I':
         return "I" + description().toLatin1();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,6 +50,17 @@ public:
     // coefficient off by 0.01, as a device with a faulty store would; -1 stores
     // every point as sent.
     void setMisstoredPoint(int index) { m_misstoredPoint = index; }
+
+    // Answers every command line starting with command by reply instead of
+    // the model's own answer (an empty reply restores the model's), as a
+    // device with broken firmware would.
+    void setReplyOverride(char command, const QByteArray &reply)
+    {
+        if (reply.isEmpty())
+            m_overrides.remove(command);
+        else
+            m_overrides.insert(command, reply);
+    }
 
     void setDuty(double duty) { m_duty = duty; }
     void setTemperature(int celsius) { m_temperature = celsius; }
@@ -109,6 +121,7 @@ private:
     bool m_garbage = false;
     bool m_invalidPoint = false;
     int m_misstoredPoint = -1;
+    QHash<char, QByteArray> m_overrides;
 
     double m_duty = 35;
     int m_temperature = 31;

@@ -185,7 +185,8 @@ private slots:
         QCOMPARE(rig->boxes.last().text, QString("Device does not respond - invalid data received"));
         QCOMPARE(rig->boxes.last().icon, QMessageBox::Warning);
         QVERIFY(!rig->button("cfgWriteButton")->isEnabled());
-        QCOMPARE(rig->win->state(), NVTachRA::S_ReadConfig);
+        // The failed read is over: the console is not left busy.
+        QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
         QCOMPARE(rig->win->curveModel()->rowCount(), 0);
         QVERIFY(!rig->dev.commands().contains("k01"));
     }

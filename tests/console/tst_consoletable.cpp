@@ -171,7 +171,8 @@ private slots:
         QTest::newRow("out of range row") << QByteArray("150,1000\n20,200\n") << Points{{0, 0}, {20, 200}} << QString();
         QTest::newRow("double comma") << QByteArray("10,1\n10,,1274\n") << Points{} << "Invalid line 10,,1274";
         QTest::newRow("comma space") << QByteArray("10, 1274\n") << Points{} << "Invalid line 10, 1274";
-        QTest::newRow("carriage return") << QByteArray("10,1274\r\n") << Points{} << "Invalid line 10,1274\r";
+        QTest::newRow("carriage return") << QByteArray("10,1274\r\n") << Points{}
+                                         << "Invalid line 10,1274 "; // the control shown as a space
     }
     void loadFormsAndFaults()
     {

@@ -71,6 +71,15 @@ private slots:
         QCOMPARE(ask("I"), ("INorvane Tachra2 fan emulator " + version + "Z").toLatin1());
     }
 
+    void replyOverride()
+    {
+        dev->setReplyOverride('r', "r2147483647");
+        QCOMPARE(ask("r"), QByteArray("r2147483647"));
+        QCOMPARE(ask("R"), "R" + QByteArray::number(dev->maxRpm()));
+        dev->setReplyOverride('r', QByteArray());
+        QCOMPARE(ask("r"), "r" + QByteArray::number(dev->currentRpm()));
+    }
+
     void statusFollowsStoredCurve_data()
     {
         QTest::addColumn<double>("duty");
