@@ -2,6 +2,7 @@
 
 #include "dfuloop.h"
 #include "nvtachra.h"
+#include "presetargument.h"
 #include "qmaterialicon.h"
 #include "startupoptions.h"
 #include "theme.h"
@@ -93,6 +94,7 @@ int consolePass(const QStringList &arguments)
     if (state().firstPass) {
         state().firstPass = false;
         registerStartupOptions(parser);
+        registerPresetArgument(parser);
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
@@ -111,6 +113,7 @@ int consolePass(const QStringList &arguments)
     {
         NVTachRA window;
         window.show();
+        window.loadPresetWhenConnected(presetArgument(parser));
         QApplication::exec();
         result = window.nextMode;
     }

@@ -126,6 +126,21 @@ bool NVTachRA::loadPresetFile(const QString &path, const QString &stepName)
     return true;
 }
 
+void NVTachRA::loadPresetWhenConnected(const QString &path)
+{
+    m_startupPreset = path;
+    if (path.isEmpty())
+        return;
+    // Queued: the session's ready() shows the Status page first.
+    connect(
+        m_session, &FanSession::ready, this,
+        [this] {
+            if (!m_startupPreset.isEmpty())
+                on_actionConfig_triggered();
+        },
+        Qt::QueuedConnection);
+}
+
 void NVTachRA::presetDropped(const QString &path)
 {
     // The table is on the Config page; a read in progress would replace

@@ -77,6 +77,11 @@ void NVTachRA::curveArrived(const QList<CurvePoint> &points)
     // A complete, valid read: whatever a broken one before had blocked is over.
     ui->cfgWriteButton->setEnabled(true);
     ui->statusbar->showMessage(tr("Config read"));
+    if (!m_startupPreset.isEmpty()) {
+        const QString path = m_startupPreset;
+        m_startupPreset.clear();
+        loadPresetFile(path, tr("Load Preset"));
+    }
 }
 
 void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)

@@ -68,6 +68,10 @@ public:
     bool loadPresetFile(const QString &path, const QString &stepName = QString());
     void applyPoints(const QList<CurvePoint> &points, const QString &stepName = QString());
     CurveEditing *editing() const { return m_editing; }
+    // Once a device is connected: the Config page, the device's curve read,
+    // then this preset over it as one step (nothing for an empty path). For
+    // a preset named on the command line.
+    void loadPresetWhenConnected(const QString &path);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().
@@ -126,6 +130,7 @@ private:
     CurveEditing *m_editing = nullptr;
     WriteVerifier *m_verifier = nullptr;
     QList<CurvePoint> m_sentPoints; // the curve of the write in progress
+    QString m_startupPreset;        // loaded after the first read
     QLabel *statusLabel = nullptr;
     FanSession *m_session = nullptr;
     QVersionNumber m_firmwareVersion;

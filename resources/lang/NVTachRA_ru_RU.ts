@@ -168,6 +168,10 @@
             <translation>Чтение из устройства</translation>
         </message>
         <message>
+            <source>A preset (.fancfg) to load once a device is connected.</source>
+            <translation>Предустановка (.fancfg), которая загружается после подключения устройства.</translation>
+        </message>
+        <message>
             <source>Restore Backup…</source>
             <translation>Восстановить из резервной копии…</translation>
         </message>

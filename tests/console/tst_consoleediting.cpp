@@ -392,6 +392,35 @@ private slots:
         QTRY_COMPARE(rig->win->size(), QSize(700, 480));
     }
 
+    // A preset named on the command line waits for the device, then lands
+    // on the Config page over the curve read from it, as one step.
+    void presetFromTheCommandLine()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("start.fancfg");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("12,1300\n70,5200\n");
+        f.close();
+        rig.reset(new ConsoleRig);
+        rig->dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
+        QVERIFY(rig->start());
+        rig->win->loadPresetWhenConnected(path);
+        QCOMPARE(table(), Points());
+        QVERIFY(rig->connectAndSettle());
+        QTRY_COMPARE(table(), (Points{{12, 1300}, {70, 5200}}));
+        QCOMPARE(rig->page(), int(NVTachRA::P_Config));
+        QCOMPARE(undo()->text(), QString("Undo Load Preset"));
+        QVERIFY(unwrittenLabel()->isVisible());
+        undo()->trigger();
+        QCOMPARE(table(), factory);
+        // Once only: a later read leaves the device's curve in the table.
+        rig->win->statusBar()->clearMessage();
+        rig->button("cfgReadButton")->click();
+        QTRY_COMPARE(rig->statusMessage(), QString("Config read"));
+        QCOMPARE(table(), factory);
+    }
+
     // Buttons that show only an icon have names for a screen reader.
     void iconButtonsAreNamed()
     {
