@@ -3,6 +3,7 @@
 
 #include "curveediting.h"
 #include "fanprotocol.h"
+#include "pointremoval.h"
 #include "portaccess.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
@@ -348,9 +349,8 @@ void NVTachRA::on_tableAddTool_clicked()
 
 void NVTachRA::on_tableRemoveTool_clicked()
 {
-    const QModelIndex current = ui->curveTable->currentIndex();
-    if (current.isValid())
-        m_model.removeRows(current.row(), 1);
+    // The selected rows (chosen in the table or on the plot), else the current one.
+    removeSelectedPoints(&m_model, ui->curveTable->selectionModel(), m_editing->history());
 }
 
 void NVTachRA::on_tableClearTool_clicked()

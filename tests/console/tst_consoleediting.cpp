@@ -181,6 +181,14 @@ private slots:
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(table(), (Points{{10, 1274}, {25, 1720}}));
         QCOMPARE(undo()->text(), QString("Undo Remove Points"));
+        // The remove tool takes the selection too.
+        undo()->trigger();
+        view->selectionModel()->select(rig->win->curveModel()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->select(rig->win->curveModel()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        rig->button("tableRemoveTool")->click();
+        QCOMPARE(table(), (Points{{13, 1380}, {50, 6000}}));
     }
 
     // The mark shows while the table differs from the device's curve; it
