@@ -3,6 +3,7 @@
 #include "curvehistory.h"
 #include "curveplot.h"
 #include "curveshape.h"
+#include "fitinput.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
 
@@ -30,13 +31,6 @@
 namespace {
 
 const QString geometryKey = QStringLiteral("UI/ConsoleGeometry");
-
-QList<CurvePoint> sortedByDuty(QList<CurvePoint> points)
-{
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
-    return points;
-}
 
 // The one local .fancfg file a drag carries, or nothing.
 QString droppedPreset(const QMimeData *mime)
@@ -136,20 +130,20 @@ CurveFit CurveEditing::fit() const
 
 void CurveEditing::setDeviceCurve(const QList<CurvePoint> &points)
 {
-    m_deviceCurve = sortedByDuty(points);
+    m_deviceCurve = FitInput::sortedByDuty(points);
     m_hasDeviceCurve = true;
     updateUnwritten();
 }
 
 void CurveEditing::setCurveInFlight(const QList<CurvePoint> &points)
 {
-    m_inFlight = sortedByDuty(points);
+    m_inFlight = FitInput::sortedByDuty(points);
     updateUnwritten();
 }
 
 void CurveEditing::updateUnwritten()
 {
-    const QList<CurvePoint> table = sortedByDuty(m_parts.model->points());
+    const QList<CurvePoint> table = FitInput::sortedByDuty(m_parts.model->points());
     const bool unwritten = m_hasDeviceCurve && table != m_deviceCurve && (m_inFlight.isEmpty() || table != m_inFlight);
     m_unwrittenLabel->setVisible(unwritten);
     if (unwritten == m_unwritten)

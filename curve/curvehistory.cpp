@@ -92,33 +92,36 @@ void CurveHistory::setLocked(bool locked)
     emit stateChanged();
 }
 
-QAction *CurveHistory::createUndoAction(QObject *parent)
+QAction *CurveHistory::createAction(QObject *parent, const QString &name, bool (CurveHistory::*possible)() const,
+                                    bool (CurveHistory::*run)(), const std::function<QString()> &text)
 {
     auto *action = new QAction(parent);
-    action->setObjectName(QStringLiteral("actionUndo"));
-    action->setShortcut(QKeySequence::Undo);
-    auto update = [this, action] {
-        action->setEnabled(canUndo());
-        action->setText(m_stack->canUndo() ? tr("Undo %1").arg(m_stack->undoText()) : tr("Undo"));
+    action->setObjectName(name);
+    auto update = [this, action, possible, text] {
+        action->setEnabled((this->*possible)());
+        action->setText(text());
     };
     connect(this, &CurveHistory::stateChanged, action, update);
-    connect(action, &QAction::triggered, this, &CurveHistory::undo);
+    connect(action, &QAction::triggered, this, [this, run] { (this->*run)(); });
     update();
+    return action;
+}
+
+QAction *CurveHistory::createUndoAction(QObject *parent)
+{
+    QAction *action =
+        createAction(parent, QStringLiteral("actionUndo"), &CurveHistory::canUndo, &CurveHistory::undo,
+                     [this] { return m_stack->canUndo() ? tr("Undo %1").arg(m_stack->undoText()) : tr("Undo"); });
+    action->setShortcut(QKeySequence::Undo);
     return action;
 }
 
 QAction *CurveHistory::createRedoAction(QObject *parent)
 {
-    auto *action = new QAction(parent);
-    action->setObjectName(QStringLiteral("actionRedo"));
+    QAction *action =
+        createAction(parent, QStringLiteral("actionRedo"), &CurveHistory::canRedo, &CurveHistory::redo,
+                     [this] { return m_stack->canRedo() ? tr("Redo %1").arg(m_stack->redoText()) : tr("Redo"); });
     action->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    auto update = [this, action] {
-        action->setEnabled(canRedo());
-        action->setText(m_stack->canRedo() ? tr("Redo %1").arg(m_stack->redoText()) : tr("Redo"));
-    };
-    connect(this, &CurveHistory::stateChanged, action, update);
-    connect(action, &QAction::triggered, this, &CurveHistory::redo);
-    update();
     return action;
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QUndoStack;
 class RPMCurveModel;
@@ -78,6 +80,9 @@ private:
     class Command;
     void changed(const QString &name);
     void push(const QString &name, QList<CurvePoint> before);
+    // One menu entry kept up to date from the stack.
+    QAction *createAction(QObject *parent, const QString &name, bool (CurveHistory::*possible)() const,
+                          bool (CurveHistory::*run)(), const std::function<QString()> &text);
 
     RPMCurveModel *m_model;
     QUndoStack *m_stack;

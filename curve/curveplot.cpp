@@ -1,6 +1,7 @@
 #include "curveplot.h"
 
 #include "curvehistory.h"
+#include "fitinput.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
 
@@ -87,9 +88,7 @@ void CurvePlot::refit()
     // A row removed under a drag ends the drag.
     if (m_dragRow >= 0 && (!m_model || m_dragRow >= m_model->rowCount()))
         finishDrag();
-    m_sorted = m_model ? m_model->points() : QList<CurvePoint>();
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                     [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
+    m_sorted = FitInput::sortedByDuty(m_model ? m_model->points() : QList<CurvePoint>());
     bool ok = false;
     m_segments = fitSegments(m_sorted, m_fit, &ok);
     if (!ok)
@@ -311,23 +310,16 @@ void CurvePlot::keyPressEvent(QKeyEvent *event)
 void CurvePlot::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), m_colors.background);
     const PlotFrame &f = frame();
-    QList<DutySpan> spans;
-    for (const SegmentReach &r : m_shape.segments)
-        if (r.flagged)
-            spans << DutySpan{r.fromDuty, r.toDuty};
-    PlotPainter::paintGrid(p, f, m_colors, event->rect());
-    PlotPainter::paintWarningSpans(p, f, m_colors, spans);
-    if (hasCurve())
-        PlotPainter::paintCurve(
-            p, f, m_colors, event->rect(), [this](double x) { return valueAt(x); }, spans);
     QSet<int> selected;
     if (m_selection)
         for (const QModelIndex &index : m_selection->selectedIndexes())
             selected.insert(index.row());
-    if (m_model)
-        PlotPainter::paintPoints(p, f, m_colors, m_model->points(), selected);
+    std::function<double(double)> curve;
+    if (hasCurve())
+        curve = [this](double x) { return valueAt(x); };
+    PlotPainter::paintPlot(p, f, m_colors, event->rect(), m_shape, curve,
+                           m_model ? m_model->points() : QList<CurvePoint>(), selected);
 
     const QRectF area = f.plotArea();
     // The current point, ringed, so the keyboard user sees what the keys move.

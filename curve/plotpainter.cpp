@@ -140,4 +140,22 @@ void paintPoints(QPainter &p, const PlotFrame &frame, const PlotColors &colors, 
     p.restore();
 }
 
+void paintPlot(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRect &dirty,
+               const CurveShape &shape, const std::function<double(double)> &valueAt, const QList<CurvePoint> &points,
+               const QSet<int> &selected)
+{
+    p.fillRect(dirty, colors.background);
+    QList<DutySpan> spans;
+    for (const SegmentReach &r : shape.segments)
+        if (r.flagged)
+            spans << DutySpan{r.fromDuty, r.toDuty};
+    paintGrid(p, frame, colors, dirty);
+    paintWarningSpans(p, frame, colors, spans);
+    if (points.isEmpty())
+        return;
+    if (valueAt)
+        paintCurve(p, frame, colors, dirty, valueAt, spans);
+    paintPoints(p, frame, colors, points, selected);
+}
+
 } // namespace PlotPainter

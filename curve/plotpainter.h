@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curvepoint.h"
+#include "curveshape.h"
 #include "plotframe.h"
 
 #include <QColor>
@@ -47,5 +48,12 @@ void paintCurve(QPainter &p, const PlotFrame &frame, const PlotColors &colors, c
 // The table's points as rings; the selected ones filled.
 void paintPoints(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QList<CurvePoint> &points,
                  const QSet<int> &selected = {});
+
+// The whole plot as the preview and the editable plot draw it: the margin,
+// the grid and values, the bands of straying pieces, the curve (when
+// valueAt is set) and the points.
+void paintPlot(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRect &dirty,
+               const CurveShape &shape, const std::function<double(double)> &valueAt, const QList<CurvePoint> &points,
+               const QSet<int> &selected = {});
 
 } // namespace PlotPainter

@@ -43,19 +43,8 @@ double SplineGraph::valueAt(double x) const
 void SplineGraph::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.fillRect(event->rect(), m_colors.background);
-    const PlotFrame &f = frame();
-    QList<DutySpan> spans;
-    for (const SegmentReach &r : m_shape.segments)
-        if (r.flagged)
-            spans << DutySpan{r.fromDuty, r.toDuty};
-    PlotPainter::paintGrid(p, f, m_colors, event->rect());
-    PlotPainter::paintWarningSpans(p, f, m_colors, spans);
-    if (m_points.isEmpty())
-        return;
-    PlotPainter::paintCurve(
-        p, f, m_colors, event->rect(), [this](double x) { return valueAt(x); }, spans);
-    PlotPainter::paintPoints(p, f, m_colors, m_points);
+    PlotPainter::paintPlot(
+        p, frame(), m_colors, event->rect(), m_shape, [this](double x) { return valueAt(x); }, m_points);
 }
 
 void SplineGraph::keyReleaseEvent(QKeyEvent *event)

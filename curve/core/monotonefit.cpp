@@ -1,31 +1,18 @@
 #include "monotonefit.h"
 
+#include "fitinput.h"
+
 #include <QCoreApplication>
 #include <QVector>
 
-#include <algorithm>
 #include <cmath>
-
-namespace {
-
-QList<SplineSegment> fail(bool *ok, QString *errorText, const QString &text)
-{
-    if (ok)
-        *ok = false;
-    if (errorText)
-        *errorText = text;
-    return {};
-}
-
-} // namespace
 
 QList<SplineSegment> computeMonotoneFit(const QList<CurvePoint> &input, bool *ok, QString *errorText)
 {
     if (input.size() < 2)
-        return fail(ok, errorText, QCoreApplication::translate("NVTachRA", "Please specify at least 2 points"));
-    QList<CurvePoint> points = input;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
+        return FitInput::failure(ok, errorText,
+                                 QCoreApplication::translate("NVTachRA", "Please specify at least 2 points"));
+    const QList<CurvePoint> points = FitInput::sortedByDuty(input);
 
     const int n = points.size() - 1;
     QVector<double> x(n + 1), y(n + 1), h(n), delta(n), m(n + 1, 0.0);
@@ -36,7 +23,8 @@ QList<SplineSegment> computeMonotoneFit(const QList<CurvePoint> &input, bool *ok
     for (int i = 0; i < n; ++i) {
         h[i] = x[i + 1] - x[i];
         if (h[i] == 0)
-            return fail(ok, errorText, QCoreApplication::translate("NVTachRA", "Duty values must not repeat!"));
+            return FitInput::failure(ok, errorText,
+                                     QCoreApplication::translate("NVTachRA", "Duty values must not repeat!"));
         delta[i] = (y[i + 1] - y[i]) / h[i];
     }
 
@@ -70,9 +58,5 @@ QList<SplineSegment> computeMonotoneFit(const QList<CurvePoint> &input, bool *ok
         segments.append({y[i], m[i], c, d});
     }
     segments.append({y[n], 0, 0, 0});
-    if (ok)
-        *ok = true;
-    if (errorText)
-        errorText->clear();
-    return segments;
+    return FitInput::success(ok, errorText, segments);
 }

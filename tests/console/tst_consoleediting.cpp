@@ -39,6 +39,14 @@ class TestConsoleEditing : public QObject
     QLabel *unwrittenLabel() const { return rig->child<QLabel>("unwrittenLabel"); }
     QWindow *handle() const { return rig->win->windowHandle(); }
     void shortcut(int key, Qt::KeyboardModifiers mods) { QTest::keyClick(handle(), Qt::Key(key), mods); }
+    // A file with the given contents in dir; its path.
+    static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &contents)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(contents) != contents.size())
+            return {};
+        return f.fileName();
+    }
     void loadTemplate() { rig->child<QToolButton>("tableLoadTool")->menu()->actions().at(1)->trigger(); }
     // A drag of urls onto the window, entered and dropped as the toolkit does.
     bool drop(const QList<QUrl> &urls)
@@ -129,11 +137,7 @@ private slots:
         } else if (change == "cell") {
             rig->win->curveModel()->setData(rig->win->curveModel()->index(1, 1), 4700);
         } else if (change == "preset") {
-            QFile f(dir.filePath("p.fancfg"));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("1,100\n2,200\n");
-            f.close();
-            QVERIFY(rig->win->loadPresetFile(f.fileName()));
+            QVERIFY(rig->win->loadPresetFile(writeFile(dir, "p.fancfg", "1,100\n2,200\n")));
         } else if (change == "drag") {
             const QPoint from = plot()->mapTo(rig->win.get(), plot()->pointPixel(0).toPoint());
             QTest::mousePress(handle(), Qt::LeftButton, {}, from);
@@ -358,16 +362,11 @@ private slots:
     void dropPreset()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("dropped.fancfg");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("# dropped\n30,3000\n60,6000\n");
-        f.close();
-        QFile other(dir.filePath("notes.txt"));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.close();
+        const QString path = writeFile(dir, "dropped.fancfg", "# dropped\n30,3000\n60,6000\n");
+        const QString other = writeFile(dir, "notes.txt", "10,100\n");
+        QVERIFY(!path.isEmpty() && !other.isEmpty());
 
-        QVERIFY(!drop({QUrl::fromLocalFile(other.fileName())}));
+        QVERIFY(!drop({QUrl::fromLocalFile(other)}));
         QVERIFY(!drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)}));
         QCOMPARE(table(), factory);
         QVERIFY(drop({QUrl::fromLocalFile(path)}));
@@ -405,11 +404,8 @@ private slots:
     void presetFromTheCommandLine()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("start.fancfg");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("12,1300\n70,5200\n");
-        f.close();
+        const QString path = writeFile(dir, "start.fancfg", "12,1300\n70,5200\n");
+        QVERIFY(!path.isEmpty());
         rig.reset(new ConsoleRig);
         rig->dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
         QVERIFY(rig->start());
