@@ -60,9 +60,10 @@ void NVTachRA::on_tableExportTool_clicked()
     // the suffix appended ("mycurve" saved as "mycurve.fancfg"). A folder
     // of that name is no file to replace: the write below reports it.
     if (name != chosen && QFileInfo(name).isFile()) {
-        QMessageBox box(QMessageBox::Warning, tr("Save Preset"),
-                        tr("%1 already exists.\nDo you want to replace it?").arg(outsideText(name)),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox box(
+            QMessageBox::Warning, tr("Save Preset"),
+            tr("%1 already exists.\nDo you want to replace it?").arg(outsideText(QFileInfo(name).fileName())),
+            QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         box.setTextFormat(Qt::PlainText);
         if (box.exec() != QMessageBox::Yes)

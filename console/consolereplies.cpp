@@ -36,6 +36,8 @@ void NVTachRA::showIdentification(const QString &description, const FirmwareInfo
         return;
     m_firmwareVersion = fw.version;
     if (fw.versionClass == FirmwareInfo::TooOld) {
+        // Rich text for the line breaks; the one piece from the device is
+        // the matched version, digits and "Z" only.
         const QString text = tr("The device firmware %1 is too old, this utility cannot work with it!").arg(fw.text) +
                              QStringLiteral("<br>") + tr("Please update the device firmware.") +
                              QStringLiteral("<br>") + tr("Launch the firware upgrade utility now?");

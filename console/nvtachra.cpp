@@ -3,6 +3,7 @@
 
 #include "curveediting.h"
 #include "fanprotocol.h"
+#include "outsidetext.h"
 #include "pointremoval.h"
 #include "portaccess.h"
 #include "portfilter.h"
@@ -172,8 +173,8 @@ void NVTachRA::explainPortPermission(const QString &portName)
 {
     const QString group = portaccess::group(portName);
     const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
-    QMessageBox box(QMessageBox::Warning, tr("Tachra2"), tr("You have no permission to open %1.").arg(portName),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Tachra2"),
+                    tr("You have no permission to open %1.").arg(outsideText(portName)), QMessageBox::Ok, this);
     box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
                               "then log out and log in again.")
                                .arg(group, command));

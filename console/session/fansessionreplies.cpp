@@ -186,6 +186,16 @@ void FanSession::handlePoint(const QByteArray &line)
     case PointReply::Valid:
         m_readPoints << reply.point;
         m_readSegments << reply.segment;
+        // The index field has two hex digits: a device that never reports
+        // the end of its curve is broken, not long.
+        if (m_readPoints.size() > 0xff) {
+            m_readPoints.clear();
+            m_readSegments.clear();
+            finishExchange();
+            emit failed(InvalidData, failureText(InvalidData));
+            resumeDeferredPoll();
+            break;
+        }
         requestNextPoint();
         break;
     case PointReply::Invalid:

@@ -57,6 +57,13 @@ struct ConsoleRig
     QString statusLabel() const { return child<QLabel>("statusLabel")->text(); }
     int count(const QString &line) const { return dev.commands().count(line); }
 
+    // Opens the Config page and waits until its read has filled the table.
+    bool openConfigPage()
+    {
+        action("actionConfig")->trigger();
+        return QTest::qWaitFor([this] { return statusMessage() == QLatin1String("Config read"); }, 3000);
+    }
+
     // Connects and waits until the console is idle and has polled once.
     bool connectAndSettle()
     {

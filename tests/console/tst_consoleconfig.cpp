@@ -17,11 +17,6 @@ class TestConsoleConfig : public QObject
     Q_OBJECT
     std::unique_ptr<ConsoleRig> rig;
 
-    bool openConfigPage()
-    {
-        rig->action("actionConfig")->trigger();
-        return QTest::qWaitFor([this] { return rig->statusMessage() == QLatin1String("Config read"); }, 3000);
-    }
     static FanDevice::Point stored(quint32 duty, double a, double b = 0, double c = 0, double d = 0)
     {
         return {int(duty), a, b, c, d};
@@ -42,7 +37,7 @@ private slots:
         rig->dev.setFlags(2);
         QVERIFY(rig->connectAndSettle());
         rig->dev.clearCommands();
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         QCOMPARE(rig->page(), int(NVTachRA::P_Config));
         QCOMPARE(rig->dev.commands(), (QStringList{"L", "k00", "k01", "k02", "k03", "k04"}));
         // Rounded down; a duty beyond 100 leaves its row at 0, 0.
@@ -82,7 +77,7 @@ private slots:
         QFETCH(bool, polarity);
         QFETCH(bool, manual);
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(table);
         rig->child<QCheckBox>("cfgPolCheck")->setChecked(polarity);
         rig->child<QCheckBox>("cfgManualCheck")->setChecked(manual);
@@ -135,7 +130,7 @@ private slots:
     void invalidTableSendsNothing()
     {
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         rig->win->applyPoints({{10, 1}, {20, 2}, {10, 3}});
         rig->dev.clearCommands();
         rig->boxes.press(QMessageBox::Ok);
@@ -205,7 +200,7 @@ private slots:
     {
         QFETCH(QByteArray, line);
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         const Points before = rig->win->curveModel()->points();
         rig->win->statusBar()->clearMessage();
         const int sent = rig->dev.commands().size();
@@ -221,7 +216,7 @@ private slots:
     {
         rig->dev.setGarbage(true);
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         QCOMPARE(rig->win->curveModel()->rowCount(), rig->dev.curve().size());
     }
 
@@ -236,7 +231,7 @@ private slots:
         QFETCH(int, answer);
         rig->dev.setCurve({stored(5, 100), stored(95, 200)});
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         QVERIFY(rig->action("actionFactory_Reset")->isVisible());
         rig->dev.clearCommands();
         rig->boxes.press(QMessageBox::StandardButton(answer));

@@ -203,13 +203,13 @@ private slots:
         QVERIFY(rig->start());
         rig->dev.setSilent(true);
         rig->boxes.press(QMessageBox::Ok);
-        QElapsedTimer t;
-        t.start();
         rig->button("connectButton")->click();
         QCOMPARE(rig->page(), int(NVTachRA::P_Status));
-        QVERIFY(rig->boxes.waitForBoxes(1, 4000));
         // The first connection of a window waits the initial interval.
-        QVERIFY2(t.elapsed() >= FanProtocol::NoResponseInitialMs - 100, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(rig->win->isAwaitingReply());
+        QCOMPARE(rig->win->noResponseInterval(), FanProtocol::NoResponseInitialMs);
+        QVERIFY(rig->boxes.boxes().isEmpty());
+        QVERIFY(rig->boxes.waitForBoxes(1, 4000));
         QCOMPARE(rig->boxes.last().title, QString("Tachra2"));
         QCOMPARE(rig->boxes.last().text, QString("The device is not responding"));
         QCOMPARE(rig->boxes.last().icon, QMessageBox::Warning);

@@ -20,11 +20,6 @@ class TestConsoleGuards : public QObject
     std::unique_ptr<ConsoleRig> rig;
     QTemporaryDir dir;
 
-    bool openConfigPage()
-    {
-        rig->action("actionConfig")->trigger();
-        return QTest::qWaitFor([this] { return rig->statusMessage() == QLatin1String("Config read"); }, 3000);
-    }
     QString writeOtherPreset()
     {
         const QString path = dir.filePath(QStringLiteral("other.fancfg"));
@@ -75,7 +70,7 @@ private slots:
         QFETCH(QString, step);
         QFETCH(QString, busyTitle);
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(written);
         rig->child<QCheckBox>("cfgPolCheck")->setChecked(true);
         rig->child<QCheckBox>("cfgManualCheck")->setChecked(false);
@@ -181,7 +176,7 @@ private slots:
         QFETCH(bool, silent);
         QFETCH(QString, message);
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(written);
         if (silent) {
             connect(&rig->dev, &FanDevice::commandReceived, this, [this](const QString &line) {

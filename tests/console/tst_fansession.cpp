@@ -174,6 +174,48 @@ private slots:
         QVERIFY(dev->commands().isEmpty());
     }
 
+    // How a write ends when it does not end well, and what waited for it.
+    void writeEnds_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QStringList>("sent"); // after "I"
+        QTest::newRow("point refused") << "refuse" << int(FanSession::InvalidData) << QStringList{"L0", "W", "K00"};
+        QTest::newRow("caller closes the port")
+            << "close" << int(FanSession::Interrupted) << QStringList{"L0", "W", "K00", "K01"};
+        QTest::newRow("poll asked for meanwhile")
+            << "poll" << int(FanSession::NoFailure) << QStringList{"L0", "W", "K00", "K01", "K02", "A", "t", "R", "r"};
+    }
+    void writeEnds()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, failure);
+        QFETCH(QStringList, sent);
+        const Points points{{10, 1274}, {25, 1720}, {50, 6000}};
+        QVERIFY(connectAndWait());
+        if (how == "refuse")
+            dev->setReplyOverride('K', "K!");
+        connect(dev.get(), &FanDevice::commandReceived, this, [&](const QString &line) {
+            if (line.startsWith("K01") && how == "close")
+                session->disconnectFromDevice();
+            if (line == "W" && how == "poll")
+                session->startPolling();
+        });
+        QSignalSpy finished(session.get(), &FanSession::writeFinished);
+        QVERIFY(session->writeCurve(points, computeSpline(points), 0));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toBool(), failure == FanSession::NoFailure);
+        QCOMPARE(int(finished.at(0).at(1).value<FanSession::Failure>()), failure);
+        // The command of each line, its point's numbers left out.
+        QTRY_VERIFY(dev->commands().size() > sent.size());
+        QStringList heads;
+        for (const QString &line : dev->commands().mid(1, sent.size()))
+            heads << line.section(';', 0, 0);
+        QCOMPARE(heads, sent);
+        QCOMPARE(session->state(), how == "close" ? FanSession::NotConnected : FanSession::Idle);
+    }
+
     void factoryReset()
     {
         dev->setCurve({{5, 100}, {95, 200}});

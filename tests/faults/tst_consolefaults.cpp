@@ -17,12 +17,6 @@ class TestConsoleFaults : public QObject
     std::unique_ptr<ConsoleRig> rig;
     const Points userTable{{15, 900}, {35, 2100}, {60, 3900}, {85, 5200}};
 
-    bool openConfigPage()
-    {
-        rig->action("actionConfig")->trigger();
-        return QTest::qWaitFor([this] { return rig->statusMessage() == QLatin1String("Config read"); }, 3000);
-    }
-
     // The device vanishes as soon as it receives a command line starting
     // with prefix, before it can answer.
     void unplugOn(const QString &prefix)
@@ -57,7 +51,7 @@ private slots:
         rig->dev.setCurve({{10, 800}, {30, 1900}, {50, 3000}, {70, 4100}, {90, 5000}});
         QVERIFY(rig->start());
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(userTable);
     }
     void cleanup() { rig.reset(); }
@@ -104,6 +98,10 @@ private slots:
             QCOMPARE(rig->boxes.last().title, QString("Unwritten Changes"));
 
         QCOMPARE(rig->win->curveModel()->points(), userTable);
+        // An interrupted write says so, and never that it was written.
+        QVERIFY(!rig->messages.contains(QStringLiteral("Config written")));
+        if (button == QLatin1String("cfgWriteButton"))
+            QCOMPARE(rig->messages.last(), QStringLiteral("Config not written: The connection to the device was lost"));
         if (trigger != QLatin1String("A")) {
             const QList<FanDevice::Point> now = rig->dev.curve();
             QCOMPARE(now.size(), stored.size());

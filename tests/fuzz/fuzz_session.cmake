@@ -1,0 +1,1 @@
+tachra2_add_fuzzer(fuzz_session SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_session.cpp LIBS tachra2_fansession tachra2_sim_common)
