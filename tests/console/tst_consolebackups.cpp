@@ -20,11 +20,6 @@ class TestConsoleBackups : public QObject
     const Points before{{10, 800}, {50, 3000}, {90, 5000}}; // what the device holds at first
     const Points table{{15, 900}, {35, 2100}, {60, 3900}, {85, 5200}};
 
-    bool openConfigPage()
-    {
-        rig->action("actionConfig")->trigger();
-        return QTest::qWaitFor([this] { return rig->statusMessage() == QLatin1String("Config read"); }, 3000);
-    }
     static Points pointsOf(const QString &path)
     {
         QFile f(path);
@@ -43,7 +38,7 @@ private slots:
         rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
         QVERIFY(rig->start());
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         QCOMPARE(rig->win->curveModel()->points(), before);
     }
     void cleanup() { rig.reset(); }

@@ -27,11 +27,6 @@ class TestConsoleEditing : public QObject
     std::unique_ptr<ConsoleRig> rig;
     const Points factory{{20, 1200}, {100, 4800}}; // the simulator's curve
 
-    bool openConfigPage()
-    {
-        rig->action("actionConfig")->trigger();
-        return QTest::qWaitFor([this] { return rig->statusMessage() == QLatin1String("Config read"); }, 3000);
-    }
     Points table() const { return rig->win->curveModel()->points(); }
     CurvePlot *plot() const { return rig->child<CurvePlot>("curvePlot"); }
     QAction *undo() const { return rig->action("actionUndo"); }
@@ -71,7 +66,7 @@ private slots:
         rig->dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
         QVERIFY(rig->start());
         QVERIFY(rig->connectAndSettle());
-        QVERIFY(openConfigPage());
+        QVERIFY(rig->openConfigPage());
         QCOMPARE(table(), factory);
     }
     void cleanup() { rig.reset(); }
