@@ -2,6 +2,7 @@
 #include "ui_nvtachra.h"
 
 #include "curveediting.h"
+#include "curvehistory.h"
 #include "fanprotocol.h"
 #include "outsidetext.h"
 #include "pointremoval.h"
@@ -79,6 +80,8 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
         // device the pages behind them have nothing to talk to.
         ui->actionStatus->setEnabled(index != P_Init);
         ui->actionConfig->setEnabled(index != P_Init);
+        // The table is edited, and undone, only where it is shown.
+        m_editing->history()->setLocked(index != P_Config);
     };
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
     ui->stackedWidget->setCurrentIndex(P_Init);
@@ -282,6 +285,9 @@ void NVTachRA::on_cfgWriteButton_clicked()
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
+    // The updater ends this window, and the table with it.
+    if (!m_session->isBusy() && !m_editing->confirmDiscard())
+        return;
     if (!m_session->enterBootloader()) {
         busyWarning(tr("Firmware Upgrade"));
         return;

@@ -216,7 +216,7 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("yes");
-        for (const char *a : {"leave", "read", "close", "exit"}) {
+        for (const char *a : {"leave", "read", "close", "exit", "firmware upgrade"}) {
             QTest::newRow(qPrintable(QString("%1, no").arg(a))) << QString(a) << false;
             QTest::newRow(qPrintable(QString("%1, yes").arg(a))) << QString(a) << true;
         }
@@ -238,6 +238,8 @@ private slots:
             closed = rig->win->close();
         } else if (action == "exit") {
             rig->action("actionExit")->trigger();
+        } else if (action == "firmware upgrade") {
+            rig->action("actionFirmware_Upgrade")->trigger();
         }
         QCOMPARE(rig->boxes.count(), 1);
         QCOMPARE(rig->boxes.last().title, QString("Unwritten Changes"));
@@ -256,8 +258,27 @@ private slots:
             QCOMPARE(closed, yes);
         if (action == "exit")
             QCOMPARE(rig->win->loopEnds, yes ? 1 : 0);
+        if (action == "firmware upgrade") {
+            QCOMPARE(rig->win->loopEnds, yes ? 1 : 0);
+            QTRY_COMPARE(rig->dev.inBootloader(), yes);
+        }
         if (!yes)
             QCOMPARE(table(), edited);
+    }
+
+    // Undo works on the Config page only, where the table is shown.
+    void undoOnlyOnTheConfigPage()
+    {
+        loadTemplate();
+        rig->win->applyPoints(factory); // nothing unwritten: leaving asks nothing
+        rig->action("actionStatus")->trigger();
+        QCOMPARE(rig->page(), int(NVTachRA::P_Status));
+        QVERIFY(!undo()->isEnabled());
+        shortcut(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(table(), factory);
+        rig->action("actionConfig")->trigger();
+        QTRY_COMPARE(rig->statusMessage(), QString("Config read"));
+        QVERIFY(undo()->isEnabled());
     }
 
     // Nothing unwritten, nothing asked.
