@@ -1,6 +1,5 @@
 #include "plotpainter.h"
 
-#include "qmaterialicon.h"
 #include "theme.h"
 
 #include <QLocale>
@@ -18,9 +17,8 @@ PlotColors PlotColors::forTheme()
     c.foreground = dark ? QColor(Qt::white) : QColor(Qt::black);
     c.grid = c.foreground;
     c.grid.setAlpha(190);
-    c.warning = QMaterialIcon::instance()->color(QMaterialIcon::Error);
-    if (!c.warning.isValid())
-        c.warning = QColor(QStringLiteral("#d32f2f"));
+    // A clear red that reads on either plot area, for dots as well as bands.
+    c.warning = dark ? QColor(QStringLiteral("#ff6e6e")) : QColor(QStringLiteral("#c62828"));
     return c;
 }
 
