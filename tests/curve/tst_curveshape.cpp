@@ -81,25 +81,35 @@ private slots:
         QVERIFY(shape.segments.at(2).flagged);
     }
 
-    // 1 % of the range is allowed; more is not.
+    // 1 % of the range is allowed beyond a piece's points, never beyond
+    // 0 or maxRpm.
     void tolerance_data()
     {
-        QTest::addColumn<double>("bulge");
+        QTest::addColumn<quint32>("first"); // rpm at 0 %
+        QTest::addColumn<quint32>("level"); // rpm at 10 % and 20 %
+        QTest::addColumn<double>("bulge");  // the bump between 10 % and 20 %
         QTest::addColumn<bool>("flagged");
-        QTest::newRow("0.9 %") << 9.0 << false;
-        QTest::newRow("1.1 %") << 11.0 << true;
-        QTest::newRow("below, 1.1 %") << -11.0 << true;
+        QTest::newRow("0.9 %") << 1000u << 2000u << 9.0 << false;
+        QTest::newRow("1.1 %") << 1000u << 2000u << 11.0 << true;
+        QTest::newRow("below, 1.1 %") << 1000u << 2000u << -11.0 << true;
+        QTest::newRow("0.5 % under the top") << 0u << 99000u << 450.0 << false;
+        QTest::newRow("0.5 % over the top") << 0u << 100000u << 500.0 << true;
+        QTest::newRow("0.5 % above zero") << 100000u << 1000u << -500.0 << false;
+        QTest::newRow("0.5 % below zero") << 100000u << 0u << -500.0 << true;
     }
     void tolerance()
     {
+        QFETCH(quint32, first);
+        QFETCH(quint32, level);
         QFETCH(double, bulge);
         QFETCH(bool, flagged);
-        // Hand-made pieces over points 0/1000, 10/2000, 20/2000 (a range of
-        // 1000 rpm): a straight rise, then a level stretch with a bump of the
-        // given height at its middle.
-        const Points points{{0, 1000}, {10, 2000}, {20, 2000}};
+        // Hand-made pieces: a straight line to the level, then a level
+        // stretch with a bump of the given height at its middle.
+        const Points points{{0, first}, {10, level}, {20, level}};
         const double k = 4 * bulge / 100; // k*t*(10-t) peaks at bulge
-        const QList<SplineSegment> segments{{1000, 100, 0, 0}, {2000, 10 * k, -k, 0}, {2000, 0, 0, 0}};
+        const double rise = (double(level) - first) / 10;
+        const QList<SplineSegment> segments{
+            {double(first), rise, 0, 0}, {double(level), 10 * k, -k, 0}, {double(level), 0, 0, 0}};
         const CurveShape shape = analyzeCurve(points, segments);
         QCOMPARE(shape.isFlagged(), flagged);
         QVERIFY(!shape.segments.at(0).flagged);
@@ -107,7 +117,7 @@ private slots:
         if (flagged) {
             QCOMPARE(shape.worst, 1);
             QCOMPARE(shape.segments.at(1).extremeAt, 15.0);
-            QVERIFY(qAbs(shape.segments.at(1).extreme - (2000 + bulge)) < 1e-9);
+            QVERIFY(qAbs(shape.segments.at(1).extreme - (level + bulge)) < 1e-9);
         }
     }
 };
