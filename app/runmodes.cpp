@@ -3,6 +3,7 @@
 #include "bootloaderproducts.h"
 #include "dfuloop.h"
 #include "nvtachra.h"
+#include "presetargument.h"
 #include "qmaterialicon.h"
 #include "rs485dialog.h"
 #include "rs485line.h"
@@ -125,6 +126,7 @@ int consolePass(const QStringList &arguments)
     if (state().firstPass) {
         state().firstPass = false;
         registerStartupOptions(parser);
+        registerPresetArgument(parser);
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
@@ -150,6 +152,7 @@ int consolePass(const QStringList &arguments)
         NVTachRA::rs485LineChooser = &RS485Dialog::choose;
         NVTachRA window;
         window.show();
+        window.loadPresetWhenConnected(presetArgument(parser));
         QApplication::exec();
         result = window.nextMode;
         state().transport = window.nextTransport;

@@ -3,6 +3,8 @@
 #include "ui_nvtachra.h"
 
 #include "curvecheck.h"
+#include "curveediting.h"
+#include "curvehistory.h"
 #include "outsidetext.h"
 #include "presetfile.h"
 #include "splinegraph.h"
@@ -29,7 +31,7 @@ static void storePresetDir(const QString &file)
 
 bool NVTachRA::prepareCurve()
 {
-    return ::prepareCurve(m_model, this, &curvePoints, &curveSegments);
+    return ::prepareCurve(m_model, this, &curvePoints, &curveSegments, m_editing->fit());
 }
 
 void NVTachRA::on_previewButton_clicked()
@@ -92,10 +94,10 @@ void NVTachRA::table_loadPreset()
 
 void NVTachRA::table_loadDefalts()
 {
-    loadPresetFile(QStringLiteral(":/data/default.fancfg"));
+    loadPresetFile(QStringLiteral(":/data/default.fancfg"), tr("Template"));
 }
 
-bool NVTachRA::loadPresetFile(const QString &path)
+bool NVTachRA::loadPresetFile(const QString &path, const QString &stepName)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -119,14 +121,43 @@ bool NVTachRA::loadPresetFile(const QString &path)
         warnPlain(tr("Load Preset"), tr("Invalid line %1").arg(outsideText(result.invalidLine, 80)));
         return false;
     }
-    applyPoints(result.points);
+    applyPoints(result.points, stepName);
     // The table no longer holds anything a broken read left behind.
     ui->cfgWriteButton->setEnabled(true);
     return true;
 }
 
-void NVTachRA::applyPoints(const QList<CurvePoint> &points)
+void NVTachRA::loadPresetWhenConnected(const QString &path)
 {
+    m_startupPreset = path;
+    if (path.isEmpty())
+        return;
+    // Queued: the session's ready() shows the Status page first.
+    connect(
+        m_session, &FanSession::ready, this,
+        [this] {
+            if (!m_startupPreset.isEmpty())
+                on_actionConfig_triggered();
+        },
+        Qt::QueuedConnection);
+}
+
+void NVTachRA::presetDropped(const QString &path)
+{
+    // The table is on the Config page; a read in progress would replace
+    // the dropped preset the moment it ends.
+    if (!isPage(P_Config))
+        return;
+    if (m_session->state() == FanSession::ReadingCurve) {
+        busyWarning(tr("Load Preset"));
+        return;
+    }
+    loadPresetFile(path, tr("Load Preset"));
+}
+
+void NVTachRA::applyPoints(const QList<CurvePoint> &points, const QString &stepName)
+{
+    CurveHistory::Step step(m_editing->history(), stepName.isEmpty() ? tr("Load Preset") : stepName);
     if (m_model.rowCount() > 0)
         m_model.removeRows(0, m_model.rowCount());
     if (!points.isEmpty())

@@ -2,7 +2,9 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveediting.h"
 #include "outsidetext.h"
+#include "writeverifier.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -67,18 +69,32 @@ void NVTachRA::showFlags(quint32 flags)
 
 void NVTachRA::curveArrived(const QList<CurvePoint> &points)
 {
-    applyPoints(points);
+    // The read-back after a write is the verifier's.
+    if (m_verifier->isVerifying())
+        return;
+    applyPoints(points, tr("Read from Device"));
+    // What the table shows of it: a point the table cannot hold (a duty
+    // beyond 100) is its 0, 0 row, and not a change of the user's.
+    m_editing->setDeviceCurve(m_model.points());
     // A complete, valid read: whatever a broken one before had blocked is over.
     ui->cfgWriteButton->setEnabled(true);
     ui->statusbar->showMessage(tr("Config read"));
+    if (!m_startupPreset.isEmpty()) {
+        const QString path = m_startupPreset;
+        m_startupPreset.clear();
+        loadPresetFile(path, tr("Load Preset"));
+    }
 }
 
 void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
 {
-    if (ok)
-        ui->statusbar->showMessage(tr("Config written"));
-    else
+    m_editing->setCurveInFlight({});
+    if (!ok) {
         ui->statusbar->showMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
+        return;
+    }
+    m_editing->setDeviceCurve(m_sentPoints);
+    ui->statusbar->showMessage(tr("Config written"));
 }
 
 void NVTachRA::factoryResetEnded(bool ok)

@@ -1,15 +1,20 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveediting.h"
+#include "curvehistory.h"
 #include "fanprotocol.h"
 #include "outsidetext.h"
+#include "pointremoval.h"
 #include "portaccess.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "serialports.h"
 #include "splinegraph.h"
+#include "writeverifier.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QInputDialog>
 #include <QKeySequence>
@@ -35,14 +40,20 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction()});
+    connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
 
     auto *loadMenu = new QMenu(this);
     loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
     loadMenu->addAction(tr("Template"), this, &NVTachRA::table_loadDefalts);
+    loadMenu->addAction(tr("Restore Backup…"), this, &NVTachRA::restoreBackup);
     ui->tableLoadTool->setMenu(loadMenu);
     ui->tableLoadTool->setPopupMode(QToolButton::InstantPopup);
 
-    connect(ui->actionExit, &QAction::triggered, this, &NVTachRA::endEventLoop);
+    connect(ui->actionExit, &QAction::triggered, this, [this] {
+        if (m_editing->confirmDiscard())
+            endEventLoop();
+    });
     // Linux desktops quit with Ctrl+Q whatever the platform theme reports.
     ui->actionExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     ui->actionStatus->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
@@ -57,6 +68,11 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     connect(m_session, &FanSession::writeFinished, this, &NVTachRA::writeEnded);
     connect(m_session, &FanSession::factoryResetFinished, this, &NVTachRA::factoryResetEnded);
     connect(m_session, &FanSession::failed, this, &NVTachRA::sessionFailed);
+    // After the window's own handlers, so that they see the check running.
+    m_verifier = new WriteVerifier(m_session, this);
+    connect(m_verifier, &WriteVerifier::verified, this,
+            [this] { ui->statusbar->showMessage(tr("Config written and verified")); });
+    connect(m_verifier, &WriteVerifier::mismatch, this, &NVTachRA::verifyMismatch);
 
     // The RS485 bootloader is another device on another line: its entry
     // works without a fan emulator, the other tools need one.
@@ -70,6 +86,8 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
         // device the pages behind them have nothing to talk to.
         ui->actionStatus->setEnabled(index != P_Init);
         ui->actionConfig->setEnabled(index != P_Init);
+        // The table is edited, and undone, only where it is shown.
+        m_editing->history()->setLocked(index != P_Config);
     };
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
     ui->stackedWidget->setCurrentIndex(P_Init);
@@ -85,6 +103,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
 
 NVTachRA::~NVTachRA()
 {
+    m_editing->saveGeometry();
     delete ui;
 }
 
@@ -105,6 +124,8 @@ void NVTachRA::retranslate()
     const QList<QAction *> entries = ui->tableLoadTool->menu()->actions();
     entries.at(0)->setText(tr("Open"));
     entries.at(1)->setText(tr("Template"));
+    entries.at(2)->setText(tr("Restore Backup…"));
+    m_editing->retranslate();
 }
 
 void NVTachRA::changeEvent(QEvent *event)
@@ -112,6 +133,15 @@ void NVTachRA::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QMainWindow::changeEvent(event);
+}
+
+void NVTachRA::closeEvent(QCloseEvent *event)
+{
+    if (!m_editing->confirmDiscard()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void NVTachRA::endEventLoop()
@@ -187,6 +217,8 @@ void NVTachRA::noResponse()
 
 void NVTachRA::on_actionStatus_triggered()
 {
+    if (isPage(P_Config) && !m_editing->confirmDiscard())
+        return;
     ui->stackedWidget->setCurrentIndex(P_Status);
     if (m_session->state() == FanSession::Connecting || m_session->isPolling())
         return;
@@ -221,6 +253,8 @@ void NVTachRA::on_cfgReadButton_clicked()
         busyWarning(tr("Read Config"));
         return;
     }
+    if (!m_editing->confirmDiscard())
+        return;
     m_session->readCurve();
 }
 
@@ -234,12 +268,32 @@ void NVTachRA::on_cfgWriteButton_clicked()
     }
     if (!prepareCurve())
         return;
-    m_session->writeCurve(curvePoints, curveSegments,
-                          FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()));
+    // The question is modal: the curve is taken before it, and the device
+    // may have become busy while it was open.
+    const QList<CurvePoint> points = curvePoints;
+    const QList<SplineSegment> segments = curveSegments;
+    if (!m_editing->confirmShape(points, segments))
+        return;
+    if (!m_session->isIdle()) {
+        busyWarning(tr("Write Config"));
+        return;
+    }
+    backupDeviceCurve();
+    if (!m_session->writeCurve(points, segments,
+                               FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
+        busyWarning(tr("Write Config"));
+        return;
+    }
+    m_sentPoints = points;
+    m_editing->setCurveInFlight(points);
+    m_verifier->expect(points, segments);
 }
 
 void NVTachRA::on_actionFirmware_Upgrade_triggered()
 {
+    // The updater ends this window, and the table with it.
+    if (!m_session->isBusy() && !m_editing->confirmDiscard())
+        return;
     if (!m_session->enterBootloader()) {
         busyWarning(tr("Firmware Upgrade"));
         return;
@@ -275,6 +329,11 @@ void NVTachRA::on_actionFactory_Reset_triggered()
     if (answer != QMessageBox::Yes)
         return;
     // The question's own event loop may have let an exchange begin.
+    if (m_session->isBusy()) {
+        busyWarning(tr("Factory Reset"));
+        return;
+    }
+    backupDeviceCurve();
     if (!m_session->factoryReset())
         busyWarning(tr("Factory Reset"));
 }
@@ -317,9 +376,8 @@ void NVTachRA::on_tableAddTool_clicked()
 
 void NVTachRA::on_tableRemoveTool_clicked()
 {
-    const QModelIndex current = ui->curveTable->currentIndex();
-    if (current.isValid())
-        m_model.removeRows(current.row(), 1);
+    // The selected rows (chosen in the table or on the plot), else the current one.
+    removeSelectedPoints(&m_model, ui->curveTable->selectionModel(), m_editing->history());
 }
 
 void NVTachRA::on_tableClearTool_clicked()

@@ -12,6 +12,8 @@
 namespace Ui {
 class NVTachRA;
 }
+class CurveEditing;
+class WriteVerifier;
 class QLabel;
 class SplineGraph;
 
@@ -69,13 +71,21 @@ public:
 
     void sendCommand(const QByteArray &bytes);
     void handleReply(const QByteArray &line);
-    bool loadPresetFile(const QString &path);
-    void applyPoints(const QList<CurvePoint> &points);
+    // Both replace the table as one step of its history, named stepName
+    // ("Load Preset" when empty).
+    bool loadPresetFile(const QString &path, const QString &stepName = QString());
+    void applyPoints(const QList<CurvePoint> &points, const QString &stepName = QString());
+    CurveEditing *editing() const { return m_editing; }
+    // Once a device is connected: the Config page, the device's curve read,
+    // then this preset over it as one step (nothing for an empty path). For
+    // a preset named on the command line.
+    void loadPresetWhenConnected(const QString &path);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().
     virtual void endEventLoop();
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void on_rescanTool_clicked();
@@ -116,10 +126,20 @@ private:
     // a file's line or a device's words).
     void warnPlain(const QString &title, const QString &text);
     bool isPage(Pages page) const;
+    void presetDropped(const QString &path);
+    // The device's curve as last read, kept before a write or a reset
+    // replaces it.
+    void backupDeviceCurve();
+    void restoreBackup();
+    void verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack);
 
     Ui::NVTachRA *ui;
     RPMCurveModel m_model;
     SplineGraph *m_graph = nullptr; // child window, made on the first preview
+    CurveEditing *m_editing = nullptr;
+    WriteVerifier *m_verifier = nullptr;
+    QList<CurvePoint> m_sentPoints; // the curve of the write in progress
+    QString m_startupPreset;        // loaded after the first read
     QLabel *statusLabel = nullptr;
     FanSession *m_session = nullptr;
     QVersionNumber m_firmwareVersion;

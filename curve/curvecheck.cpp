@@ -31,9 +31,9 @@ QList<CurvePoint> collectPoints(const RPMCurveModel &model, QWidget *parent, boo
 }
 
 bool prepareCurve(const RPMCurveModel &model, QWidget *parent, QList<CurvePoint> *points,
-                  QList<SplineSegment> *segments)
+                  QList<SplineSegment> *segments, CurveFit fit)
 {
-    const CurveCheck check = fitCurvePoints(model.points());
+    const CurveCheck check = fitCurvePoints(model.points(), fit);
     if (!check.ok())
         warn(parent, check.text);
     if (points)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curvefit.h"
 #include "curvepoint.h"
 
 #include <QList>
@@ -18,4 +19,4 @@ QList<CurvePoint> collectPoints(const RPMCurveModel &model, QWidget *parent, boo
 // fills *points and *segments (either may be null) and returns true; on
 // failure leaves an empty list in *points and *segments.
 bool prepareCurve(const RPMCurveModel &model, QWidget *parent, QList<CurvePoint> *points,
-                  QList<SplineSegment> *segments);
+                  QList<SplineSegment> *segments, CurveFit fit = CurveFit::Clamped);

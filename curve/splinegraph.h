@@ -1,14 +1,20 @@
 #pragma once
 
 #include "curvepoint.h"
+#include "curveshape.h"
+#include "plotframe.h"
+#include "plotpainter.h"
 
 #include <QColor>
 #include <QList>
 #include <QWidget>
 
 // A window of its own that plots the fitted curve over the full duty range
-// as a chain of dots on a dashed grid. It shows a snapshot: only setCurve()
-// changes what it draws. Closing or Escape hides it, so the owner reuses it.
+// as a chain of dots on a dashed grid, with the axis values, the table's
+// points, and the pieces that stray highlighted. The rpm axis covers the
+// whole fitted curve, not only the table. It shows a snapshot: only
+// setCurve() changes what it draws. Closing or Escape hides it, so the
+// owner reuses it.
 class SplineGraph : public QWidget
 {
     Q_OBJECT
@@ -17,11 +23,17 @@ public:
 
     void setCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments);
     double valueAt(double duty) const;
-    int rpmTop() const { return m_rpmTop; }
+    int rpmTop() const { return m_frame.rpmTop(); }
+    int rpmBottom() const { return m_frame.rpmBottom(); }
+    const CurveShape &shape() const { return m_shape; }
+    // The frame laid out for the window's current size, for callers that
+    // check the drawing.
+    const PlotFrame &frame() const;
     // Pixels of the plot area's grid and dots, for callers that check the drawing.
-    QColor backgroundColor() const { return m_background; }
-    QColor foregroundColor() const { return m_foreground; }
-    QColor plotColor() const { return m_plot; }
+    QColor backgroundColor() const { return m_colors.background; }
+    QColor foregroundColor() const { return m_colors.foreground; }
+    QColor plotColor() const { return m_colors.plot; }
+    QColor warningColor() const { return m_colors.warning; }
 
     static int rpmTopFor(const QList<CurvePoint> &points);
 
@@ -32,9 +44,8 @@ protected:
 
 private:
     QList<CurvePoint> m_points;
-    int m_rpmTop = 1000;
     QList<SplineSegment> m_segments;
-    QColor m_background;
-    QColor m_foreground;
-    QColor m_plot;
+    CurveShape m_shape;
+    mutable PlotFrame m_frame;
+    PlotColors m_colors;
 };

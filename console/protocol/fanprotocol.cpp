@@ -203,6 +203,12 @@ PointReply parsePointReply(const QByteArray &line, int expectedIndex)
     reply.kind = PointReply::Valid;
     reply.point.duty = decimalValue(parts.at(1).toLatin1());
     reply.point.rpm = rpmFromReal(parts.at(2));
+    double *coefficients[] = {&reply.segment.a, &reply.segment.b, &reply.segment.c, &reply.segment.d};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        const double v = parts.at(2 + i).toDouble(&ok);
+        *coefficients[i] = ok ? v : std::numeric_limits<double>::quiet_NaN();
+    }
     return reply;
 }
 

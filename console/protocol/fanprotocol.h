@@ -86,6 +86,9 @@ struct PointReply
     enum Kind { EndOfCurve, Valid, Invalid };
     Kind kind = Invalid;
     CurvePoint point; // meaningful only when kind is Valid
+    // The piece as the device reports it (Valid only); a coefficient that is
+    // not a number reads as NaN, so it never matches what was sent.
+    SplineSegment segment;
 };
 // "k" reply to a request for expectedIndex.
 PointReply parsePointReply(const QByteArray &line, int expectedIndex);

@@ -104,6 +104,9 @@ public:
     // writeFinished(true) only once the device has acknowledged each of its
     // points and the closing "A", writeFinished(false, why) otherwise.
     bool writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags);
+    // The pieces of the last curve read, as the device reported them (for
+    // checking a write against what the device stored).
+    QList<SplineSegment> lastReadSegments() const { return m_lastReadSegments; }
     // Erases the device's configuration; code is the four-digit confirmation.
     // False when busy or for a malformed code.
     bool factoryReset(const QByteArray &code = FanProtocol::factoryResetCode());
@@ -171,7 +174,9 @@ private:
     QByteArray m_resetCode;
     quint32 m_flags = 0;
     int m_pointIndex = 0;
-    QList<CurvePoint> m_readPoints;  // a read in progress
+    QList<CurvePoint> m_readPoints; // a read in progress
+    QList<SplineSegment> m_readSegments;
+    QList<SplineSegment> m_lastReadSegments;
     QList<CurvePoint> m_writePoints; // the copy a write sends
     QList<SplineSegment> m_writeSegments;
 };

@@ -164,6 +164,7 @@ void FanSession::handleFlags(const QByteArray &line)
         // a device that vanishes or answers garbage half-way must not cost
         // the caller the rows it had.
         m_readPoints.clear();
+        m_readSegments.clear();
         requestNextPoint();
     }
 }
@@ -175,6 +176,8 @@ void FanSession::handlePoint(const QByteArray &line)
     case PointReply::EndOfCurve: {
         const QList<CurvePoint> points = m_readPoints;
         m_readPoints.clear();
+        m_lastReadSegments = m_readSegments;
+        m_readSegments.clear();
         finishExchange();
         emit curveRead(points, m_flags);
         resumeDeferredPoll();
@@ -182,10 +185,12 @@ void FanSession::handlePoint(const QByteArray &line)
     }
     case PointReply::Valid:
         m_readPoints << reply.point;
+        m_readSegments << reply.segment;
         // The index field has two hex digits: a device that never reports
         // the end of its curve is broken, not long.
         if (m_readPoints.size() > 0xff) {
             m_readPoints.clear();
+            m_readSegments.clear();
             finishExchange();
             emit failed(InvalidData, failureText(InvalidData));
             resumeDeferredPoll();

@@ -40,14 +40,14 @@ CurveCheck checkCurvePoints(const QList<CurvePoint> &rows)
     return result;
 }
 
-CurveCheck fitCurvePoints(const QList<CurvePoint> &rows)
+CurveCheck fitCurvePoints(const QList<CurvePoint> &rows, CurveFit fit)
 {
     CurveCheck result = checkCurvePoints(rows);
     if (!result.ok())
         return result;
     bool ok = false;
     QString errorText;
-    result.segments = computeSpline(result.points, &ok, &errorText);
+    result.segments = fitSegments(result.points, fit, &ok, &errorText);
     if (!ok)
         return failed(CurveProblem::InvalidFit,
                       QCoreApplication::translate("NVTachRA", "The data in the table is invalid. %1").arg(errorText));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curvefit.h"
 #include "curvepoint.h"
 
 #include <QList>
@@ -30,5 +31,6 @@ struct CurveCheck
 // there are fewer than 2 or a duty repeats.
 CurveCheck checkCurvePoints(const QList<CurvePoint> &rows);
 
-// checkCurvePoints, the spline fit, and the device's point limit.
-CurveCheck fitCurvePoints(const QList<CurvePoint> &rows);
+// checkCurvePoints, the fit (the clamped spline unless told otherwise), and
+// the device's point limit.
+CurveCheck fitCurvePoints(const QList<CurvePoint> &rows, CurveFit fit = CurveFit::Clamped);

@@ -1,33 +1,19 @@
 #include "spline.h"
 
+#include "fitinput.h"
+
 #include <QCoreApplication>
 #include <QVector>
-
-#include <algorithm>
-
-namespace {
-
-QList<SplineSegment> fail(bool *ok, QString *errorText, const QString &text)
-{
-    if (ok)
-        *ok = false;
-    if (errorText)
-        *errorText = text;
-    return {};
-}
-
-} // namespace
 
 QList<SplineSegment> computeSpline(const QList<CurvePoint> &input, bool *ok, QString *errorText)
 {
     if (input.size() < 2)
-        return fail(ok, errorText, QCoreApplication::translate("NVTachRA", "Please specify at least 2 points"));
+        return FitInput::failure(ok, errorText,
+                                 QCoreApplication::translate("NVTachRA", "Please specify at least 2 points"));
 
     // Callers pass sorted points; sorting a copy here as well costs nothing
     // and keeps an unsorted list from producing a meaningless fit.
-    QList<CurvePoint> points = input;
-    std::stable_sort(points.begin(), points.end(),
-                     [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
+    const QList<CurvePoint> points = FitInput::sortedByDuty(input);
 
     const int n = points.size() - 1;
     QVector<double> x(n + 1), a(n + 1), h(n), alpha(n + 1), l(n + 1), mu(n + 1), z(n + 1), b(n + 1), c(n + 1), d(n + 1);
@@ -38,7 +24,8 @@ QList<SplineSegment> computeSpline(const QList<CurvePoint> &input, bool *ok, QSt
     for (int i = 0; i < n; ++i) {
         h[i] = x[i + 1] - x[i];
         if (h[i] == 0)
-            return fail(ok, errorText, QCoreApplication::translate("NVTachRA", "Duty values must not repeat!"));
+            return FitInput::failure(ok, errorText,
+                                     QCoreApplication::translate("NVTachRA", "Duty values must not repeat!"));
     }
 
     // Both end slopes are zero, so the end conditions reduce to the rise of
@@ -74,9 +61,5 @@ QList<SplineSegment> computeSpline(const QList<CurvePoint> &input, bool *ok, QSt
     segments.reserve(n + 1);
     for (int i = 0; i <= n; ++i)
         segments.append({a[i], b[i], c[i], d[i]});
-    if (ok)
-        *ok = true;
-    if (errorText)
-        errorText->clear();
-    return segments;
+    return FitInput::success(ok, errorText, segments);
 }

@@ -1444,4 +1444,140 @@ Do you want to replace it?</source>
             <translation>Прервано.</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Read from Device</source>
+            <translation>Чтение из устройства</translation>
+        </message>
+        <message>
+            <source>A preset (.fancfg) to load once a device is connected.</source>
+            <translation>Предустановка (.fancfg), которая загружается после подключения устройства.</translation>
+        </message>
+        <message>
+            <source>Restore Backup…</source>
+            <translation>Восстановить из резервной копии…</translation>
+        </message>
+        <message>
+            <source>Config written and verified</source>
+            <translation>Конфигурация записана и проверена</translation>
+        </message>
+        <message>
+            <source>The device stored point %1 (duty %2 %) differently from what was written.</source>
+            <translation>Устройство сохранило точку %1 (скважность %2 %) не так, как она была записана.</translation>
+        </message>
+        <message>
+            <source>Restore Backup</source>
+            <translation>Восстановление из резервной копии</translation>
+        </message>
+        <message>
+            <source>There are no backups yet.</source>
+            <translation>Резервных копий пока нет.</translation>
+        </message>
+        <message>
+            <source>%1 — %2</source>
+            <translation>%1 — %2</translation>
+        </message>
+        <message>
+            <source>unknown device</source>
+            <translation>неизвестное устройство</translation>
+        </message>
+        <message>
+            <source>Backup:</source>
+            <translation>Резервная копия:</translation>
+        </message>
+    </context>
+<context>
+        <name>CurveHistory</name>
+        <message>
+            <source>Edit Point</source>
+            <translation>Изменение точки</translation>
+        </message>
+        <message>
+            <source>Add Point</source>
+            <translation>Добавление точки</translation>
+        </message>
+        <message>
+            <source>Remove All</source>
+            <translation>Удаление всех точек</translation>
+        </message>
+        <message>
+            <source>Remove Points</source>
+            <translation>Удаление точек</translation>
+        </message>
+        <message>
+            <source>Replace Table</source>
+            <translation>Замена таблицы</translation>
+        </message>
+        <message>
+            <source>&amp;Undo %1</source>
+            <translation>&amp;Отменить: %1</translation>
+        </message>
+        <message>
+            <source>&amp;Undo</source>
+            <translation>&amp;Отменить</translation>
+        </message>
+        <message>
+            <source>&amp;Redo %1</source>
+            <translation>&amp;Повторить: %1</translation>
+        </message>
+        <message>
+            <source>&amp;Redo</source>
+            <translation>&amp;Повторить</translation>
+        </message>
+    </context>
+<context>
+        <name>CurvePlot</name>
+        <message>
+            <source>Curve plot</source>
+            <translation>График кривой</translation>
+        </message>
+        <message>
+            <source>Drag a point, or move the selected point with the arrow keys (Shift: by 10). Tab selects the next point, Delete removes the selected points.</source>
+            <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки.</translation>
+        </message>
+        <message>
+            <source>%1 %, %2 rpm</source>
+            <translation>%1 %, %2 об/мин</translation>
+        </message>
+        <message>
+            <source>Move Point</source>
+            <translation>Перемещение точки</translation>
+        </message>
+    </context>
+<context>
+        <name>CurveEditing</name>
+        <message>
+            <source>Monotone fit</source>
+            <translation>Монотонная аппроксимация</translation>
+        </message>
+        <message>
+            <source>Fit a curve that never swings past its points</source>
+            <translation>Строить кривую, которая не выходит за пределы своих точек</translation>
+        </message>
+        <message>
+            <source>&amp;Edit</source>
+            <translation>&amp;Правка</translation>
+        </message>
+        <message>
+            <source>Not written to the device</source>
+            <translation>Не записано в устройство</translation>
+        </message>
+        <message>
+            <source>Unwritten Changes</source>
+            <translation>Незаписанные изменения</translation>
+        </message>
+        <message>
+            <source>The table has changes that are not written to the device. Continue anyway?</source>
+            <translation>В таблице есть изменения, не записанные в устройство. Всё равно продолжить?</translation>
+        </message>
+        <message>
+            <source>The fitted curve reaches %1 rpm between %2 % and %3 %. Write anyway?</source>
+            <translation>Аппроксимированная кривая достигает %1 об/мин между %2 % и %3 %. Всё равно записать?</translation>
+        </message>
+        <message>
+            <source>Write Config</source>
+            <translation>Запись конфигурации</translation>
+        </message>
+    </context>
 </TS>

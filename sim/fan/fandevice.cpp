@@ -155,6 +155,8 @@ QByteArray FanDevice::answer(const QByteArray &line)
     }
     case 'A':
         if (m_writing && m_pending.size() >= 2) {
+            if (m_misstoredPoint >= 0 && m_misstoredPoint < m_pending.size())
+                m_pending[m_misstoredPoint].c += 0.01;
             m_curve = m_pending;
             emit curveWritten();
         }

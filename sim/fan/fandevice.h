@@ -46,6 +46,10 @@ public:
     void setGarbage(bool on) { m_garbage = on; }
     // Curve-point replies with too few fields, as a damaged device sends.
     void setInvalidPointReply(bool on) { m_invalidPoint = on; }
+    // Stores the point at index (of the next writes) with its second
+    // coefficient off by 0.01, as a device with a faulty store would; -1 stores
+    // every point as sent.
+    void setMisstoredPoint(int index) { m_misstoredPoint = index; }
 
     // Answers every command line starting with command by reply instead of
     // the model's own answer (an empty reply restores the model's), as a
@@ -116,6 +120,7 @@ private:
     int m_delayMs = 0;
     bool m_garbage = false;
     bool m_invalidPoint = false;
+    int m_misstoredPoint = -1;
     QHash<char, QByteArray> m_overrides;
 
     double m_duty = 35;

@@ -84,7 +84,9 @@ private slots:
         rig->dev.clearCommands();
         QSignalSpy written(&rig->dev, &FanDevice::curveWritten);
         rig->button("cfgWriteButton")->click();
-        QTRY_COMPARE(rig->statusMessage(), QString("Config written"));
+        // Written, then read back and compared.
+        QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
+        QVERIFY(rig->messages.contains("Config written"));
         QCOMPARE(written.count(), 1);
         QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
 
@@ -93,8 +95,12 @@ private slots:
                   [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
         const QList<SplineSegment> segments = computeSpline(sorted);
         const int flags = (polarity ? 1 : 0) + (manual ? 2 : 0);
-        const QStringList sent = rig->dev.commands();
+        const QStringList all = rig->dev.commands();
+        const QStringList sent = all.mid(0, all.indexOf("A") + 1);
         QCOMPARE(sent.size(), sorted.size() + 3);
+        // The read-back: the flags, then every point and one past the end.
+        QCOMPARE(all.mid(sent.size()).size(), sorted.size() + 2);
+        QCOMPARE(all.at(sent.size()), QString("L"));
         QCOMPARE(sent.first(), "L" + QString::number(flags));
         QCOMPARE(sent.at(1), QString("W"));
         QCOMPARE(sent.last(), QString("A"));

@@ -75,10 +75,14 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("chain");
         QTest::newRow("connection") << int(NVTachRA::P_Init) << QStringList{"portCombo", "rescanTool", "connectButton"};
+        // Inside the plot Tab steps through the points (the factory curve
+        // has two) before it moves on.
         QTest::newRow("config") << int(NVTachRA::P_Config)
-                                << QStringList{"curveTable",    "tableAddTool",    "tableRemoveTool", "tableClearTool",
-                                               "tableLoadTool", "tableExportTool", "previewButton",   "cfgManualCheck",
-                                               "cfgPolCheck",   "cfgReadButton",   "cfgWriteButton"};
+                                << QStringList{"curveTable",      "curvePlot",        "curvePlot",
+                                               "curvePlot",       "cfgMonotoneCheck", "tableAddTool",
+                                               "tableRemoveTool", "tableClearTool",   "tableLoadTool",
+                                               "tableExportTool", "previewButton",    "cfgManualCheck",
+                                               "cfgPolCheck",     "cfgReadButton",    "cfgWriteButton"};
     }
 
     void tabFollowsTheLayout()

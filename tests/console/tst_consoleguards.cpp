@@ -129,12 +129,16 @@ private slots:
         for (int i = 0; i < sorted.size(); ++i)
             expected << QString::fromLatin1(FanProtocol::writePointCommand(i, sorted.at(i).duty, segments.at(i)));
         expected << "A";
+        // Then the check: the curve read back, one request past its end.
+        expected << "L";
+        for (int i = 0; i <= sorted.size(); ++i)
+            expected << QString::fromLatin1(FanProtocol::readPointCommand(i));
         if (action == "status page")
             expected << "t"
                      << "R"
                      << "r"; // the poll waited for the write
         QTRY_COMPARE(rig->dev.commands().mid(0, expected.size()), expected);
-        QCOMPARE(rig->messages, QStringList{"Config written"});
+        QTRY_COMPARE(rig->messages, (QStringList{"Config written", "Config written and verified"}));
         QCOMPARE(rig->dev.curve().size(), sorted.size());
         for (int i = 0; i < sorted.size(); ++i)
             QCOMPARE(quint32(rig->dev.curve().at(i).duty), sorted.at(i).duty);
@@ -193,9 +197,12 @@ private slots:
         if (!silent) {
             QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
             rig->dev.setReplyOverride('K', QByteArray());
+            // The table was not written: reading over it asks first.
+            rig->boxes.press(QMessageBox::Yes);
             rig->button("cfgReadButton")->click();
             QTRY_COMPARE(rig->messages.last(), QString("Config read"));
-            QCOMPARE(rig->boxes.count(), 0);
+            QCOMPARE(rig->boxes.count(), 1);
+            QCOMPARE(rig->boxes.last().title, QString("Unwritten Changes"));
         }
     }
 
@@ -236,7 +243,7 @@ private slots:
         QCOMPARE(rig->win->curveModel()->rowCount(), rig->dev.curve().size());
         QVERIFY(rig->button("cfgWriteButton")->isEnabled());
         rig->button("cfgWriteButton")->click();
-        QTRY_COMPARE(rig->messages.last(), QString("Config written"));
+        QTRY_COMPARE(rig->messages.last(), QString("Config written and verified"));
     }
 
     // Numbers beyond what a device sends reach the read-outs bounded.

@@ -67,7 +67,8 @@ private slots:
         auto *view = win->findChild<QTableView *>("curveTable");
         QCOMPARE(view->model(), win->curveModel());
         QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
-        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        // Several rows at once, for Delete.
+        QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
 
         button("tableClearTool")->click(); // empty: nothing happens
         QCOMPARE(table(), Points{});
@@ -95,7 +96,7 @@ private slots:
             texts << a->text();
             QVERIFY(a->shortcut().isEmpty());
         }
-        QCOMPARE(texts, (QStringList{"Open", "Template"}));
+        QCOMPARE(texts, (QStringList{"Open", "Template", QString::fromUtf8("Restore Backup…")}));
         tool->menu()->actions().at(1)->trigger();
         QCOMPARE(table(), (Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}}));
     }
@@ -404,7 +405,7 @@ private slots:
             }
         };
         const QList<QAction *> menus = win->menuBar()->actions();
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         checkKeys(menus);
         for (const QAction *m : menus) {
             QVERIFY(m->menu());
@@ -422,7 +423,7 @@ private slots:
         QStringList menus;
         for (QAction *a : win->menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"&File", "&View", "&Tools", "&Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
         for (const char *name : {"rescanTool", "previewButton", "cfgReadButton", "cfgWriteButton", "tableAddTool",
                                  "tableRemoveTool", "tableClearTool", "tableLoadTool", "tableExportTool"})
             QVERIFY2(!button(name)->icon().isNull(), name);

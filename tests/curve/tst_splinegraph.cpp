@@ -15,12 +15,10 @@ class TestSplineGraph : public QObject
     struct Plot
     {
         QImage image;
-        int W, H, top;
+        PlotFrame frame;
         // Widget pixel of a duty/rpm position.
-        QPoint at(double duty, double rpm) const
-        {
-            return QPoint(qRound(10 + duty * W / 100.0), qRound(10 + H - rpm * H / top));
-        }
+        QPoint at(double duty, double rpm) const { return frame.toPixel(duty, rpm).toPoint(); }
+        QRect area() const { return frame.plotArea().toRect(); }
         // Darkest grey level in a small square around p.
         int darkest(QPoint p, int radius = 1) const
         {
@@ -36,7 +34,7 @@ class TestSplineGraph : public QObject
         QImage img(g.size(), QImage::Format_RGB32);
         img.fill(Qt::red);
         g.render(&img);
-        return {img, g.width() - 20, g.height() - 20, g.rpmTop()};
+        return {img, g.frame()};
     }
     static void fit(SplineGraph &g, const Points &points) { g.setCurve(points, computeSpline(points)); }
 
@@ -82,12 +80,14 @@ private slots:
         auto lineAt = [&](double rpm) {
             const int y = plot.at(0, rpm).y();
             int best = 255;
-            for (int x = 15; x < 40; ++x) // between the 0 % and 10 % vertical lines
+            // Between the 0 % and 10 % vertical lines.
+            for (int x = plot.at(1.5, 0).x(); x < plot.at(8.5, 0).x(); ++x)
                 for (int dy = -1; dy <= 0; ++dy)
                     best = qMin(best, qGray(plot.image.pixel(x, y + dy)));
             return best < plotGrey - 40;
         };
-        for (int v = step; v < plot.top; v += step)
+        QCOMPARE(g.frame().rpmStep(), step);
+        for (int v = step; v < g.rpmTop(); v += step)
             QVERIFY2(lineAt(v), qPrintable(QString::number(v)));
         QVERIFY(!lineAt(step / 2.0));
         QVERIFY(!lineAt(step * 1.5));
@@ -105,7 +105,7 @@ private slots:
         // Margins in the background colour, plot area in its own.
         QCOMPARE(plot.image.pixel(3, 150), g.backgroundColor().rgb());
         QCOMPARE(plot.image.pixel(396, 296), g.backgroundColor().rgb());
-        QCOMPARE(plot.image.pixel(60, 30), g.plotColor().rgb());
+        QCOMPARE(plot.image.pixel(plot.at(15, 3500)), g.plotColor().rgb());
         // Dots are solid foreground; the translucent grid never gets this dark.
         const int dark = 40;
         // Halfway at duty 30, flat below 10 and above 50.
@@ -147,7 +147,139 @@ private slots:
         QCOMPARE(g.valueAt(50), 0.0);
         QCOMPARE(g.rpmTop(), 1000);
         const Plot plot = draw(g);
-        QCOMPARE(plot.image.pixel(60, 30), g.plotColor().rgb());
+        QCOMPARE(plot.image.pixel(plot.at(15, 900)), g.plotColor().rgb());
+    }
+
+    // The axis spans the whole fitted curve, not only the table, so the
+    // swing of the step case stays in view.
+    void axisCoversWholeCurve_data()
+    {
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("template") << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << 0 << 7000 << false;
+        QTest::newRow("step with long tail")
+            << Points{{0, 0}, {10, 0}, {20, 5000}, {100, 5000}} << -1000 << 13000 << true;
+        QTest::newRow("flat at zero") << Points{{0, 0}, {100, 0}} << 0 << 1000 << false;
+    }
+    void axisCoversWholeCurve()
+    {
+        QFETCH(Points, points);
+        QFETCH(int, bottom);
+        QFETCH(int, top);
+        QFETCH(bool, flagged);
+        SplineGraph g(nullptr, Qt::Window);
+        g.resize(400, 300);
+        fit(g, points);
+        QCOMPARE(g.rpmBottom(), bottom);
+        QCOMPARE(g.rpmTop(), top);
+        QCOMPARE(g.shape().isFlagged(), flagged);
+        const Plot plot = draw(g);
+        // Every dot of the curve lands inside the plot area.
+        for (double x = 0; x <= 100; x += 0.5)
+            QVERIFY2(plot.frame.plotArea().adjusted(-0.5, -0.5, 0.5, 0.5).contains(plot.frame.toPixel(x, g.valueAt(x))),
+                     qPrintable(QString::number(x)));
+        if (!flagged)
+            return;
+        // The highest dot of the swing is drawn, in the warning colour.
+        const SegmentReach &worst = g.shape().segments.at(g.shape().worst);
+        const QPoint peak = plot.at(qRound(worst.extremeAt * 2) / 2.0, g.valueAt(qRound(worst.extremeAt * 2) / 2.0));
+        QVERIFY(qGray(plot.image.pixel(peak)) < qGray(g.plotColor().rgb()) - 40);
+        const QColor hit = plot.image.pixel(peak);
+        QVERIFY2(hit.red() > hit.green() + 60, qPrintable(hit.name()));
+    }
+
+    // Straying pieces get a band behind them; the rest of the area does not.
+    void warningBand()
+    {
+        SplineGraph g(nullptr, Qt::Window);
+        g.resize(400, 300);
+        fit(g, {{0, 0}, {10, 0}, {20, 5000}, {100, 5000}});
+        const Plot plot = draw(g);
+        const QColor plain = g.plotColor();
+        auto tinted = [&](double duty) {
+            const QColor c = plot.image.pixel(plot.at(duty, 2500));
+            return c.red() > c.green() + 10;
+        };
+        QVERIFY(tinted(5));   // dips below 0
+        QVERIFY(!tinted(15)); // the rise itself stays between its points
+        QCOMPARE(QColor(plot.image.pixel(plot.at(15, 2500))), plain);
+        QVERIFY(tinted(55)); // swings above 5000
+    }
+
+    // The table's points are marked with rings on the curve.
+    void pointsMarked()
+    {
+        SplineGraph g(nullptr, Qt::Window);
+        g.resize(400, 300);
+        fit(g, {{10, 1000}, {50, 3000}});
+        const Plot plot = draw(g);
+        for (const QPoint c : {plot.at(10, 1000), plot.at(50, 3000)}) {
+            // The ring passes 4 to 5 pixels from the point, off the grid
+            // lines through it and away from the curve, which is flat there.
+            QVERIFY(plot.darkest(c + QPoint(3, -3), 1) < 100);
+            QVERIFY(plot.darkest(c + QPoint(7, -7), 1) > 150);
+        }
+    }
+
+    // Values beside the rpm grid lines and below the duty grid lines, and
+    // nothing in between.
+    void axisValues()
+    {
+        SplineGraph g(nullptr, Qt::Window);
+        // Wide and tall enough for every value with any font.
+        g.resize(640, 480);
+        fit(g, {{10, 1000}, {50, 6000}});
+        const Plot plot = draw(g);
+        const QRect area = plot.area();
+        auto inkIn = [&](const QRect &r) {
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (qGray(plot.image.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        const int step = g.frame().rpmStep();
+        for (int v = 0; v <= g.rpmTop(); v += step) {
+            const int y = plot.at(0, v).y();
+            QVERIFY2(inkIn(QRect(QPoint(2, y - 3), QPoint(area.left() - 3, y + 3))), qPrintable(QString::number(v)));
+            const int between = plot.at(0, v + step / 2.0).y();
+            if (v + step <= g.rpmTop())
+                QVERIFY(!inkIn(QRect(QPoint(2, between - 2), QPoint(area.left() - 3, between + 2))));
+        }
+        for (int d = 0; d <= 100; d += 10) {
+            const int x = plot.at(d, 0).x();
+            QVERIFY2(inkIn(QRect(QPoint(x - 2, area.bottom() + 3), QPoint(x + 2, g.height() - 1))),
+                     qPrintable(QString::number(d)));
+            if (d < 100) {
+                const int between = plot.at(d + 5, 0).x();
+                QVERIFY(!inkIn(QRect(QPoint(between - 1, area.bottom() + 3), QPoint(between + 1, g.height() - 1))));
+            }
+        }
+    }
+
+    // A small plot thins its values out rather than letting them collide.
+    void crowdedValuesThinOut()
+    {
+        SplineGraph g(nullptr, Qt::Window);
+        g.resize(180, 120);
+        fit(g, {{10, 1000}, {50, 6000}});
+        const Plot plot = draw(g);
+        const QRect area = plot.area();
+        // Columns with ink below the axis: the gaps between labels.
+        QList<bool> ink;
+        for (int x = 0; x < g.width(); ++x) {
+            bool any = false;
+            for (int y = area.bottom() + 3; y < g.height(); ++y)
+                any |= qGray(plot.image.pixel(x, y)) < 128;
+            ink << any;
+        }
+        int runs = 0;
+        for (int x = 1; x < ink.size(); ++x)
+            runs += ink.at(x) && !ink.at(x - 1);
+        QVERIFY2(runs < 11, qPrintable(QString::number(runs)));
+        QVERIFY(runs >= 2); // 0 and 100 at least
     }
 
     void escapeAndCloseOnlyHide()

@@ -84,12 +84,18 @@ private slots:
         const QList<FanDevice::Point> stored = rig->dev.curve();
         unplugOn(trigger);
 
+        // Reading over the user's unwritten table asks first; the user agrees.
+        const bool asked = button == QLatin1String("cfgReadButton");
+        if (asked)
+            rig->boxes.press(QMessageBox::Yes);
         rig->button(button.toLatin1())->click();
         QTRY_COMPARE(rig->page(), int(NVTachRA::P_Init));
         QVERIFY(!rig->win->isPortOpen());
         // Gone, not silent: no warning now and none pending.
         QVERIFY(!rig->win->isAwaitingReply());
-        QVERIFY(rig->boxes.boxes().isEmpty());
+        QCOMPARE(rig->boxes.count(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(rig->boxes.last().title, QString("Unwritten Changes"));
 
         QCOMPARE(rig->win->curveModel()->points(), userTable);
         // An interrupted write says so, and never that it was written.
@@ -106,12 +112,16 @@ private slots:
         QVERIFY(replugAndConnect());
         QCOMPARE(rig->page(), int(NVTachRA::P_Status));
         QCOMPARE(rig->win->curveModel()->points(), userTable);
-        QVERIFY(rig->boxes.boxes().isEmpty());
+        QCOMPARE(rig->boxes.count(), asked ? 1 : 0);
     }
 
     void overlongLineAndNoise()
     {
+        // Leaving the Config page with the unwritten table asks first.
+        rig->boxes.press(QMessageBox::Yes);
         rig->action("actionStatus")->trigger();
+        QCOMPARE(rig->boxes.count(), 1);
+        rig->boxes.clear();
         QTRY_VERIFY(rig->win->state() == NVTachRA::S_Idle);
         auto *port = rig->win->findChild<QSerialPort *>();
         QVERIFY(port);

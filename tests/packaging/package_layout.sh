@@ -31,6 +31,7 @@ expected=(
   usr/share/man/man1/tachra2.1.gz
   usr/share/doc/tachra2/copyright
   usr/share/doc/tachra2/changelog.gz
+  usr/share/mime/packages/tachra2.xml
 )
 for icon in "${icons[@]}"; do
   expected+=("usr/share/icons/hicolor/scalable/apps/$icon.svg")
@@ -193,6 +194,15 @@ if [ -f "$desktop" ]; then
   icon="$(key 'Desktop Action Updater' Icon)"
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
     fail "the Updater action's Icon=$icon names no packaged icon"
+fi
+# --- preset file type -----------------------------------------------------------
+mime="$root/usr/share/mime/packages/tachra2.xml"
+if [ -f "$mime" ] && [ -f "$desktop" ]; then
+  xmllint --noout "$mime" 2>/dev/null || ! command -v xmllint >/dev/null || fail "tachra2.xml is not well-formed"
+  grep -q '<glob pattern="\*.fancfg"/>' "$mime" || fail "tachra2.xml does not claim *.fancfg"
+  type="$(sed -n 's|.*<mime-type type="\([^"]*\)".*|\1|p' "$mime")"
+  key 'Desktop Entry' MimeType | tr ';' '\n' | grep -qx "$type" || fail "the menu entry does not open $type"
+  key 'Desktop Entry' Exec | grep -q ' %f$' || fail "the menu entry does not take the file it opens"
 fi
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"

@@ -108,7 +108,13 @@ bool console()
     if (!graph)
         return fail("no preview");
     graph->show();
-    return save(graph, "preview");
+    if (!save(graph, "preview"))
+        return false;
+
+    // A step the clamped spline overshoots: the straying pieces highlighted.
+    win.applyPoints({{0, 0}, {10, 0}, {20, 5000}, {100, 5000}});
+    child<QAbstractButton>(&win, "previewButton")->click();
+    return save(graph, "overshoot");
 }
 
 bool updater(const QString &scratch)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QCommandLineParser;
+
+// "tachra2 FILE.fancfg": a preset named on the command line, loaded into the
+// console's table once a device is connected (so that a file manager can
+// open presets with the program).
+void registerPresetArgument(QCommandLineParser &parser);
+// The preset's absolute path, or an empty string when none was named.
+QString presetArgument(const QCommandLineParser &parser);

@@ -1,0 +1,55 @@
+// Backups of the device's curve before a write or a factory reset replaces
+// it, the check of a write against what the device stored, and restoring a
+// backup into the table.
+#include "nvtachra.h"
+#include "ui_nvtachra.h"
+
+#include "curvebackups.h"
+#include "curveediting.h"
+#include "outsidetext.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+void NVTachRA::backupDeviceCurve()
+{
+    // Only a curve that was read (or written and read back) is known; the
+    // device's description names the backup.
+    if (!m_editing->hasDeviceCurve())
+        return;
+    CurveBackups().save(m_editing->deviceCurve(), m_session->description());
+}
+
+void NVTachRA::verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack)
+{
+    // What the device holds now is the read-back, not what was sent.
+    m_editing->setDeviceCurve(readBack);
+    QMessageBox::warning(
+        this, tr("Write Config"),
+        tr("The device stored point %1 (duty %2 %) differently from what was written.").arg(index + 1).arg(duty));
+}
+
+void NVTachRA::restoreBackup()
+{
+    const QList<CurveBackups::Entry> entries = CurveBackups().list();
+    if (entries.isEmpty()) {
+        QMessageBox::information(this, tr("Restore Backup"), tr("There are no backups yet."));
+        return;
+    }
+    // Down to the second, and never two alike: the choice comes back as text.
+    QStringList items;
+    for (const CurveBackups::Entry &e : entries) {
+        QString item = tr("%1 — %2").arg(e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                                         e.device.isEmpty() ? tr("unknown device") : outsideText(e.device, 80));
+        const QString plain = item;
+        for (int n = 2; items.contains(item); ++n)
+            item = QStringLiteral("%1 (%2)").arg(plain).arg(n);
+        items << item;
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(this, tr("Restore Backup"), tr("Backup:"), items, 0, false, &ok);
+    const int at = items.indexOf(chosen);
+    if (!ok || at < 0)
+        return;
+    loadPresetFile(entries.at(at).path, tr("Restore Backup"));
+}

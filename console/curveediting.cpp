@@ -1,0 +1,207 @@
+#include "curveediting.h"
+
+#include "curvehistory.h"
+#include "curveplot.h"
+#include "curveshape.h"
+#include "fitinput.h"
+#include "pointremoval.h"
+#include "rpmcurvemodel.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+
+namespace {
+
+const QString geometryKey = QStringLiteral("UI/ConsoleGeometry");
+
+// The one local .fancfg file a drag carries, or nothing.
+QString droppedPreset(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().first();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".fancfg"), Qt::CaseInsensitive))
+        return {};
+    return url.toLocalFile();
+}
+
+} // namespace
+
+CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(parts)
+{
+    QMainWindow *window = parts.window;
+    m_history = new CurveHistory(parts.model, this);
+
+    // Several rows at once, so Delete can take them together.
+    parts.table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_plot = new CurvePlot;
+    m_plot->setObjectName(QStringLiteral("curvePlot"));
+    m_plot->setModel(parts.model, parts.table->selectionModel());
+    m_plot->setHistory(m_history);
+    m_plot->setFit(storedCurveFit());
+
+    auto *remove = new QShortcut(QKeySequence::Delete, parts.table, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this,
+            [this] { removeSelectedPoints(m_parts.model, m_parts.table->selectionModel(), m_history); });
+
+    // The plot beside the table, the fit's choice under the plot (the row of
+    // buttons below has no room left in the window's first size).
+    m_monotone = new QCheckBox;
+    m_monotone->setObjectName(QStringLiteral("cfgMonotoneCheck"));
+    m_monotone->setChecked(storedCurveFit() == CurveFit::Monotone);
+    auto *column = new QVBoxLayout;
+    column->addWidget(m_plot, 1);
+    column->addWidget(m_monotone);
+    const int at = parts.tableRow->indexOf(parts.table);
+    parts.tableRow->insertLayout(at + 1, column, 1);
+    parts.tableRow->setStretch(at, 1);
+    QWidget::setTabOrder(parts.table, m_plot);
+    QWidget::setTabOrder(m_plot, m_monotone);
+    connect(m_monotone, &QCheckBox::toggled, this, [this](bool on) {
+        storeCurveFit(on ? CurveFit::Monotone : CurveFit::Clamped);
+        m_plot->setFit(fit());
+    });
+
+    m_editMenu = new QMenu(window);
+    m_editMenu->setObjectName(QStringLiteral("menuEdit"));
+    m_editMenu->addAction(m_history->createUndoAction(window));
+    m_editMenu->addAction(m_history->createRedoAction(window));
+    window->menuBar()->insertMenu(parts.menuBefore, m_editMenu);
+
+    m_unwrittenLabel = new QLabel;
+    m_unwrittenLabel->setObjectName(QStringLiteral("unwrittenLabel"));
+    m_unwrittenLabel->setVisible(false);
+    window->statusBar()->addPermanentWidget(m_unwrittenLabel);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(parts.model, signal, this, &CurveEditing::updateUnwritten);
+    connect(parts.model, &QAbstractItemModel::dataChanged, this, &CurveEditing::updateUnwritten);
+    connect(parts.model, &QAbstractItemModel::modelReset, this, &CurveEditing::updateUnwritten);
+
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+    const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+    if (!geometry.isEmpty())
+        window->restoreGeometry(geometry);
+    retranslate();
+}
+
+CurveEditing::~CurveEditing() = default;
+
+void CurveEditing::retranslate()
+{
+    m_monotone->setText(tr("Monotone fit"));
+    m_monotone->setToolTip(tr("Fit a curve that never swings past its points"));
+    m_editMenu->setTitle(tr("&Edit"));
+    m_unwrittenLabel->setText(tr("Not written to the device"));
+    nameIconButtons();
+}
+
+// Buttons that show only an icon are announced by what their tool tip says.
+void CurveEditing::nameIconButtons()
+{
+    for (QAbstractButton *button : m_parts.window->findChildren<QAbstractButton *>()) {
+        if (!button->icon().isNull() && (button->text().isEmpty() || button->text() == QLatin1String("...")))
+            button->setAccessibleName(QTextDocumentFragment::fromHtml(button->toolTip()).toPlainText());
+    }
+}
+
+CurveFit CurveEditing::fit() const
+{
+    return m_monotone->isChecked() ? CurveFit::Monotone : CurveFit::Clamped;
+}
+
+void CurveEditing::setDeviceCurve(const QList<CurvePoint> &points)
+{
+    m_deviceCurve = FitInput::sortedByDuty(points);
+    m_hasDeviceCurve = true;
+    updateUnwritten();
+}
+
+void CurveEditing::setCurveInFlight(const QList<CurvePoint> &points)
+{
+    m_inFlight = FitInput::sortedByDuty(points);
+    updateUnwritten();
+}
+
+void CurveEditing::updateUnwritten()
+{
+    const QList<CurvePoint> table = FitInput::sortedByDuty(m_parts.model->points());
+    const bool unwritten = m_hasDeviceCurve && table != m_deviceCurve && (m_inFlight.isEmpty() || table != m_inFlight);
+    m_unwrittenLabel->setVisible(unwritten);
+    if (unwritten == m_unwritten)
+        return;
+    m_unwritten = unwritten;
+    emit unwrittenChanged(unwritten);
+}
+
+bool CurveEditing::confirmDiscard()
+{
+    if (!m_unwritten)
+        return true;
+    return QMessageBox::question(m_parts.window, tr("Unwritten Changes"),
+                                 tr("The table has changes that are not written to the device. Continue anyway?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool CurveEditing::confirmShape(const QList<CurvePoint> &points, const QList<SplineSegment> &segments)
+{
+    const CurveShape shape = analyzeCurve(points, segments);
+    if (!shape.isFlagged())
+        return true;
+    const SegmentReach &worst = shape.segments.at(shape.worst);
+    const QLocale locale;
+    const QString text = tr("The fitted curve reaches %1 rpm between %2 % and %3 %. Write anyway?")
+                             .arg(locale.toString(qRound(worst.extreme)), locale.toString(worst.fromDuty),
+                                  locale.toString(worst.toDuty));
+    return QMessageBox::question(m_parts.window, tr("Write Config"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CurveEditing::saveGeometry()
+{
+    QSettings().setValue(geometryKey, m_parts.window->saveGeometry());
+}
+
+bool CurveEditing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_parts.window) {
+        switch (event->type()) {
+        case QEvent::DragEnter: {
+            auto *e = static_cast<QDragEnterEvent *>(event);
+            if (!droppedPreset(e->mimeData()).isEmpty())
+                e->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *e = static_cast<QDropEvent *>(event);
+            const QString path = droppedPreset(e->mimeData());
+            if (path.isEmpty())
+                return true;
+            e->acceptProposedAction();
+            emit presetDropped(path);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

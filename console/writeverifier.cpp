@@ -1,0 +1,53 @@
+#include "writeverifier.h"
+
+#include "curvecompare.h"
+
+WriteVerifier::WriteVerifier(FanSession *session, QObject *parent) : QObject(parent), m_session(session)
+{
+    connect(session, &FanSession::writeFinished, this, &WriteVerifier::writeEnded);
+    connect(session, &FanSession::curveRead, this, &WriteVerifier::curveRead);
+    connect(session, &FanSession::failed, this, &WriteVerifier::failed);
+}
+
+void WriteVerifier::expect(const QList<CurvePoint> &points, const QList<SplineSegment> &segments)
+{
+    m_points = points;
+    m_segments = segments;
+    m_expecting = true;
+    m_verifying = false;
+}
+
+void WriteVerifier::writeEnded(bool ok)
+{
+    if (!m_expecting)
+        return;
+    m_expecting = false;
+    if (!ok)
+        return;
+    m_verifying = m_session->readCurve();
+    if (!m_verifying)
+        emit notVerified();
+}
+
+void WriteVerifier::curveRead(const QList<CurvePoint> &points)
+{
+    if (!m_verifying)
+        return;
+    m_verifying = false;
+    const int index = firstCurveDifference(m_points, m_segments, points, m_session->lastReadSegments());
+    if (index < 0) {
+        emit verified();
+        return;
+    }
+    const quint32 duty = index < m_points.size() ? m_points.at(index).duty : points.at(index).duty;
+    emit mismatch(index, duty, points);
+}
+
+void WriteVerifier::failed(FanSession::Failure failure)
+{
+    // A busy refusal concerns another request; anything else ends the check.
+    if (!m_verifying || failure == FanSession::Busy)
+        return;
+    m_verifying = false;
+    emit notVerified();
+}

@@ -1,0 +1,354 @@
+#include "curveplot.h"
+
+#include "curvehistory.h"
+#include "fitinput.h"
+#include "pointremoval.h"
+#include "rpmcurvemodel.h"
+
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// How close to a point (pixels) a press picks it up.
+constexpr double grabRadius = 8;
+} // namespace
+
+CurvePlot::CurvePlot(QWidget *parent) : QWidget(parent), m_colors(PlotColors::forTheme())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    retranslate();
+}
+
+void CurvePlot::retranslate()
+{
+    setAccessibleName(tr("Curve plot"));
+    setAccessibleDescription(tr("Drag a point, or move the selected point with the arrow keys (Shift: by 10). "
+                                "Tab selects the next point, Delete removes the selected points."));
+}
+
+void CurvePlot::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+QSize CurvePlot::sizeHint() const
+{
+    return {320, 240};
+}
+
+// Small enough to fit beside the table in the window's first size; the
+// user makes the window larger, and it keeps that size.
+QSize CurvePlot::minimumSizeHint() const
+{
+    return {80, 80};
+}
+
+void CurvePlot::setModel(RPMCurveModel *model, QItemSelectionModel *selection)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_model = model;
+    m_selection = selection ? selection : (model ? new QItemSelectionModel(model, this) : nullptr);
+    if (m_model) {
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+            connect(m_model, signal, this, &CurvePlot::refit);
+        connect(m_model, &QAbstractItemModel::dataChanged, this, &CurvePlot::refit);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &CurvePlot::refit);
+    }
+    if (m_selection) {
+        connect(m_selection, &QItemSelectionModel::selectionChanged, this, qOverload<>(&QWidget::update));
+        connect(m_selection, &QItemSelectionModel::currentChanged, this, qOverload<>(&QWidget::update));
+    }
+    refit();
+}
+
+void CurvePlot::setFit(CurveFit fit)
+{
+    m_fit = fit;
+    refit();
+}
+
+void CurvePlot::refit()
+{
+    // A row removed under a drag ends the drag.
+    if (m_dragRow >= 0 && (!m_model || m_dragRow >= m_model->rowCount()))
+        finishDrag();
+    m_sorted = FitInput::sortedByDuty(m_model ? m_model->points() : QList<CurvePoint>());
+    bool ok = false;
+    m_segments = fitSegments(m_sorted, m_fit, &ok);
+    if (!ok)
+        m_segments.clear();
+    m_shape = analyzeCurve(m_sorted, m_segments);
+    const int oldBottom = m_frame.rpmBottom(), oldTop = m_frame.rpmTop();
+    m_frame.setRpmSpan(m_shape.lowest, m_shape.highest);
+    // While a point is dragged the axis only grows: rescaling under the
+    // pointer would move the point away from it.
+    if (m_dragRow >= 0)
+        m_frame.setRpmAxis(std::min(oldBottom, m_frame.rpmBottom()), std::max(oldTop, m_frame.rpmTop()));
+    update();
+}
+
+const PlotFrame &CurvePlot::frame() const
+{
+    m_frame.layout(rect(), fontMetrics());
+    return m_frame;
+}
+
+double CurvePlot::valueAt(double duty) const
+{
+    return curveValueAt(m_sorted, m_segments, duty);
+}
+
+QString CurvePlot::hoverText() const
+{
+    if (!m_hovering || !hasCurve())
+        return {};
+    const QLocale locale;
+    return tr("%1 %, %2 rpm").arg(locale.toString(m_hoverDuty, 'f', 1), locale.toString(qRound(valueAt(m_hoverDuty))));
+}
+
+int CurvePlot::currentRow() const
+{
+    if (!m_selection || !m_model)
+        return -1;
+    const QModelIndex current = m_selection->currentIndex();
+    return current.isValid() && current.row() < m_model->rowCount() ? current.row() : -1;
+}
+
+QPointF CurvePlot::pointPixel(int row) const
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return {};
+    const CurvePoint &p = m_model->points().at(row);
+    return frame().toPixel(p.duty, p.rpm);
+}
+
+QList<int> CurvePlot::rowsByDuty() const
+{
+    QList<int> rows;
+    if (!m_model)
+        return rows;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        rows << i;
+    const QList<CurvePoint> &points = m_model->points();
+    std::stable_sort(rows.begin(), rows.end(), [&](int l, int r) { return points.at(l).duty < points.at(r).duty; });
+    return rows;
+}
+
+int CurvePlot::rowAt(const QPointF &pos) const
+{
+    int best = -1;
+    double bestDistance = grabRadius;
+    for (int i = 0; m_model && i < m_model->rowCount(); ++i) {
+        const QPointF d = pointPixel(i) - pos;
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance <= bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CurvePlot::selectRow(int row)
+{
+    if (!m_selection || !m_model)
+        return;
+    m_selection->setCurrentIndex(m_model->index(row, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+QPair<quint32, quint32> CurvePlot::dutyRange(int row) const
+{
+    const QList<CurvePoint> &points = m_model->points();
+    const quint32 duty = points.at(row).duty;
+    qint64 low = 0, high = maxDuty;
+    for (int i = 0; i < points.size(); ++i) {
+        if (i == row)
+            continue;
+        const quint32 other = points.at(i).duty;
+        if (other < duty)
+            low = std::max<qint64>(low, other + 1);
+        else if (other > duty)
+            high = std::min<qint64>(high, qint64(other) - 1);
+    }
+    return {quint32(low), quint32(std::max(low, high))};
+}
+
+void CurvePlot::movePoint(int row, qint64 duty, qint64 rpm)
+{
+    const auto range = dutyRange(row);
+    const CurvePoint moved{quint32(std::clamp<qint64>(duty, range.first, range.second)),
+                           quint32(std::clamp<qint64>(rpm, 0, maxRpm))};
+    if (moved != m_model->points().at(row))
+        m_model->setPoint(row, moved);
+}
+
+void CurvePlot::mousePressEvent(QMouseEvent *event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton || !m_model || m_dragRow >= 0)
+        return QWidget::mousePressEvent(event);
+    const int row = rowAt(event->localPos());
+    if (row < 0)
+        return;
+    selectRow(row);
+    m_dragRow = row;
+    if (m_history)
+        m_history->begin(tr("Move Point"));
+    event->accept();
+}
+
+void CurvePlot::mouseMoveEvent(QMouseEvent *event)
+{
+    const QRectF area = frame().plotArea();
+    m_hovering = area.contains(event->localPos());
+    m_hoverDuty = std::clamp(frame().dutyAt(event->localPos().x()), 0.0, 100.0);
+    if (m_dragRow >= 0 && m_model) {
+        movePoint(m_dragRow, std::llround(frame().dutyAt(event->localPos().x())),
+                  std::llround(frame().rpmAt(event->localPos().y())));
+    }
+    update();
+}
+
+void CurvePlot::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragRow >= 0) {
+        finishDrag();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CurvePlot::finishDrag()
+{
+    if (m_dragRow < 0)
+        return;
+    m_dragRow = -1;
+    if (m_history)
+        m_history->end();
+    refit();
+}
+
+void CurvePlot::leaveEvent(QEvent *event)
+{
+    m_hovering = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+bool CurvePlot::focusNextPrevChild(bool next)
+{
+    const QList<int> rows = rowsByDuty();
+    if (hasFocus() && !rows.isEmpty() && m_dragRow < 0) {
+        const int at = rows.indexOf(currentRow());
+        const int to = at < 0 ? (next ? 0 : rows.size() - 1) : at + (next ? 1 : -1);
+        if (to >= 0 && to < rows.size()) {
+            selectRow(rows.at(to));
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void CurvePlot::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_model || m_dragRow >= 0)
+        return QWidget::keyPressEvent(event);
+    if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
+        removeSelectedPoints(m_model, m_selection, m_history);
+        return;
+    }
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    int dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        dx = -step;
+        break;
+    case Qt::Key_Right:
+        dx = step;
+        break;
+    case Qt::Key_Up:
+        dy = step;
+        break;
+    case Qt::Key_Down:
+        dy = -step;
+        break;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    int row = currentRow();
+    if (row < 0) {
+        const QList<int> rows = rowsByDuty();
+        if (rows.isEmpty())
+            return;
+        row = rows.first();
+        selectRow(row);
+        return;
+    }
+    const CurvePoint p = m_model->points().at(row);
+    CurveHistory::Step stepOfHistory(m_history, tr("Move Point"));
+    movePoint(row, qint64(p.duty) + dx, qint64(p.rpm) + dy);
+}
+
+void CurvePlot::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const PlotFrame &f = frame();
+    QSet<int> selected;
+    if (m_selection)
+        for (const QModelIndex &index : m_selection->selectedIndexes())
+            selected.insert(index.row());
+    std::function<double(double)> curve;
+    if (hasCurve())
+        curve = [this](double x) { return valueAt(x); };
+    PlotPainter::paintPlot(p, f, m_colors, event->rect(), m_shape, curve,
+                           m_model ? m_model->points() : QList<CurvePoint>(), selected);
+
+    const QRectF area = f.plotArea();
+    // The current point, ringed, so the keyboard user sees what the keys move.
+    const int current = currentRow();
+    if (current >= 0) {
+        QPen ring(m_colors.foreground, 1, hasFocus() ? Qt::SolidLine : Qt::DotLine);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(pointPixel(current), 8, 8);
+    }
+    if (hasFocus()) {
+        QPen focus(m_colors.foreground, 1, Qt::DotLine);
+        p.setPen(focus);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(area.adjusted(1, 1, -1, -1));
+    }
+    const QString hover = hoverText();
+    if (!hover.isEmpty()) {
+        const QPointF on = f.toPixel(m_hoverDuty, valueAt(m_hoverDuty));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_colors.foreground, 1));
+        p.setBrush(m_colors.background);
+        p.drawEllipse(on, 3, 3);
+        const QFontMetrics fm = p.fontMetrics();
+        const QRectF box(area.left() + 4, area.top() + 4, fm.horizontalAdvance(hover) + 8, fm.height() + 4);
+        p.setPen(Qt::NoPen);
+        p.drawRect(box);
+        p.setPen(m_colors.foreground);
+        p.drawText(box, Qt::AlignCenter, hover);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "curvefit.h"
+#include "curvepoint.h"
+#include "curveshape.h"
+#include "plotframe.h"
+#include "plotpainter.h"
+
+#include "curvehistory.h"
+#include "rpmcurvemodel.h"
+
+#include <QItemSelectionModel>
+#include <QPointer>
+#include <QWidget>
+
+// The curve table as an editable plot: the fitted curve over the full duty
+// range with the table's points, redrawn on every change of the model. The
+// model stays the source of truth; the plot edits it like the table does.
+//
+// A point is dragged with the mouse (whole numbers, its duty kept between
+// its neighbours', rpm within 0..maxRpm); hovering shows the curve's duty
+// and rpm under the cursor. With the plot focused, the arrow keys move the
+// current point by 1 (Shift: 10), Tab and Shift+Tab step through the points
+// in duty order (and leave the plot past the last or the first), Delete
+// removes the selected points. Selection is shared with the table through
+// the selection model.
+class CurvePlot : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CurvePlot(QWidget *parent = nullptr);
+
+    void setModel(RPMCurveModel *model, QItemSelectionModel *selection = nullptr);
+    RPMCurveModel *model() const { return m_model; }
+    QItemSelectionModel *selectionModel() const { return m_selection; }
+    // Steps of edits made on the plot; may stay unset.
+    void setHistory(CurveHistory *history) { m_history = history; }
+    void setFit(CurveFit fit);
+    CurveFit fit() const { return m_fit; }
+
+    // The frame laid out for the widget's current size.
+    const PlotFrame &frame() const;
+    const CurveShape &shape() const { return m_shape; }
+    // Whether the table can be fitted at all (2 or more distinct duties).
+    bool hasCurve() const { return !m_segments.isEmpty(); }
+    double valueAt(double duty) const;
+    // The read-out under the cursor, empty when it is not over the plot.
+    QString hoverText() const;
+    int currentRow() const;
+    bool isDragging() const { return m_dragRow >= 0; }
+    // Where a row's point is drawn.
+    QPointF pointPixel(int row) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refit();
+    int rowAt(const QPointF &pos) const;
+    void selectRow(int row);
+    // Rows in duty order.
+    QList<int> rowsByDuty() const;
+    // The duties a row's point may take: between its neighbours'.
+    QPair<quint32, quint32> dutyRange(int row) const;
+    void movePoint(int row, qint64 duty, qint64 rpm);
+    void finishDrag();
+    void retranslate();
+
+    QPointer<RPMCurveModel> m_model;
+    QPointer<QItemSelectionModel> m_selection;
+    QPointer<CurveHistory> m_history;
+    CurveFit m_fit = CurveFit::Clamped;
+    QList<CurvePoint> m_sorted;
+    QList<SplineSegment> m_segments;
+    CurveShape m_shape;
+    mutable PlotFrame m_frame;
+    PlotColors m_colors;
+    int m_dragRow = -1;
+    bool m_hovering = false;
+    double m_hoverDuty = 0;
+};

@@ -1,0 +1,166 @@
+#include "consolerig.h"
+
+#include "curvebackups.h"
+#include "curveediting.h"
+#include "presetfile.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QToolButton>
+
+using Points = QList<CurvePoint>;
+Q_DECLARE_METATYPE(Points)
+
+// The check of a write against what the device stored, and the backups of
+// the device's curve, against the simulated fan emulator.
+class TestConsoleBackups : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ConsoleRig> rig;
+    const Points before{{10, 800}, {50, 3000}, {90, 5000}}; // what the device holds at first
+    const Points table{{15, 900}, {35, 2100}, {60, 3900}, {85, 5200}};
+
+    static Points pointsOf(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return PresetFile::parse(f.readAll()).points;
+    }
+    QAction *restoreEntry() const { return rig->child<QToolButton>("tableLoadTool")->menu()->actions().at(2); }
+
+private slots:
+    void init()
+    {
+        tachra2test::freshSettings();
+        QDir(CurveBackups().folder()).removeRecursively();
+        rig.reset(new ConsoleRig);
+        rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
+        QVERIFY(rig->start());
+        QVERIFY(rig->connectAndSettle());
+        QVERIFY(rig->openConfigPage());
+        QCOMPARE(rig->win->curveModel()->points(), before);
+    }
+    void cleanup() { rig.reset(); }
+
+    // A write is read back and compared; a device that stores one point
+    // wrongly is named.
+    void verify_data()
+    {
+        QTest::addColumn<int>("misstored");
+        QTest::newRow("stored as sent") << -1;
+        QTest::newRow("first point wrong") << 0;
+        QTest::newRow("third point wrong") << 2;
+    }
+    void verify()
+    {
+        QFETCH(int, misstored);
+        rig->dev.setMisstoredPoint(misstored);
+        rig->win->applyPoints(table);
+        rig->boxes.press(QMessageBox::Ok);
+        rig->button("cfgWriteButton")->click();
+        if (misstored < 0) {
+            QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
+            QCOMPARE(rig->boxes.count(), 0);
+            QVERIFY(!rig->child<QLabel>("unwrittenLabel")->isVisible());
+            return;
+        }
+        QVERIFY(rig->boxes.waitForBoxes(1));
+        QCOMPARE(rig->boxes.last().title, QString("Write Config"));
+        QCOMPARE(rig->boxes.last().text, QString("The device stored point %1 (duty %2 %) differently from what was "
+                                                 "written.")
+                                             .arg(misstored + 1)
+                                             .arg(table.at(misstored).duty));
+        QVERIFY(rig->messages.contains("Config written"));
+        QVERIFY(!rig->messages.contains("Config written and verified"));
+        // The read-back is the check's: the table stays as the user made it.
+        QCOMPARE(rig->win->curveModel()->points(), table);
+        QCOMPARE(rig->win->state(), NVTachRA::S_Idle);
+    }
+
+    // Before a write the curve the device held is kept, and it comes back
+    // through the load menu.
+    void backupBeforeWriteAndRestore()
+    {
+        rig->win->applyPoints(table);
+        rig->button("cfgWriteButton")->click();
+        QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
+        QList<CurveBackups::Entry> list = CurveBackups().list();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(pointsOf(list.first().path), before);
+        QCOMPARE(list.first().device, rig->dev.description());
+        QVERIFY(qAbs(list.first().when.secsTo(QDateTime::currentDateTime())) < 60);
+
+        // A second write keeps the first write's curve.
+        rig->win->applyPoints({{5, 100}, {95, 9000}});
+        rig->button("cfgWriteButton")->click();
+        QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
+        list = CurveBackups().list();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(pointsOf(list.first().path), table);
+
+        // Restore lists them newest first, with time and device.
+        QCOMPARE(restoreEntry()->text(), QString::fromUtf8("Restore Backup…"));
+        const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        const QString older = QStringLiteral("%1 — %2").arg(list.at(1).when.toString(stamp), list.at(1).device);
+        const QString newer = QStringLiteral("%1 — %2").arg(list.at(0).when.toString(stamp), list.at(0).device);
+        // Two in the same second are told apart.
+        rig->boxes.pickItem(older == newer ? older + " (2)" : older);
+        restoreEntry()->trigger();
+        QCOMPARE(rig->boxes.count(), 1);
+        QCOMPARE(rig->boxes.last().title, QString("Restore Backup"));
+        QCOMPARE(rig->boxes.last().items.size(), 2);
+        QCOMPARE(rig->boxes.last().items.first(), newer);
+        QCOMPARE(rig->win->curveModel()->points(), before);
+        QCOMPARE(rig->action("actionUndo")->text(), QString("&Undo Restore Backup"));
+    }
+
+    void backupBeforeFactoryReset()
+    {
+        QSignalSpy reset(&rig->dev, &FanDevice::factoryResetDone);
+        rig->boxes.press(QMessageBox::Yes);
+        rig->action("actionFactory_Reset")->trigger();
+        QVERIFY(reset.wait(3000));
+        const QList<CurveBackups::Entry> list = CurveBackups().list();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(pointsOf(list.first().path), before);
+        // The reset is followed by a read of the factory curve.
+        QTRY_COMPARE(rig->win->curveModel()->points(), (Points{{20, 1200}, {100, 4800}}));
+    }
+
+    // A refused question leaves no backup; no backups, no list.
+    void nothingWrittenNothingKept()
+    {
+        rig->boxes.press(QMessageBox::No);
+        rig->action("actionFactory_Reset")->trigger();
+        QCOMPARE(CurveBackups().list().size(), 0);
+        rig->boxes.press(QMessageBox::Ok);
+        restoreEntry()->trigger();
+        QCOMPARE(rig->boxes.count(), 2);
+        QCOMPARE(rig->boxes.last().text, QString("There are no backups yet."));
+        QCOMPARE(rig->win->curveModel()->points(), before);
+    }
+
+    // Undo and Redo during the read-back do not disturb the check.
+    void undoDuringTheReadBack()
+    {
+        rig->win->applyPoints(table);
+        rig->dev.setReplyDelay(30);
+        bool undone = false;
+        QObject::connect(&rig->dev, &FanDevice::commandReceived, rig->win.get(), [&](const QString &line) {
+            if (line == QLatin1String("k01") && !undone) {
+                undone = rig->action("actionUndo")->isEnabled();
+                rig->action("actionUndo")->trigger();
+            }
+        });
+        rig->button("cfgWriteButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(), QString("Config written and verified"), 5000);
+        QVERIFY(undone);
+        QCOMPARE(rig->win->curveModel()->points(), before);
+        // The device holds the table that was written, not the one shown.
+        QVERIFY(rig->child<QLabel>("unwrittenLabel")->isVisible());
+    }
+};
+
+TACHRA2_TEST_MAIN(TestConsoleBackups)
+#include "tst_consolebackups.moc"

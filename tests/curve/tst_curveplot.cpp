@@ -1,0 +1,290 @@
+#include "curvehistory.h"
+#include "curveplot.h"
+#include "rpmcurvemodel.h"
+#include "testmain.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+using Points = QList<CurvePoint>;
+Q_DECLARE_METATYPE(Points)
+
+// The editable plot with real mouse and key events, through the window
+// system interface as a user's would arrive.
+class TestCurvePlot : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QWidget> window;
+    RPMCurveModel *model = nullptr;
+    CurveHistory *history = nullptr;
+    CurvePlot *plot = nullptr;
+    QTableView *table = nullptr;
+
+    void fill(const Points &points)
+    {
+        model->removeRows(0, model->rowCount());
+        model->insertRows(0, points.size());
+        for (int i = 0; i < points.size(); ++i)
+            model->setPoint(i, points.at(i));
+        history->stack()->clear();
+    }
+    QWindow *handle() const { return window->windowHandle(); }
+    QPoint inWindow(QPointF p) const { return plot->mapTo(window.get(), p.toPoint()); }
+    QPoint pixelOf(double duty, double rpm) const { return plot->frame().toPixel(duty, rpm).toPoint(); }
+    void press(QPointF p) { QTest::mousePress(handle(), Qt::LeftButton, {}, inWindow(p)); }
+    void moveTo(QPointF p) { QTest::mouseMove(handle(), inWindow(p)); }
+    void release(QPointF p) { QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(p)); }
+    void key(int k, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(handle(), Qt::Key(k), mods); }
+
+private slots:
+    void init()
+    {
+        tachra2test::freshSettings();
+        window.reset(new QWidget);
+        auto *layout = new QVBoxLayout(window.get());
+        model = new RPMCurveModel(window.get());
+        history = new CurveHistory(model, window.get());
+        table = new QTableView;
+        table->setModel(model);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        plot = new CurvePlot;
+        plot->setModel(model, table->selectionModel());
+        plot->setHistory(history);
+        layout->addWidget(table);
+        layout->addWidget(plot);
+        window->resize(500, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fill({{10, 1000}, {50, 3000}, {80, 4000}});
+    }
+    void cleanup() { window.reset(); }
+
+    // A drag moves the point in whole numbers, kept between its neighbours'
+    // duties and inside 0..100000 rpm; the whole drag is one step.
+    void drag_data()
+    {
+        QTest::addColumn<double>("toDuty");
+        QTest::addColumn<double>("toRpm");
+        QTest::addColumn<CurvePoint>("expected");
+        QTest::newRow("free") << 30.2 << 2000.0 << CurvePoint{30, 2000};
+        QTest::newRow("past the left neighbour") << 2.0 << 2500.0 << CurvePoint{11, 2500};
+        QTest::newRow("past the right neighbour") << 95.0 << 2500.0 << CurvePoint{79, 2500};
+        QTest::newRow("below zero rpm") << 40.0 << -300.0 << CurvePoint{40, 0};
+    }
+    void drag()
+    {
+        QFETCH(double, toDuty);
+        QFETCH(double, toRpm);
+        QFETCH(CurvePoint, expected);
+        const QPoint from = plot->pointPixel(1).toPoint();
+        press(from);
+        QVERIFY(plot->isDragging());
+        QCOMPARE(plot->currentRow(), 1);
+        const int top = plot->frame().rpmTop();
+        moveTo(pixelOf(45, 2800)); // a first step, then the target
+        const QPoint to = plot->frame().toPixel(toDuty, toRpm).toPoint();
+        moveTo(to);
+        // The axis may grow with the curve while dragging, never shrink
+        // under the pointer.
+        QVERIFY(plot->frame().rpmTop() >= top);
+        QVERIFY(plot->frame().rpmBottom() <= 0);
+        release(to);
+        QVERIFY(!plot->isDragging());
+        // Whole numbers: within a pixel's worth of rpm of the pointer.
+        const CurvePoint got = model->points().at(1);
+        QCOMPARE(got.duty, expected.duty);
+        const double rpmPerPixel =
+            (plot->frame().rpmTop() - plot->frame().rpmBottom()) / plot->frame().plotArea().height();
+        QVERIFY2(qAbs(double(got.rpm) - expected.rpm) <= 2 * rpmPerPixel + 1, qPrintable(QString::number(got.rpm)));
+        QCOMPARE(history->stack()->count(), 1);
+        QCOMPARE(history->stack()->undoText(), QString("Move Point"));
+        QVERIFY(history->undo());
+        QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}, {80, 4000}}));
+    }
+
+    // Far above the plot the rpm stops at the device's limit.
+    void dragToTheLimit()
+    {
+        press(plot->pointPixel(2));
+        QPointF far = plot->pointPixel(2);
+        far.setY(-100000);
+        moveTo(far);
+        release(far);
+        QCOMPARE(model->points().at(2).rpm, maxRpm);
+        // Released, the axis takes in the new curve.
+        QVERIFY(plot->frame().rpmTop() > int(maxRpm));
+    }
+
+    void pressBesidePointsDragsNothing()
+    {
+        press(pixelOf(30, 3500));
+        QVERIFY(!plot->isDragging());
+        moveTo(pixelOf(35, 4000));
+        release(pixelOf(35, 4000));
+        QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}, {80, 4000}}));
+        QCOMPARE(history->stack()->count(), 0);
+    }
+
+    void hover()
+    {
+        QCOMPARE(plot->hoverText(), QString());
+        // The duty under the pointer, to a tenth, and the curve's rpm there.
+        QPoint at = pixelOf(30, 0);
+        moveTo(at);
+        const double duty = plot->frame().dutyAt(at.x());
+        QCOMPARE(plot->hoverText(), QString("%1 %, %2 rpm")
+                                        .arg(QLocale().toString(duty, 'f', 1))
+                                        .arg(QLocale().toString(qRound(plot->valueAt(duty)))));
+        QVERIFY(qAbs(duty - 30) < 0.5);
+        // Below the first point the curve is flat at its rpm.
+        at = pixelOf(2, 4000);
+        moveTo(at);
+        QVERIFY2(plot->hoverText().endsWith(", 1,000 rpm"), qPrintable(plot->hoverText()));
+        moveTo(QPoint(20, -40)); // over the table above
+        QCOMPARE(plot->hoverText(), QString());
+    }
+
+    // Arrow keys move the current point by 1, Shift by 10, within the
+    // same limits as a drag; each press is a step.
+    void keys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<CurvePoint>("expected");
+        QTest::newRow("right") << int(Qt::Key_Right) << false << 1 << CurvePoint{51, 3000};
+        QTest::newRow("left, shift") << int(Qt::Key_Left) << true << 2 << CurvePoint{30, 3000};
+        QTest::newRow("left, stops at neighbour") << int(Qt::Key_Left) << true << 5 << CurvePoint{11, 3000};
+        QTest::newRow("up") << int(Qt::Key_Up) << false << 3 << CurvePoint{50, 3003};
+        QTest::newRow("down, shift") << int(Qt::Key_Down) << true << 1 << CurvePoint{50, 2990};
+    }
+    void keys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, shift);
+        QFETCH(int, presses);
+        QFETCH(CurvePoint, expected);
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        // Tab walks the points in duty order: the first Tab takes the first.
+        table->selectionModel()->clear();
+        this->key(Qt::Key_Tab);
+        QCOMPARE(plot->currentRow(), 0);
+        this->key(Qt::Key_Tab);
+        QCOMPARE(plot->currentRow(), 1);
+        for (int i = 0; i < presses; ++i)
+            this->key(key, shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(model->points().at(1), expected);
+        QCOMPARE(model->points().at(0), CurvePoint({10, 1000}));
+        // The left neighbour stops the point: presses that change nothing
+        // leave no step.
+        QVERIFY(history->stack()->count() <= presses);
+        while (history->undo()) {
+        }
+        QCOMPARE(model->points().at(1), CurvePoint({50, 3000}));
+    }
+
+    // Tab follows duty, not table order, and leaves the plot after the last
+    // point, Shift+Tab before the first.
+    void tabOrder()
+    {
+        fill({{80, 4000}, {10, 1000}, {50, 3000}});
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        table->selectionModel()->clear();
+        QList<int> visited;
+        for (int i = 0; i < 3; ++i) {
+            key(Qt::Key_Tab);
+            visited << plot->currentRow();
+        }
+        QCOMPARE(visited, (QList<int>{1, 2, 0}));
+        QVERIFY(plot->hasFocus());
+        key(Qt::Key_Tab);
+        QVERIFY(!plot->hasFocus());
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(plot->currentRow(), 2);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(plot->currentRow(), 1);
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(!plot->hasFocus());
+    }
+
+    // Delete removes every selected point, chosen in the table or on the plot.
+    void deleteSelected()
+    {
+        table->selectionModel()->select(model->index(0, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        key(Qt::Key_Delete);
+        QCOMPARE(model->points(), (Points{{50, 3000}}));
+        QCOMPARE(history->stack()->count(), 1);
+        QCOMPARE(history->stack()->undoText(), QString("Remove Points"));
+        // A click picks the point on the plot, Delete removes it.
+        history->undo();
+        press(plot->pointPixel(2));
+        release(plot->pointPixel(2));
+        key(Qt::Key_Delete);
+        QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}}));
+    }
+
+    // The plot follows every change of the model, whoever makes it.
+    void followsTheModel()
+    {
+        QVERIFY(plot->hasCurve());
+        const int before = plot->frame().rpmTop();
+        model->setPoint(2, {80, 40000});
+        QVERIFY(plot->frame().rpmTop() > before);
+        QCOMPARE(qRound(plot->valueAt(80)), 40000);
+        model->setPoint(1, {10, 3000}); // duties repeat: points, no curve
+        QVERIFY(!plot->hasCurve());
+        model->setPoint(1, {50, 3000});
+        QVERIFY(plot->hasCurve());
+        // The step case strays, as the preview shows; the monotone fit does not.
+        fill({{0, 0}, {10, 0}, {20, 5000}, {100, 5000}});
+        QVERIFY(plot->shape().isFlagged());
+        QVERIFY(plot->frame().rpmBottom() < 0);
+        plot->setFit(CurveFit::Monotone);
+        QVERIFY(!plot->shape().isFlagged());
+        QCOMPARE(plot->frame().rpmBottom(), 0);
+    }
+
+    // Rows removed under a drag end it, and the step still records them.
+    void rowRemovedDuringDrag()
+    {
+        press(plot->pointPixel(2));
+        QVERIFY(plot->isDragging());
+        model->removeRows(2, 1);
+        QVERIFY(!plot->isDragging());
+        moveTo(pixelOf(60, 1000));
+        release(pixelOf(60, 1000));
+        QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}}));
+        QCOMPARE(history->stack()->count(), 1);
+    }
+
+    // Undo is refused while a drag is recording its step.
+    void undoDuringDrag()
+    {
+        model->setPoint(0, {5, 900});
+        QCOMPARE(history->stack()->count(), 1);
+        press(plot->pointPixel(1));
+        moveTo(pixelOf(30, 2000));
+        QVERIFY(!history->canUndo());
+        QVERIFY(!history->undo());
+        release(pixelOf(30, 2000));
+        QVERIFY(history->undo());
+        QCOMPARE(model->points().at(1), CurvePoint({50, 3000}));
+        QCOMPARE(model->points().at(0), CurvePoint({5, 900}));
+    }
+
+    void accessibleName() { QCOMPARE(plot->accessibleName(), QString("Curve plot")); }
+};
+
+TACHRA2_TEST_MAIN(TestCurvePlot)
+#include "tst_curveplot.moc"
