@@ -51,7 +51,9 @@ class hiddfu_worker : public QObject
 public:
     enum Errors { ERR_ERASE = 1, ERR_COMM_NONF = 2, ERR_COMM = 3, ERR_READ = 4, ERR_FLASH = 5, ERR_DFU = 6 };
     Q_ENUM(Errors)
-    enum Commands {
+    // A fixed underlying type, because a client may hand in any number and is
+    // told it is not supported: every int must be a valid value then.
+    enum Commands : int {
         Setup = 0,
         Status = 1,
         Info = 2,

@@ -453,7 +453,7 @@ private slots:
             ++named;
         }
         QVERIFY(named >= 9);
-        QCOMPARE(rig->button("cfgWriteButton")->accessibleName(), QString("Write the configurtion to the device"));
+        QCOMPARE(rig->button("cfgWriteButton")->accessibleName(), QString("Write the configuration to the device"));
     }
 };
 

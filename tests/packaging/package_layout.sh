@@ -10,6 +10,9 @@ set -uo pipefail
 build="$1"
 src="$2"
 version="$3"
+# 0 when the build being packaged was made without the hardening flags (a
+# sanitizer build): then there is nothing for hardening-check to find.
+hardened="${4:-1}"
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tachra2-package.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
@@ -290,7 +293,9 @@ $(cat "$scratch/lintian.bad")"
 else
   echo "note: lintian is not installed (scripts/install-deps installs it); not run" >&2
 fi
-if command -v hardening-check >/dev/null 2>&1 && [ -f "$bin" ]; then
+if [ "$hardened" != 1 ]; then
+  echo "note: this build is made without the hardening flags; hardening-check not run" >&2
+elif command -v hardening-check >/dev/null 2>&1 && [ -f "$bin" ]; then
   # Control flow integrity needs IBT/SHSTK notes on every object of the link,
   # the C library's start files included, which Debian 12 does not build
   # with; no program made there passes that line.
