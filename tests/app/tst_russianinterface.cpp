@@ -6,13 +6,11 @@
 #include "translators.h"
 
 #include <QAbstractItemView>
-#include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -93,17 +91,6 @@ class TestRussianInterface : public QObject
             for (const QString &s : b.buttons + b.items + b.nameFilters)
                 look(where + QStringLiteral(" item"), s);
         }
-    }
-
-    void drop(QWidget *dfu, const QString &path)
-    {
-        auto *area = part<DropArea>(dfu, "dfuDropArea");
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &dropEvent);
     }
 
 private slots:
@@ -243,7 +230,7 @@ private slots:
         QStringList barTexts;
         connect(bar, &QProgressBar::valueChanged, this, [&] { barTexts << bar->text(); });
         boxes.press(QMessageBox::Yes);
-        drop(dfu, path);
+        tachra2test::dropFile(part<DropArea>(dfu, "dfuDropArea"), path);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisibleTo(dfu) && toolsEnabled(dfu), 10000);
         lookAt(dfu);
         for (const QString &t : qAsConst(barTexts))
