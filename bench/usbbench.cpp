@@ -358,7 +358,7 @@ int usbBench(int repeat)
     {
         const UsbRun r = medianRun(ideal, package, ImageSize, repeat);
         if (!reportFailure(QStringLiteral("USB report path, own time per report"), r)) {
-            ownTimeRow(QStringLiteral("USB report path, own time per 56-byte report"), r,
+            ownTimeRow(QStringLiteral("USB report path, own time per 56-byte report, instant device"), r,
                        QStringLiteral("instant device"));
             windowRows(QStringLiteral("USB report-path flash, instant device"), r, r.wire.dataReports, false);
         }
@@ -369,7 +369,7 @@ int usbBench(int repeat)
         c.fast = true;
         const UsbRun r = medianRun(c, package, ImageSize, repeat);
         if (!reportFailure(QStringLiteral("USB fast path, own time per chunk"), r)) {
-            ownTimeRow(QStringLiteral("USB fast path, own time per 512-byte chunk"), r,
+            ownTimeRow(QStringLiteral("USB fast path, own time per 512-byte chunk, instant device"), r,
                        QStringLiteral("instant device"));
             pauseRow(QStringLiteral("USB fast path, each 50 ms block wait beyond 50 ms"), r, idlePause);
             windowRows(QStringLiteral("USB fast-path flash, instant device"), r, r.wire.bulkChunks);
@@ -385,7 +385,8 @@ int usbBench(int repeat)
         if (!reportFailure(QStringLiteral("USB report path, 128 KiB with bus timing"), r)) {
             wholeFlashRow(QStringLiteral("USB report path, 128 KiB, bus timing"), r, c, ImageSize,
                           QStringLiteral("%1 reports").arg(r.wire.dataReports + r.wire.commandReports));
-            ownTimeRow(QStringLiteral("USB report path, own time per report"), r, QStringLiteral("bus timing"));
+            ownTimeRow(QStringLiteral("USB report path, own time per report, bus timing"), r,
+                       QStringLiteral("bus timing"));
             windowRows(QStringLiteral("USB report-path flash, bus timing"), r, r.wire.dataReports);
         }
     }
@@ -400,7 +401,8 @@ int usbBench(int repeat)
         if (!reportFailure(QStringLiteral("USB fast path, 128 KiB with bus timing"), r)) {
             wholeFlashRow(QStringLiteral("USB fast path, 128 KiB, bus timing"), r, c, ImageSize,
                           QStringLiteral("%1 chunks").arg(r.wire.bulkChunks));
-            ownTimeRow(QStringLiteral("USB fast path, own time per chunk"), r, QStringLiteral("bus timing"));
+            ownTimeRow(QStringLiteral("USB fast path, own time per chunk, bus timing"), r,
+                       QStringLiteral("bus timing"));
         }
     }
     // 5. and 6. A device that takes its time: the erase grows with the
@@ -416,9 +418,12 @@ int usbBench(int repeat)
                       QStringLiteral("%1 blocks, erase %2 ms")
                           .arg(fast ? r.wire.bulkChunks : r.wire.dataReports)
                           .arg(RealisticImageSize / c.pageSize * c.erasePageMicros / 1000));
-        ownTimeRow(path + (fast ? QStringLiteral(", own time per chunk") : QStringLiteral(", own time per report")), r,
-                   QStringLiteral("realistic device"));
-        windowRows(path + QStringLiteral(" flash, realistic device"), r, fast ? r.wire.bulkChunks : r.wire.dataReports);
+        ownTimeRow(path + (fast ? QStringLiteral(", own time per chunk") : QStringLiteral(", own time per report")) +
+                       QStringLiteral(", realistic device"),
+                   r, QStringLiteral("realistic device"));
+        windowRows((fast ? QStringLiteral("USB fast-path") : QStringLiteral("USB report-path")) +
+                       QStringLiteral(" flash, realistic device"),
+                   r, fast ? r.wire.bulkChunks : r.wire.dataReports);
     }
     return 0;
 }
