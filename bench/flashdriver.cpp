@@ -1,70 +1,157 @@
 #include "flashdriver.h"
 
-#include "hiddfu_worker.h"
+#include "droparea.h"
+#include "hiddfu.h"
+#include "hiddfu_runner.h"
 #include "mkdfu.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 namespace bench {
 
 namespace {
 
-// Runs one runner command and waits (in an event loop, never blocking the
-// thread) for its result; gives up after `limitMs`.
-bool command(hiddfu_runner &r, int cmd, const QVariantMap &params, int limitMs)
+// Waits in an event loop (the thread keeps serving events) until `done`
+// holds; false when `limitMs` pass first.
+bool waitUntil(const std::function<bool()> &done, int limitMs)
 {
-    QEventLoop loop;
-    bool ok = false, done = false;
-    QObject::connect(&r, &hiddfu_runner::result, &loop, [&](int c, bool status) {
-        if (c != cmd)
-            return;
-        ok = status;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    r.exec(cmd, params);
-    if (!done)
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
-    return ok;
+    }
+    return true;
 }
+
+// Answers the window's message boxes as soon as they are shown: Yes to the
+// question whether to update, and every other box (a warning) is closed and
+// its text kept as an error.
+class BoxAnswers : public QObject
+{
+public:
+    std::function<void()> beforeYes;
+    QStringList others;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = event->type() == QEvent::Show ? qobject_cast<QMessageBox *>(watched) : nullptr;
+        if (!box)
+            return false;
+        QPointer<QMessageBox> guard(box);
+        const bool question = box->standardButtons() & QMessageBox::Yes;
+        if (!question)
+            others << box->text();
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard, question] {
+                if (!guard)
+                    return;
+                if (!question) {
+                    guard->done(QMessageBox::Ok);
+                    return;
+                }
+                if (beforeYes)
+                    beforeYes();
+                guard->button(QMessageBox::Yes)->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+};
 
 } // namespace
 
-FlashResult runFlash(hiddfu_runner::Mode mode, const QVariantMap &setup, const QString &package,
-                     const std::function<void()> &beforeFlash)
+FlashResult runFlash(const FlashTarget &target, const QString &package, const std::function<void()> &beforeFlash)
 {
     FlashResult res;
-    hiddfu_runner runner(mode);
-    QObject::connect(&runner, &hiddfu_runner::error, [&](int, const QVariant &p) { res.errors << p.toString(); });
-    if (!command(runner, hiddfu_worker::Setup, setup, 30000)) {
-        res.errors << QStringLiteral("setup failed");
+    HIDDfu window(nullptr, Qt::Window);
+    window.setTransport(target.transport);
+    window.setProducts(target.products);
+    window.setMedium(target.port);
+    window.setBaudrate(uint(target.baudrate));
+    window.setAddress(target.address);
+    window.show();
+    BoxAnswers boxes;
+    qApp->installEventFilter(&boxes);
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    auto *log = window.findChild<QTextBrowser *>(QStringLiteral("dfuLog"));
+    auto *area = window.findChild<DropArea *>(QStringLiteral("dfuDropArea"));
+    auto *tools = window.findChild<QWidget *>(QStringLiteral("controlWidget"));
+    if (!bar || !log || !area || !tools) {
+        res.errors << QStringLiteral("updater window widgets not found");
         return res;
     }
-    if (beforeFlash)
-        beforeFlash();
-    QObject::connect(&runner, &hiddfu_runner::progress, [&](int v) {
-        res.trace.add(v);
-        if (v == 0 && res.flashingFrom < 0)
-            res.flashingFrom = res.trace.points.last().first;
-        if (v == 100)
-            res.flashingTo = res.trace.points.last().first;
-    });
+    if (!window.startDfu()) {
+        res.errors << QStringLiteral("the window refused to start");
+        return res;
+    }
+    // Setup, Status and Info: the tools come on and the runner falls idle.
+    const bool idle = waitUntil(
+        [&] {
+            const QObject *runner = window.runner();
+            return tools->isEnabled() && runner && runner->property("connected").toBool() &&
+                   !runner->property("busy").toBool();
+        },
+        30000);
+    if (!idle) {
+        res.errors << QStringLiteral("no bootloader found") << boxes.others;
+        return res;
+    }
+
     TickWatch ticks;
-    // The runner's thread carries the QThread class name.
-    const double workerBefore = CpuUse::threadsNamed(QStringLiteral("QThread"));
-    const CpuUse before = CpuUse::self();
-    ticks.start();
-    res.trace.clock.start();
-    res.ok = command(runner, hiddfu_worker::Flash, {{QStringLiteral("file"), package}}, 600000);
-    res.seconds = res.trace.clock.nsecsElapsed() / 1e9;
-    ticks.stop();
-    res.cpu = CpuUse::self() - before;
-    res.workerCpuSeconds = CpuUse::threadsNamed(QStringLiteral("QThread")) - workerBefore;
-    res.longestGapMs = ticks.longestGapMs();
-    runner.abort();
+    double workerBefore = 0;
+    CpuUse before;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
+        if (res.trace.clock.isValid())
+            res.trace.add(v);
+    });
+    boxes.beforeYes = [&] {
+        if (beforeFlash)
+            beforeFlash();
+        // The runner's thread carries the QThread class name.
+        workerBefore = CpuUse::threadsNamed(QStringLiteral("QThread"));
+        before = CpuUse::self();
+        ticks.start();
+        res.trace.clock.start();
+    };
+    QEventLoop flashing;
+    bool finished = false;
+    QObject::connect(&window, &HIDDfu::finished, &flashing, [&] {
+        if (!res.trace.clock.isValid())
+            return;
+        res.seconds = res.trace.clock.nsecsElapsed() / 1e9;
+        ticks.stop();
+        res.cpu = CpuUse::self() - before;
+        res.workerCpuSeconds = CpuUse::threadsNamed(QStringLiteral("QThread")) - workerBefore;
+        res.longestGapMs = ticks.longestGapMs();
+        finished = true;
+        flashing.quit();
+    });
+    QTimer::singleShot(600000, &flashing, &QEventLoop::quit);
+    emit area->changed(package);
+    if (!finished)
+        flashing.exec();
+    qApp->removeEventFilter(&boxes);
+    res.errors << boxes.others;
+    if (!finished)
+        res.errors << QStringLiteral("the flash did not end");
+    res.ok =
+        finished && log->toPlainText().contains(QCoreApplication::translate("HIDDfu", "Firmware has been written"));
+    if (finished && !res.ok)
+        res.errors << log->toPlainText().right(300);
     return res;
 }
 

@@ -1,5 +1,5 @@
-// UART flash through the runner and the real UART worker, over a
-// pseudo-terminal to the simulated bootloader running in its own process
+// UART flash through the real updater window, runner and UART worker, over
+// a pseudo-terminal to the simulated bootloader running in its own process
 // and pacing every byte at the line rate.
 
 #include "benches.h"
@@ -46,9 +46,12 @@ bool flashOnce(FlashResult *r, QString *why)
 
     QTemporaryDir dir;
     const QString package = writePackage(dir.filePath(QStringLiteral("uart.dfu")), patternImage(ImageSize));
-    const QVariantMap setup{
-        {QStringLiteral("port"), port}, {QStringLiteral("baudrate"), Baud}, {QStringLiteral("address"), 16}};
-    *r = runFlash(hiddfu_runner::UART, setup, package);
+    FlashTarget target;
+    target.transport = QStringLiteral("rs485");
+    target.port = port;
+    target.baudrate = Baud;
+    target.address = 16;
+    *r = runFlash(target, package);
     sim.kill();
     sim.waitForFinished(2000);
     if (!r->ok || !r->errors.isEmpty()) {

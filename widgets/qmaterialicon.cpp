@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace {
 const char fontPath[] = ":/qtmf/latest/MaterialIcons-Regular.ttf";
 const char tablePath[] = ":/qtmf/latest/codepoints";
@@ -37,26 +39,59 @@ void QMaterialIcon::loadFont()
     if (fontId < 0)
         return;
     families = QFontDatabase::applicationFontFamilies(fontId);
+    // The table is the same for every application object; a reload keeps it.
+    if (!codepoints.isEmpty())
+        return;
     QFile table(QString::fromLatin1(tablePath));
     if (!table.open(QIODevice::ReadOnly))
         return;
     readCodepoints(table, codepoints);
 }
 
+namespace {
+
+// The characters QString::trimmed() takes for white space in Latin-1 text.
+bool isLatin1Space(char c)
+{
+    const uchar u = uchar(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xA0;
+}
+
+} // namespace
+
 void QMaterialIcon::readCodepoints(QIODevice &device, QHash<QString, uint> &table)
 {
-    for (;;) {
-        QByteArray line = device.readLine();
-        // A blank line still holds its line feed: only the end gives nothing.
-        if (line.isEmpty())
-            break;
-        const int nul = line.indexOf('\0');
-        if (nul >= 0)
-            line.truncate(nul);
-        const QStringList parts = QString::fromLatin1(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() != 2)
+    // Read at start-up, before the first window: one pass over the bytes,
+    // no string made for anything but a name and its number.
+    const QByteArray data = device.readAll();
+    const char *const all = data.constData();
+    const int size = data.size();
+    table.reserve(table.size() + data.count('\n') + 1);
+    for (int lineStart = 0; lineStart < size;) {
+        int lineEnd = data.indexOf('\n', lineStart);
+        const int next = lineEnd < 0 ? size : lineEnd + 1;
+        if (lineEnd < 0)
+            lineEnd = size;
+        // A zero byte ends the line.
+        const int nul = int(std::find(all + lineStart, all + lineEnd, '\0') - all);
+        int begin = lineStart;
+        int end = nul;
+        lineStart = next;
+        while (begin < end && isLatin1Space(all[begin]))
+            ++begin;
+        while (end > begin && isLatin1Space(all[end - 1]))
+            --end;
+        // Exactly two words separated by spaces (a tab is part of a word).
+        const char *space = std::find(all + begin, all + end, ' ');
+        if (space == all + end)
             continue;
-        table.insert(parts.at(0), parts.at(1).toUInt(nullptr, 16));
+        const char *second = space;
+        while (*second == ' ')
+            ++second;
+        if (std::find(second, all + end, ' ') != all + end)
+            continue;
+        table.insert(QString::fromLatin1(all + begin, int(space - (all + begin))),
+                     QString::fromLatin1(second, int(all + end - second)).toUInt(nullptr, 16));
     }
 }
 

@@ -38,6 +38,14 @@
 //                          microseconds one output report, one feature report
 //                          transfer and one bulk transfer keep the caller
 //                          blocked, as the bus would (0 = answer at once)
+//        erasepageus       microseconds the erase takes per page erased, counted
+//                          from the end of the erase command; status reads show
+//                          the erase running until then, and at least erasereads
+//                          of them do (0 = the erase reads alone)
+//        progns            nanoseconds the flash takes to program one byte, counted
+//                          from the end of the data report or bulk chunk; status
+//                          reads show the write running until then, and at least
+//                          writereads (bulkreads) of them do (0 = the reads alone)
 //    An unset or empty variable means no device at all.
 //    TACHRA2_FAKEUSB_DUMP names a folder where the preloaded fake leaves each
 //    device's image and counters when the program exits (fakeusb_dump.cpp).
@@ -83,6 +91,9 @@ struct FakeUsbDeviceConfig
     int outputMicros = 0;
     int featureMicros = 0;
     int bulkMicros = 0;
+    // Device timing: how long the flash itself is busy.
+    int erasePageMicros = 0;
+    int programNanosPerByte = 0;
     enum StringStyle { Utf16, EightBit, WrongType };
     StringStyle strings = Utf16; // how string descriptors come back
 };
@@ -94,6 +105,11 @@ struct FakeUsbEvent
     int endpoint; // report ID for HID events, endpoint address for bulk
     QByteArray data;
     bool accepted;
+    // CLOCK_MONOTONIC nanoseconds at which the caller entered the call and
+    // got control back (bus time included): the gaps between one call's end
+    // and the next one's begin are what the caller spent on its own.
+    qint64 beginNs = 0;
+    qint64 endNs = 0;
 };
 
 struct FakeUsbState

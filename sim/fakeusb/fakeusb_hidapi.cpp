@@ -35,9 +35,10 @@ Device *live(hid_device *dev)
     return d && !d->config.unplugged ? d : nullptr;
 }
 
-void record(Device &d, FakeUsbEvent::Kind kind, int id, const QByteArray &data, bool ok)
+void record(Device &d, FakeUsbEvent::Kind kind, int id, const QByteArray &data, bool ok, fakeusb::CallStamp &stamp)
 {
     d.events.append(FakeUsbEvent{kind, id, data, ok});
+    stamp.recorded(d);
 }
 
 } // namespace
@@ -120,12 +121,13 @@ int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *dev, int nonbloc
 
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *data, size_t length)
 {
+    fakeusb::CallStamp stamp;
     QMutexLocker lock(&model().mutex);
     Device *d = live(dev);
     if (!d || !data)
         return -1;
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
-    record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true);
+    record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true, stamp);
     fakeusb::handleOutputReport(*d, report);
     const int bus = d->config.outputMicros;
     lock.unlock();
@@ -155,11 +157,13 @@ int HID_API_EXPORT HID_API_CALL hid_read_timeout(hid_device *dev, unsigned char 
 
 int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device *dev, const unsigned char *data, size_t length)
 {
+    fakeusb::CallStamp stamp;
     QMutexLocker lock(&model().mutex);
     Device *d = live(dev);
     if (!d || !data || !length)
         return -1;
-    record(*d, FakeUsbEvent::FeatureSet, data[0], QByteArray(reinterpret_cast<const char *>(data), int(length)), true);
+    record(*d, FakeUsbEvent::FeatureSet, data[0], QByteArray(reinterpret_cast<const char *>(data), int(length)), true,
+           stamp);
     const int bus = d->config.featureMicros;
     lock.unlock();
     fakeusb::busTime(bus);
@@ -168,6 +172,7 @@ int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device *dev, const u
 
 int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device *dev, unsigned char *data, size_t length)
 {
+    fakeusb::CallStamp stamp;
     QMutexLocker lock(&model().mutex);
     Device *d = live(dev);
     if (!d || !data || !length)
@@ -179,14 +184,14 @@ int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device *dev, unsigned
     else if (id == 4)
         payload = fakeusb::infoReport(*d);
     if (payload.isEmpty()) {
-        record(*d, FakeUsbEvent::FeatureGet, id, QByteArray(), false);
+        record(*d, FakeUsbEvent::FeatureGet, id, QByteArray(), false, stamp);
         return -1;
     }
     if (d->config.featureLength >= 0)
         payload.truncate(d->config.featureLength);
     const size_t n = std::min(length - 1, size_t(payload.size()));
     std::memcpy(data + 1, payload.constData(), n);
-    record(*d, FakeUsbEvent::FeatureGet, id, payload.left(int(n)), true);
+    record(*d, FakeUsbEvent::FeatureGet, id, payload.left(int(n)), true, stamp);
     const int bus = d->config.featureMicros;
     lock.unlock();
     fakeusb::busTime(bus);

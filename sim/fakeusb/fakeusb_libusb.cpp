@@ -282,6 +282,7 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
                                         uint16_t wValue, uint16_t wIndex, unsigned char *data, uint16_t wLength,
                                         unsigned int)
 {
+    fakeusb::CallStamp stamp;
     QMutexLocker lock(&model().mutex);
     if (!dev_handle)
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -319,14 +320,17 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
     Q_UNUSED(wIndex);
     const int n = std::min<int>(wLength, reply.size());
     std::memcpy(data, reply.constData(), size_t(n));
-    if (Device *d = live(dev_handle))
+    if (Device *d = live(dev_handle)) {
         d->events.append(FakeUsbEvent{FakeUsbEvent::Control, 0, reply.left(n), true});
+        stamp.recorded(*d);
+    }
     return n;
 }
 
 int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned char endpoint, unsigned char *data,
                                      int length, int *actual_length, unsigned int)
 {
+    fakeusb::CallStamp stamp;
     QMutexLocker lock(&model().mutex);
     if (actual_length)
         *actual_length = 0;
@@ -340,6 +344,7 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned 
         const int n = std::min(length, int(status.size()));
         std::memcpy(data, status.constData(), size_t(n));
         d->events.append(FakeUsbEvent{FakeUsbEvent::BulkIn, endpoint, status.left(n), true});
+        stamp.recorded(*d);
         if (actual_length)
             *actual_length = n;
         return 0;
@@ -347,6 +352,7 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned 
     const QByteArray bytes(reinterpret_cast<const char *>(data), length);
     const int rc = fakeusb::handleBulkOut(*d, endpoint, bytes);
     d->events.append(FakeUsbEvent{FakeUsbEvent::BulkOut, endpoint, bytes, rc == 0});
+    stamp.recorded(*d);
     if (rc == 0 && actual_length)
         *actual_length = length;
     const int bus = d->config.bulkMicros;

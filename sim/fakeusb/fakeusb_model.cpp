@@ -46,12 +46,21 @@ void writeImage(Device &d, const QByteArray &bytes)
     s.address += bytes.size();
 }
 
+// The flash programs the bytes once the transfer that brought them is over.
+void startProgramming(Device &d, int bytes, int transferMicros)
+{
+    if (d.config.programNanosPerByte > 0)
+        d.writeBusyUntilNs =
+            monotonicNs() + qint64(transferMicros) * 1000 + qint64(bytes) * d.config.programNanosPerByte;
+}
+
 void erase(Device &d, quint32 length)
 {
     FakeUsbState &s = d.state;
     ++s.eraseCommands;
     s.address = 0;
     d.stalled = false;
+    d.writeBusyUntilNs = 0;
     d.bulkChunks = 0;
     if (length > d.config.capacity) {
         s.status = 3;
@@ -63,6 +72,9 @@ void erase(Device &d, quint32 length)
     d.imageLength = length;
     s.status = d.config.eraseStatus;
     d.eraseReads = d.config.eraseBusyReads;
+    if (d.config.erasePageMicros > 0)
+        d.eraseBusyUntilNs =
+            monotonicNs() + qint64(d.config.outputMicros) * 1000 + qint64(end / page) * d.config.erasePageMicros * 1000;
 }
 
 } // namespace
@@ -129,13 +141,17 @@ void handleOutputReport(Device &d, const QByteArray &report)
     } else if (id == 2 && report.size() >= 64) {
         writeImage(d, report.mid(8, 56));
         d.writeReads = d.stalled ? 1000000 : d.config.writeBusyReads;
+        startProgramming(d, 56, d.config.outputMicros);
     }
 }
 
 QByteArray statusReport(Device &d, bool consumeBusy)
 {
     FakeUsbState &s = d.state;
-    s.flags = quint8((d.eraseReads > 0 ? 1 : 0) | (d.writeReads > 0 ? 2 : 0) | d.config.extraFlags);
+    const qint64 now = (d.eraseBusyUntilNs || d.writeBusyUntilNs) ? monotonicNs() : 0;
+    const bool erasing = d.eraseReads > 0 || now < d.eraseBusyUntilNs;
+    const bool writing = d.writeReads > 0 || now < d.writeBusyUntilNs;
+    s.flags = quint8((erasing ? 1 : 0) | (writing ? 2 : 0) | d.config.extraFlags);
     if (consumeBusy) {
         d.eraseReads = std::max(d.eraseReads - 1, 0);
         d.writeReads = std::max(d.writeReads - 1, 0);
@@ -167,6 +183,7 @@ int handleBulkOut(Device &d, int, const QByteArray &data)
         return kErrorPipe;
     writeImage(d, data);
     d.writeReads = d.config.bulkBusyReads;
+    startProgramming(d, data.size(), d.config.bulkMicros);
     return 0;
 }
 
@@ -226,20 +243,41 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.featureMicros = int(number);
         else if (key == "bulkus")
             c.bulkMicros = int(number);
+        else if (key == "erasepageus")
+            c.erasePageMicros = int(number);
+        else if (key == "progns")
+            c.programNanosPerByte = int(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
     }
     return c;
 }
 
-namespace {
 qint64 monotonicNs()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
-} // namespace
+
+void CallStamp::recorded(Device &d)
+{
+    m_deviceId = d.id;
+    m_index = d.events.size() - 1;
+    d.events.last().beginNs = m_begin;
+}
+
+CallStamp::~CallStamp()
+{
+    if (m_index < 0)
+        return;
+    const qint64 end = monotonicNs();
+    QMutexLocker lock(&model().mutex);
+    Device *d = findDevice(m_deviceId);
+    // The events may have been cleared meanwhile.
+    if (d && m_index < d->events.size() && d->events.at(m_index).beginNs == m_begin)
+        d->events[m_index].endNs = end;
+}
 
 void busTime(int micros)
 {

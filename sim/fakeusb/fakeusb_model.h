@@ -23,6 +23,8 @@ struct Device
     bool stalled = false; // reached stallAtAddress since the last erase
     int bulkChunks = 0;
     quint32 imageLength = 0; // from the last erase command
+    qint64 eraseBusyUntilNs = 0;
+    qint64 writeBusyUntilNs = 0;
 };
 
 struct Model
@@ -46,6 +48,27 @@ int handleBulkOut(Device &d, int endpoint, const QByteArray &data);
 // Blocks the calling thread for the given bus time; called without the lock
 // so that other handles go on meanwhile.
 void busTime(int micros);
+
+qint64 monotonicNs();
+
+// Put first in an entry point, before its lock: stamps the event the entry
+// point records with the time it was entered and, when it returns, the
+// time the caller gets control back.
+class CallStamp
+{
+public:
+    CallStamp() : m_begin(monotonicNs()) {}
+    ~CallStamp();
+    CallStamp(const CallStamp &) = delete;
+    CallStamp &operator=(const CallStamp &) = delete;
+    // Right after the event is appended; the caller holds the lock.
+    void recorded(Device &d);
+
+private:
+    qint64 m_begin;
+    int m_deviceId = 0;
+    int m_index = -1;
+};
 
 // Parses one TACHRA2_FAKEUSB entry.
 FakeUsbDeviceConfig parseConfig(const QString &entry);

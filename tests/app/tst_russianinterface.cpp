@@ -103,17 +103,6 @@ class TestRussianInterface : public QObject
         }
     }
 
-    void drop(QWidget *dfu, const QString &path)
-    {
-        auto *area = part<DropArea>(dfu, "dfuDropArea");
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &dropEvent);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -265,7 +254,7 @@ private slots:
         QStringList barTexts;
         connect(bar, &QProgressBar::valueChanged, this, [&] { barTexts << bar->text(); });
         boxes.press(QMessageBox::Yes);
-        drop(dfu, path);
+        tachra2test::dropFile(part<DropArea>(dfu, "dfuDropArea"), path);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisibleTo(dfu) && toolsEnabled(dfu), 10000);
         lookAt(dfu);
         for (const QString &t : qAsConst(barTexts))

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -52,12 +53,28 @@ private slots:
         QVERIFY(image.width() >= 16);
     }
 
-    void fontIsThePackagedOne()
+    void drawnGlyphsAreInTheFont_data()
     {
-        QFile packaged(
-            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-        QVERIFY(packaged.open(QIODevice::ReadOnly));
-        QCOMPARE(readAll(QStringLiteral(":/qtmf/latest/MaterialIcons-Regular.ttf")), packaged.readAll());
+        // Every glyph name the windows draw their tool icons with.
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"sync", "show_chart", "refresh", "send", "add", "remove", "clear", "folder_open",
+                                 "save", "autorenew", "system_update_alt", "sd_storage", "memory", "launch"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void drawnGlyphsAreInTheFont()
+    {
+        // The font and the glyph table reach the build through two settings;
+        // an icon only shows when its name is in the table and the table's
+        // code point is in the font.
+        QFETCH(QString, name);
+        const QRawFont font(readAll(QStringLiteral(":/qtmf/latest/MaterialIcons-Regular.ttf")), 24);
+        QVERIFY(font.isValid());
+        const QString table = QString::fromLatin1(readAll(QStringLiteral(":/qtmf/latest/codepoints")));
+        const QRegularExpression line(QStringLiteral("^%1 ([0-9a-f]+)$").arg(name),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = line.match(table);
+        QVERIFY2(m.hasMatch(), qPrintable(name));
+        QVERIFY(font.supportsCharacter(m.captured(1).toUInt(nullptr, 16)));
     }
 
     void codepointTableMatchesGlyphMap()

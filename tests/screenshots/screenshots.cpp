@@ -6,6 +6,7 @@
 #include "boxanswerer.h"
 #include "fakeusb.h"
 #include "fandevice.h"
+#include "filedrop.h"
 #include "hiddfu.h"
 #include "mkdfu.h"
 #include "nvtachra.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QSettings>
 #include <QStackedWidget>
@@ -155,13 +155,7 @@ bool updater(const QString &scratch)
         }
     });
     boxes.press(QMessageBox::Yes);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(package)});
-    QWidget *area = child<QWidget>(&dfu, "dfuDropArea");
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(area, &drop);
+    tachra2test::dropFile(child<QWidget>(&dfu, "dfuDropArea"), package);
     if (!QTest::qWaitFor([&] { return controls->isEnabled() && !bar->isVisible(); }, 20000))
         return fail("the flash did not end");
     if (!grabbed) {

@@ -4,16 +4,15 @@
 #include "child.h"
 #include "droparea.h"
 #include "fakeusb.h"
+#include "filedrop.h"
 #include "hiddfu.h"
 #include "hiddfu_runner.h"
 #include "mkdfu.h"
 #include "testmain.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
 #include <QFile>
 #include <QLabel>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -123,17 +122,7 @@ protected:
         QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 3000);
     }
 
-    // A drag of one local file, entered and dropped as a file manager does.
-    void drop(const QString &path)
-    {
-        auto *area = part<DropArea>(dfu, "dfuDropArea");
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &enter);
-        QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(area, &dropEvent);
-    }
+    void drop(const QString &path) { tachra2test::dropFile(part<DropArea>(dfu, "dfuDropArea"), path); }
 };
 
 } // namespace updaterfixture
