@@ -1,10 +1,9 @@
 #include "portaccess.h"
 #include "testmain.h"
+#include "withoutdacoverride.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(QSerialPort::SerialPortError)
 Q_DECLARE_METATYPE(portaccess::Fault)
@@ -60,8 +59,8 @@ private slots:
         QFETCH(QSerialPort::SerialPortError, error);
         QFETCH(QString, node);
         QFETCH(portaccess::Fault, fault);
-        if (fault == portaccess::Fault::PermissionDenied && ::geteuid() == 0)
-            QSKIP("every node is open to root");
+        // Root would open the closed node all the same.
+        WithoutDacOverride asOrdinaryUser;
         QCOMPARE(portaccess::classify(error, node), fault);
     }
 };
