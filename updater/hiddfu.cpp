@@ -184,6 +184,7 @@ bool HIDDfu::startDfu()
         delete m_searchDialog;
     }
     m_searchAttempts = 0;
+    m_searchError.clear();
     m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
@@ -227,8 +228,12 @@ QString HIDDfu::hidrawRoot = QStringLiteral("/");
 void HIDDfu::noDeviceFound()
 {
     m_searchTimer.stop();
-    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), tr("No DFU capable USB device available"),
-                    QMessageBox::Ok, messageParent());
+    const bool serialLine = m_runner && m_runner->mode() == hiddfu_runner::UART;
+    const QString text =
+        serialLine ? tr("No DFU capable device answered on the serial port %1").arg(outsideText(m_medium, kShownChars))
+                   : tr("No DFU capable USB device available");
+    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, messageParent());
+    box.setInformativeText(m_searchError);
     // hidapi lists a bootloader it may not open as no device at all; say
     // so when the node is there but closed to this user.
     const QStringList locked = (m_runner && m_runner->mode() == hiddfu_runner::USB)
@@ -243,8 +248,7 @@ void HIDDfu::noDeviceFound()
                "then unplug the device and plug it in again.")
                 .arg(outsideText(locked.join(QStringLiteral(", ")), kShownChars)));
     // The serial line: a port closed to the user fails every attempt alike.
-    if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
-        portaccess::closedToUser(m_medium)) {
+    if (serialLine && !m_medium.isEmpty() && portaccess::closedToUser(m_medium)) {
         const QString group = outsideText(portaccess::group(m_medium), kShownChars);
         box.setInformativeText(tr("You have no permission to open %1.").arg(outsideText(m_medium, kShownChars)) +
                                QLatin1Char('\n') +
@@ -645,6 +649,14 @@ void HIDDfu::thread_info(int typ, QVariant data)
 void HIDDfu::thread_error(int code, QVariant param)
 {
     const QString text = boundedLines(param.toString());
+    if (m_state == S_Searching && code == hiddfu_worker::ERR_COMM) {
+        // Every attempt of a search meets the same cause: the log keeps it
+        // once and the box at the end of the search names it.
+        if (text != m_searchError)
+            appendLog(tr("Communication error: %1").arg(text));
+        m_searchError = text;
+        return;
+    }
     switch (code) {
     case hiddfu_worker::ERR_ERASE:
         warning(tr("Error erasing old firmware"));

@@ -401,6 +401,18 @@ This will erase all the device configuration and restore the factory defaults.</
             <translation>Не удаётся подключиться к %1</translation>
         </message>
         <message>
+            <source>Cannot connect to %1: no such port</source>
+            <translation>Не удаётся подключиться к %1: такого порта нет</translation>
+        </message>
+        <message>
+            <source>Cannot connect to %1: another program is using it</source>
+            <translation>Не удаётся подключиться к %1: порт занят другой программой</translation>
+        </message>
+        <message>
+            <source>Cannot connect to %1: no permission to open it</source>
+            <translation>Не удаётся подключиться к %1: нет прав на его открытие</translation>
+        </message>
+        <message>
             <source>Cannot get status - no handle</source>
             <translation>Не удаётся получить состояние — нет подключения</translation>
         </message>
@@ -586,6 +598,10 @@ This will erase all the device configuration and restore the factory defaults.</
         <message>
             <source>No DFU capable USB device available</source>
             <translation>Нет доступных USB-устройств с поддержкой DFU</translation>
+        </message>
+        <message>
+            <source>No DFU capable device answered on the serial port %1</source>
+            <translation>Ни одно устройство с поддержкой DFU не ответило на последовательном порту %1</translation>
         </message>
         <message>
             <source>Firmware Update</source>
