@@ -188,6 +188,11 @@ bool HIDDfu::startDfu()
     m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
+    // A silent line holds an attempt for seconds; Cancel ends it now.
+    connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
+        if (m_runner)
+            m_runner->cancel();
+    });
 
     // The first attempt runs one interval after the event loop has started.
     QMetaObject::invokeMethod(&m_searchTimer, QOverload<>::of(&QTimer::start), Qt::QueuedConnection);

@@ -150,6 +150,31 @@ private slots:
         QCOMPARE(dfu->nextMode(), Exit);
     }
 
+    void cancelEndsTheBroadcastIdentifyAtOnce()
+    {
+        bus.reset(new UartBootBus);
+        UartBootConfig config;
+        config.silent = true;
+        bus->addDevice(config);
+        QVERIFY(bus->open());
+        // Without an address one attempt listens on every address of the
+        // bus, about 11 s at this speed.
+        makeWindow(-1);
+        QVERIFY(dfu->startDfu());
+        QSignalSpy frames(bus.data(), &UartBootBus::frameReceived);
+        QVERIFY(frames.wait(3000));
+        QVERIFY(dfu->runner()->isBusy());
+        QSignalSpy finished(dfu, &HIDDfu::finished);
+        auto *dialog = dfu->findChild<QProgressDialog *>();
+        QVERIFY(dialog);
+        auto *cancelButton = dialog->findChild<QPushButton *>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(dfu->nextMode(), Exit);
+    }
+
     void closingDuringTheBroadcastIdentifyStopsTheThread()
     {
         // Without an address the device is looked for on every address of
