@@ -523,6 +523,10 @@ This will erase all the device configuration and restore the factory defaults.</
             <source>The fast flash interface is not supported - fallback to the slower one</source>
             <translation>Быстрый интерфейс записи не поддерживается — используется более медленный</translation>
         </message>
+        <message>
+            <source>The bootloader&apos;s USB device node is closed to you, so the fast flash interface cannot be used and the slower report path writes the firmware. Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does) in place of the old rule and plug the device in again.</source>
+            <translation>USB-узел загрузчика закрыт для вас, поэтому быстрый интерфейс прошивки недоступен и прошивка записывается более медленным способом через отчёты. Установите правила udev /usr/lib/udev/rules.d/70-norvane-dfu.rules (их ставит пакет tachra2) вместо старого правила и переподключите устройство.</translation>
+        </message>
     </context>
 <context>
         <name>DropArea</name>

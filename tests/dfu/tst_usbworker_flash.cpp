@@ -195,6 +195,38 @@ private slots:
         QCOMPARE(log.progress.last(), 100);
     }
 
+    // An old rule opened only the hidraw node: the flash takes the report
+    // path, and the log says why and what fixes it.
+    void usbNodeClosed_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("device with the fast interface") << true;
+        QTest::newRow("device without it") << false;
+    }
+
+    void usbNodeClosed()
+    {
+        QFETCH(bool, fast);
+        FakeUsbDeviceConfig c = bootloader(fast);
+        c.usbNodeClosed = true;
+        fakeusb::addDevice(c);
+        hiddfu_usb_worker w;
+        WorkerLog log(&w);
+        QVERIFY(connectTo(w, log));
+        const QByteArray image = testImage(130);
+        w.flash(writePackage(dir, image));
+        QCOMPARE(log.errorTexts(), QStringList());
+        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QStringList notices;
+        for (const auto &info : log.infos)
+            if (info.first == hiddfu_worker::INotify)
+                notices << info.second.toString();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QStringLiteral("70-norvane-dfu.rules")), qPrintable(notices.first()));
+        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
+        QCOMPARE(fakeusb::state(0).image.left(130), image);
+    }
+
     void abortDuringErase_data()
     {
         QTest::addColumn<bool>("fast");
