@@ -34,6 +34,16 @@ class TestHIDDfuUart : public QObject
     template <typename T> T *part(const char *name) { return tachra2test::child<T>(dfu, name); }
     QString log() { return part<QTextBrowser>("dfuLog")->toPlainText(); }
 
+    // A bus whose one device never answers.
+    bool silentBus()
+    {
+        bus.reset(new UartBootBus);
+        UartBootConfig config;
+        config.silent = true;
+        bus->addDevice(config);
+        return bus->open();
+    }
+
     void makeWindow(int address)
     {
         host.reset(new QWidget);
@@ -119,11 +129,7 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(QString, cause);
-        bus.reset(new UartBootBus);
-        UartBootConfig config;
-        config.silent = true;
-        bus->addDevice(config);
-        QVERIFY(bus->open());
+        QVERIFY(silentBus());
         QSerialPort holder;
         makeWindow(16);
         if (line == QLatin1String("gone")) {
@@ -152,11 +158,7 @@ private slots:
 
     void cancelEndsTheBroadcastIdentifyAtOnce()
     {
-        bus.reset(new UartBootBus);
-        UartBootConfig config;
-        config.silent = true;
-        bus->addDevice(config);
-        QVERIFY(bus->open());
+        QVERIFY(silentBus());
         // Without an address one attempt listens on every address of the
         // bus, about 11 s at this speed.
         makeWindow(-1);
