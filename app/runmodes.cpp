@@ -22,6 +22,9 @@
 
 namespace {
 
+// Not a run mode: ends the process with status 1.
+constexpr int kUpdaterFailed = -1;
+
 struct StartupState
 {
     std::unique_ptr<QCommandLineParser> parser = std::make_unique<QCommandLineParser>();
@@ -167,7 +170,14 @@ int updaterPass()
     setApplicationIdentity();
     QList<QTranslator *> translators = loadTranslators();
     const bool rs485 = state().transport == QLatin1String(transport::rs485);
-    const int result = runDfuLoop(state().transport, bootloaderProducts(), rs485 ? rs485Properties() : QVariantMap());
+    bool started = false;
+    int result =
+        runDfuLoop(state().transport, bootloaderProducts(), rs485 ? rs485Properties() : QVariantMap(), &started);
+    // The box has told the user that the program closes. Under --dfu the
+    // console pass would only hand straight back to a window that cannot
+    // start, box after box: the process ends there, as a failure.
+    if (!started && dfuRequested(commandLine()))
+        result = kUpdaterFailed;
     removeTranslators(translators);
     return result;
 }

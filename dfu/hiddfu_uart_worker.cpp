@@ -1,5 +1,6 @@
 #include "hiddfu_uart_worker.h"
 
+#include "portaccess.h"
 #include "uartcommunicator.h"
 
 #include <QDateTime>
@@ -88,6 +89,25 @@ bool hiddfu_uart_worker::report_device(const QString &name)
     return hiddfu_worker::report_device(QStringLiteral("0x%1:").arg(link->target(), 0, 16) + name);
 }
 
+namespace {
+QString openFailureText(const QString &port, portaccess::Fault fault)
+{
+    // Each attempt of a search meets the same cause; the user needs it
+    // named to act on it.
+    switch (fault) {
+    case portaccess::Fault::PermissionDenied:
+        return hiddfu_uart_worker::tr("Cannot connect to %1: no permission to open it").arg(port);
+    case portaccess::Fault::InUse:
+        return hiddfu_uart_worker::tr("Cannot connect to %1: another program is using it").arg(port);
+    case portaccess::Fault::None: // not among the ports listed now: no error to read
+    case portaccess::Fault::Gone:
+        return hiddfu_uart_worker::tr("Cannot connect to %1: no such port").arg(port);
+    default:
+        return hiddfu_uart_worker::tr("Cannot connect to %1").arg(port);
+    }
+}
+} // namespace
+
 void hiddfu_uart_worker::setup(QVariantMap params)
 {
     dropLink();
@@ -100,7 +120,7 @@ void hiddfu_uart_worker::setup(QVariantMap params)
     link->setBaud(int(params.value(QStringLiteral("baudrate"), 115200u).toUInt()));
     const int address = params.value(QStringLiteral("address"), -1).toInt();
     if (!link->open(port)) {
-        fail(Setup, ERR_COMM, tr("Cannot connect to %1").arg(port));
+        fail(Setup, ERR_COMM, openFailureText(port, portaccess::classify(link->serialPort()->error(), port)));
         return;
     }
     link->sendPattern();

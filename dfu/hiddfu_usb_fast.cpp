@@ -67,7 +67,17 @@ private:
 
 bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
 {
-    if (proxy->interfaceCount() != 2 || proxy->interfaceClass(1).classCode != VendorClass)
+    const int interfaces = proxy->interfaceCount();
+    if (interfaces == 0 && proxy->usbNodeClosed()) {
+        // An old hand-made rule that opens only the hidraw node: the flash
+        // works, more slowly, and the user should learn why and the fix.
+        emit info(INotify, tr("The bootloader's USB device node is closed to you, so the fast flash interface cannot "
+                              "be used and the slower report path writes the firmware. Install the udev rules "
+                              "/usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does) in place of "
+                              "the old rule and plug the device in again."));
+        return false;
+    }
+    if (interfaces != 2 || proxy->interfaceClass(1).classCode != VendorClass)
         return false;
     BulkTransport bulk(this, proxy);
     return flash_image(bulk, file, offset, length) == FlashEnd::Ended;

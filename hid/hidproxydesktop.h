@@ -40,6 +40,11 @@ public:
     bool bulkWrite(int index, const QByteArray &data, int timeout) override;
     QByteArray bulkRead(int index, int size, int timeout, bool *ok = nullptr) override;
 
+    // The USB device behind the open HID device was found, but its node
+    // refused this user (hidraw allowed, the USB node not): descriptors and
+    // bulk endpoints are out of reach. Known once one of them was asked for.
+    bool usbNodeClosed() const { return usbAccessDenied; }
+
     // Text of string descriptor `index`; false when it cannot be read.
     static bool getDescriptorString(libusb_device_handle *handle, int index, QString *text);
 
@@ -63,6 +68,7 @@ private:
     int quirksBits = 0;
     libusb_device_handle *usbHandle = nullptr;
     libusb_config_descriptor *usbConfig = nullptr;
+    bool usbAccessDenied = false;
     quint16 vendorId = 0;
     quint16 productId = 0;
 };

@@ -23,6 +23,7 @@ bool HIDProxyDesktop::openUsbDevice()
     if (!hidDevice)
         return false;
     const QString serial = openSerial();
+    usbAccessDenied = false;
     libusb_device **list = nullptr;
     const ssize_t count = libusb_get_device_list(nullptr, &list);
     if (count <= 0) {
@@ -36,8 +37,10 @@ bool HIDProxyDesktop::openUsbDevice()
             continue;
         if (desc.idVendor != vendorId || desc.idProduct != productId)
             continue;
-        if (libusb_open(list[i], &usbHandle) != 0) {
+        const int opened = libusb_open(list[i], &usbHandle);
+        if (opened != 0) {
             usbHandle = nullptr;
+            usbAccessDenied = usbAccessDenied || opened == LIBUSB_ERROR_ACCESS;
             continue;
         }
         QString text;
@@ -55,6 +58,8 @@ bool HIDProxyDesktop::openUsbDevice()
         closeUsbDevice();
     }
     libusb_free_device_list(list, 1);
+    if (usbHandle)
+        usbAccessDenied = false;
     return usbHandle != nullptr;
 }
 

@@ -27,4 +27,25 @@ QString group(const QString &portName)
     return owner.isEmpty() || owner == QLatin1String("root") ? QStringLiteral("dialout") : owner;
 }
 
+Fault classify(QSerialPort::SerialPortError error, const QString &portName)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+        return Fault::None;
+    case QSerialPort::PermissionError:
+        // The toolkit also calls a port in use by another program a
+        // permission error; only a node closed to this user is one.
+        return closedToUser(portName) ? Fault::PermissionDenied : Fault::InUse;
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ReadError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError:
+        return Fault::Gone;
+    default:
+        return Fault::Other;
+    }
+}
+
 } // namespace portaccess

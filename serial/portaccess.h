@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSerialPort>
 #include <QString>
 
 // Whether a serial port is closed to this user, and which group would open
@@ -19,5 +20,17 @@ bool closedToUser(const QString &portName);
 // The group that owns the node ("dialout" on Debian, "uucp" elsewhere);
 // "dialout" when the node has none worth naming.
 QString group(const QString &portName);
+
+// What a serial port error means for the one who opened the port, or tried
+// to. The console's fan session and the updater's RS485 link both act on it.
+enum class Fault {
+    None,             // no error, or one the link lives through
+    PermissionDenied, // the node is closed to this user: a group fixes it
+    InUse,            // another program holds the port
+    Gone,             // the port is unplugged, unreadable or no longer open
+    Other             // any other: the link lives on, an open fails unexplained
+};
+
+Fault classify(QSerialPort::SerialPortError error, const QString &portName);
 
 } // namespace portaccess

@@ -1,5 +1,6 @@
 #include "uartcommunicator.h"
 
+#include "portaccess.h"
 #include "serialports.h"
 #include "serialsettings.h"
 
@@ -179,19 +180,8 @@ void UARTCommunicator::hnd_readyRead()
 
 void UARTCommunicator::hnd_error(QSerialPort::SerialPortError error)
 {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ReadError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::NotOpenError:
-        if (m_port->isOpen()) {
-            m_port->close();
-            emit disconnected();
-        }
-        break;
-    default:
-        break;
+    if (portaccess::classify(error, m_port->portName()) == portaccess::Fault::Gone && m_port->isOpen()) {
+        m_port->close();
+        emit disconnected();
     }
 }

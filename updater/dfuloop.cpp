@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-RunMode runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties)
+RunMode runDfuLoop(const QString &transport, const QStringList &products, const QVariantMap &properties, bool *started)
 {
     QMaterialIcon *icons = QMaterialIcon::instance();
     const bool fresh = icons->fresh;
@@ -26,7 +26,10 @@ RunMode runDfuLoop(const QString &transport, const QStringList &products, const 
     window->setProducts(products);
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         window->setProperty(it.key().toLatin1().constData(), it.value());
-    if (!window->startDfu()) {
+    const bool windowStarted = window->startDfu();
+    if (started)
+        *started = windowStarted;
+    if (!windowStarted) {
         QMessageBox::critical(nullptr, QCoreApplication::translate("DfuLoop", "Firmware Updater"),
                               QCoreApplication::translate("DfuLoop", "A problem with the Updater application has been "
                                                                      "detected. The application will be closed."));

@@ -187,9 +187,15 @@ bool HIDDfu::startDfu()
         delete m_searchDialog;
     }
     m_searchAttempts = 0;
+    m_searchError.clear();
     m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
+    // A silent line holds an attempt for seconds; Cancel ends it now.
+    connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
+        if (m_runner)
+            m_runner->cancel();
+    });
 
     // The first attempt runs one interval after the event loop has started.
     QMetaObject::invokeMethod(&m_searchTimer, QOverload<>::of(&QTimer::start), Qt::QueuedConnection);
@@ -230,8 +236,12 @@ QString HIDDfu::hidrawRoot = QStringLiteral("/");
 void HIDDfu::noDeviceFound()
 {
     m_searchTimer.stop();
-    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), tr("No DFU capable USB device available"),
-                    QMessageBox::Ok, messageParent());
+    const bool serialLine = m_runner && m_runner->mode() == hiddfu_runner::UART;
+    const QString text =
+        serialLine ? tr("No DFU capable device answered on the serial port %1").arg(outsideText(m_medium, kShownChars))
+                   : tr("No DFU capable USB device available");
+    QMessageBox box(QMessageBox::Warning, tr("Firmware Update"), text, QMessageBox::Ok, messageParent());
+    box.setInformativeText(m_searchError);
     // hidapi lists a bootloader it may not open as no device at all; say
     // so when the node is there but closed to this user.
     const QStringList locked = (m_runner && m_runner->mode() == hiddfu_runner::USB)
@@ -240,8 +250,7 @@ void HIDDfu::noDeviceFound()
     if (!locked.isEmpty())
         box.setInformativeText(hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)}));
     // The serial line: a port closed to the user fails every attempt alike.
-    if (m_runner && m_runner->mode() == hiddfu_runner::UART && !m_medium.isEmpty() &&
-        portaccess::closedToUser(m_medium))
+    if (serialLine && !m_medium.isEmpty() && portaccess::closedToUser(m_medium))
         box.setInformativeText(portaccess::permissionAdvice(m_medium, outsideText(m_medium, kShownChars)));
     QPointer<HIDDfu> alive(this);
     runBox(box);
@@ -635,7 +644,16 @@ void HIDDfu::thread_info(int typ, QVariant data)
 
 void HIDDfu::thread_error(int code, QVariant param)
 {
-    const QString message = dfuErrorText(code, boundedLines(param.toString()));
+    const QString text = boundedLines(param.toString());
+    if (m_state == S_Searching && code == hiddfu_worker::ERR_COMM) {
+        // Every attempt of a search meets the same cause: the log keeps it
+        // once and the box at the end of the search names it.
+        if (text != m_searchError)
+            appendLog(dfuErrorText(code, text));
+        m_searchError = text;
+        return;
+    }
+    const QString message = dfuErrorText(code, text);
     if (code == hiddfu_worker::ERR_COMM_NONF)
         appendLog(message);
     else

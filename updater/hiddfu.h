@@ -133,6 +133,9 @@ private:
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;
+    // Why the last attempt of the search failed, when the engine said so:
+    // told once, with the end of the search, not a box per attempt.
+    QString m_searchError;
     QElapsedTimer m_flashClock;
     qint64 m_imageBytes = 0;
     // Image space the device reported; -1: not known yet.

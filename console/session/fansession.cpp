@@ -42,9 +42,7 @@ bool FanSession::connectToPort(const QString &portName)
         m_port->close();
     m_portName = portName;
     if (!openSerialPort(portName, QVariantHash(), QString(), *m_port)) {
-        // The toolkit also calls a port in use by another program a
-        // permission error; only a node closed to this user is one.
-        const Failure failure = m_port->error() == QSerialPort::PermissionError && portaccess::closedToUser(portName)
+        const Failure failure = portaccess::classify(m_port->error(), portName) == portaccess::Fault::PermissionDenied
                                     ? PermissionDenied
                                     : OpenFailed;
         emit failed(failure, failureText(failure, portName));
@@ -196,17 +194,8 @@ void FanSession::onReadyRead()
 
 void FanSession::onPortError(int error)
 {
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-    case QSerialPort::WriteError:
-    case QSerialPort::ReadError:
-    case QSerialPort::ResourceError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::NotOpenError:
-        break;
-    default:
+    if (portaccess::classify(QSerialPort::SerialPortError(error), m_portName) != portaccess::Fault::Gone)
         return;
-    }
     // Errors while opening are the connect's to report.
     if (!m_port->isOpen())
         return;

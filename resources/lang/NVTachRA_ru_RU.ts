@@ -1580,4 +1580,33 @@ Do you want to replace it?</source>
             <translation>Запись конфигурации</translation>
         </message>
     </context>
+<context>
+        <name>hiddfu_uart_worker</name>
+        <message>
+            <source>Cannot connect to %1: no such port</source>
+            <translation>Не удаётся подключиться к %1: такого порта нет</translation>
+        </message>
+        <message>
+            <source>Cannot connect to %1: another program is using it</source>
+            <translation>Не удаётся подключиться к %1: порт занят другой программой</translation>
+        </message>
+        <message>
+            <source>Cannot connect to %1: no permission to open it</source>
+            <translation>Не удаётся подключиться к %1: нет прав на его открытие</translation>
+        </message>
+    </context>
+<context>
+        <name>hiddfu_usb_worker</name>
+        <message>
+            <source>The bootloader's USB device node is closed to you, so the fast flash interface cannot be used and the slower report path writes the firmware. Install the udev rules /usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does) in place of the old rule and plug the device in again.</source>
+            <translation>USB-узел загрузчика закрыт для вас, поэтому быстрый интерфейс прошивки недоступен и прошивка записывается более медленным способом через отчёты. Установите правила udev /usr/lib/udev/rules.d/70-norvane-dfu.rules (их ставит пакет tachra2) вместо старого правила и переподключите устройство.</translation>
+        </message>
+    </context>
+<context>
+        <name>HIDDfu</name>
+        <message>
+            <source>No DFU capable device answered on the serial port %1</source>
+            <translation>Ни одно устройство с поддержкой DFU не ответило на последовательном порту %1</translation>
+        </message>
+    </context>
 </TS>

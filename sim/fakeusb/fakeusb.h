@@ -33,6 +33,8 @@
 //        failat, failstatus  a write covering this image offset ends with this status
 //        strings           string descriptors: 0 UTF-16LE, 1 8-bit text, 2 wrong type
 //        class2            class code of the second interface (0xFF)
+//        usbclosed=1       the USB device node is closed to the user (an old
+//                          rule that opened only hidraw): libusb cannot open it
 //        flags             bits ORed into every status report's flags
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
@@ -85,6 +87,7 @@ struct FakeUsbDeviceConfig
     quint8 eraseStatus = 0;     // non-zero: every erase of the image ends with this status
     qint64 stallAtAddress = -1; // after a set-address to this offset, every data write stays busy (a hung device)
     bool unplugged = false;     // not listed; every access through an open handle fails
+    bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.

@@ -231,6 +231,8 @@ int LIBUSB_CALL libusb_open(libusb_device *dev, libusb_device_handle **dev_handl
     Device *d = fakeusb::findDevice(dev->deviceId);
     if (!d || d->config.unplugged)
         return LIBUSB_ERROR_NO_DEVICE;
+    if (d->config.usbNodeClosed)
+        return LIBUSB_ERROR_ACCESS;
     ++d->state.openUsbHandles;
     ++dev->refs;
     *dev_handle = new libusb_device_handle{dev, dev->deviceId};

@@ -235,6 +235,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.failStatus = quint8(number);
         else if (key == "class2")
             c.secondClass = quint8(number);
+        else if (key == "usbclosed")
+            c.usbNodeClosed = number != 0;
         else if (key == "flags")
             c.extraFlags = quint8(number);
         else if (key == "outputus")

@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "nvtachra.h"
 #include "qmaterialicon.h"
+#include "rs485line.h"
 #include "runmodes.h"
 #include "testmain.h"
 #include "theme.h"
@@ -142,6 +143,32 @@ private slots:
                                        [&] { return ++updaterPasses < 3 ? Console : Exit; });
         QCOMPARE(status, 0);
         QCOMPARE(updaterPasses, 3);
+        QCOMPARE(watcher.shown, 0);
+    }
+
+    void updaterThatCannotStartUnderDfuEndsTheProcess()
+    {
+        // An RS485 pass whose port is gone from the settings before a later
+        // pass (another instance reset them): the window cannot start.
+        const QString port = QStringLiteral("/dev/tachra2-test-rs485");
+        qputenv("TACHRA2_EXTRA_PORTS", port.toLocal8Bit());
+        QSettings().setValue(rs485::group() + QStringLiteral("/Port"), port);
+        ConsoleWatcher watcher;
+        const QStringList options = args({"--dfu", "--transport", "rs485"});
+        QCOMPARE(consolePass(options), int(Updater));
+        QSettings().remove(rs485::group());
+
+        BoxAnswerer answerer;
+        for (int i = 0; i < 4; ++i)
+            answerer.press(QMessageBox::Ok);
+        int updaterPasses = 0;
+        const int status = runModeLoop([&] { return consolePass(options); },
+                                       [&] { return ++updaterPasses > 3 ? int(Exit) : updaterPass(); });
+        qunsetenv("TACHRA2_EXTRA_PORTS");
+        QCOMPARE(updaterPasses, 1);
+        QCOMPARE(status, 1);
+        QCOMPARE(answerer.count(), 1);
+        QCOMPARE(answerer.last().icon, QMessageBox::Critical);
         QCOMPARE(watcher.shown, 0);
     }
 

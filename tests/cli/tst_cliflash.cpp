@@ -377,7 +377,8 @@ private slots:
         const Run r = run({"flash", package, "--yes", "--transport", "rs485", "--port", nowhere, "--address", "16"});
         QCOMPARE(r.status, 1);
         QVERIFY2(
-            r.err.endsWith(QStringLiteral("tachra2-cli: Communication error: Cannot connect to %1\n").arg(nowhere)),
+            r.err.endsWith(
+                QStringLiteral("tachra2-cli: Communication error: Cannot connect to %1: no such port\n").arg(nowhere)),
             qPrintable(r.err));
         QCOMPARE(r.out, QString());
     }

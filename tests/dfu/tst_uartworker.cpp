@@ -37,7 +37,7 @@ void tst_UartWorker::setupFailures_data()
     const QString noHandle = "Cannot get status - no handle";
     QTest::newRow("no port") << QString() << 16 << "Serial port is not set - cannot connect" << noHandle;
     // The closed link stays until the next setup: requests fail on it.
-    QTest::newRow("unknown port") << "/dev/tachra2-none" << 16 << "Cannot connect to /dev/tachra2-none"
+    QTest::newRow("unknown port") << "/dev/tachra2-none" << 16 << "Cannot connect to /dev/tachra2-none: no such port"
                                   << "Status request error";
     QTest::newRow("nobody at 17") << "@" << 17 << QString() << noHandle;
 }

@@ -125,24 +125,6 @@ private slots:
         QCOMPARE(fakeusb::state(0).image.left(size), image);
     }
 
-    void secondInterfaceOfOtherClass()
-    {
-        // Only a vendor-class second interface is the fast flash interface.
-        FakeUsbDeviceConfig c = bootloader(true);
-        c.secondClass = 0x08; // mass storage
-        fakeusb::addDevice(c);
-        hiddfu_usb_worker w;
-        WorkerLog log(&w);
-        QVERIFY(connectTo(w, log));
-        const QByteArray image = testImage(130);
-        w.flash(writePackage(dir, image));
-        QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
-        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
-        QCOMPARE(log.flashProgress(), (QList<int>{0, 43, 57, 100}));
-        QCOMPARE(fakeusb::state(0).image.left(130), image);
-    }
-
     void bulkRefused_data()
     {
         QTest::addColumn<int>("size");
@@ -193,6 +175,48 @@ private slots:
         QCOMPARE(dataReports, (size + 55) / 56);
         QCOMPARE(fakeusb::state(0).image.left(size), image);
         QCOMPARE(log.progress.last(), 100);
+    }
+
+    // The report path writes the image when the fast interface is out of
+    // reach: only a vendor-class second interface is the fast one, and an
+    // old rule may have opened the hidraw node but not the USB node, which
+    // the log then explains, naming the fix.
+    void reportPathWithoutTheFastInterface_data()
+    {
+        QTest::addColumn<int>("secondClass");
+        QTest::addColumn<bool>("usbNodeClosed");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("second interface of another class") << 0x08 << false << false; // mass storage
+        QTest::newRow("USB node closed, fast device") << 0xFF << true << true;
+        QTest::newRow("USB node closed, mass storage beside") << 0x08 << true << true;
+    }
+
+    void reportPathWithoutTheFastInterface()
+    {
+        QFETCH(int, secondClass);
+        QFETCH(bool, usbNodeClosed);
+        QFETCH(bool, explained);
+        FakeUsbDeviceConfig c = bootloader(true);
+        c.secondClass = quint8(secondClass);
+        c.usbNodeClosed = usbNodeClosed;
+        fakeusb::addDevice(c);
+        hiddfu_usb_worker w;
+        WorkerLog log(&w);
+        QVERIFY(connectTo(w, log));
+        const QByteArray image = testImage(130);
+        w.flash(writePackage(dir, image));
+        QCOMPARE(log.errorTexts(), QStringList());
+        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
+        QCOMPARE(log.flashProgress(), (QList<int>{0, 43, 57, 100}));
+        QCOMPARE(fakeusb::state(0).image.left(130), image);
+        QStringList notices;
+        for (const auto &info : log.infos)
+            if (info.first == hiddfu_worker::INotify)
+                notices << info.second.toString();
+        QCOMPARE(notices.size(), explained ? 1 : 0);
+        if (explained)
+            QVERIFY2(notices.first().contains(QStringLiteral("70-norvane-dfu.rules")), qPrintable(notices.first()));
     }
 
     void abortDuringErase_data()

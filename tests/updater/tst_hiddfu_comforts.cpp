@@ -193,7 +193,7 @@ private slots:
             QVERIFY(boxes->waitForBoxes(1));
         }
         const BoxAnswerer::Box box = boxes->last();
-        QCOMPARE(box.text, tr("No DFU capable USB device available"));
+        QCOMPARE(box.text, tr("No DFU capable device answered on the serial port %1").arg(line.slavePath()));
         QVERIFY2(box.informativeText.contains(line.slavePath()), qPrintable(box.informativeText));
         QCOMPARE(box.informativeTextFormat, Qt::PlainText);
         QVERIFY(box.informativeText.contains(QStringLiteral("sudo usermod -aG ")));

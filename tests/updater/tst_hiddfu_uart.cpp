@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -23,12 +26,23 @@ class TestHIDDfuUart : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
+    BoxAnswerer *boxes = nullptr;
     QScopedPointer<UartBootBus> bus;
     QScopedPointer<QWidget> host;
     HIDDfu *dfu = nullptr;
 
     template <typename T> T *part(const char *name) { return tachra2test::child<T>(dfu, name); }
     QString log() { return part<QTextBrowser>("dfuLog")->toPlainText(); }
+
+    // A bus whose one device never answers.
+    bool silentBus()
+    {
+        bus.reset(new UartBootBus);
+        UartBootConfig config;
+        config.silent = true;
+        bus->addDevice(config);
+        return bus->open();
+    }
 
     void makeWindow(int address)
     {
@@ -51,10 +65,13 @@ private slots:
         bus->addDevice(config);
         QVERIFY(bus->open());
         qputenv("TACHRA2_EXTRA_PORTS", bus->slavePath().toLocal8Bit());
+        boxes = new BoxAnswerer(this);
     }
 
     void cleanup()
     {
+        delete boxes;
+        boxes = nullptr;
         host.reset();
         dfu = nullptr;
         bus.reset();
@@ -92,6 +109,72 @@ private slots:
         QVERIFY(finished.wait(5000));
         QCOMPARE(bus->devices().first()->lastRestart(), 5);
         QCOMPARE(dfu->nextMode(), 1);
+    }
+
+    // A search that finds nothing over the line ends with one box that
+    // speaks of the serial port and names what every attempt met; the
+    // attempts themselves bring up no box.
+    void failedSearchOverTheLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("silent device") << "silent" << QString();
+        QTest::newRow("port gone") << "gone"
+                                   << "Cannot connect to %1: no such port";
+        QTest::newRow("port in use") << "in use"
+                                     << "Cannot connect to %1: another program is using it";
+    }
+
+    void failedSearchOverTheLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, cause);
+        QVERIFY(silentBus());
+        QSerialPort holder;
+        makeWindow(16);
+        if (line == QLatin1String("gone")) {
+            dfu->setMedium(dir.filePath("ttyGone"));
+        } else if (line == QLatin1String("in use")) {
+            holder.setPortName(bus->slavePath());
+            QVERIFY(holder.open(QIODevice::ReadWrite));
+        }
+        const QString port = dfu->medium();
+        const QString expectedCause =
+            cause.isEmpty() ? QString()
+                            : QCoreApplication::translate("hiddfu_uart_worker", qPrintable(cause)).arg(port);
+
+        QVERIFY(dfu->startDfu());
+        QSignalSpy finished(dfu, &HIDDfu::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(boxes->count(), 1);
+        QVERIFY(boxes->last().answeredByUser());
+        QCOMPARE(
+            boxes->last().text,
+            QCoreApplication::translate("HIDDfu", "No DFU capable device answered on the serial port %1").arg(port));
+        QCOMPARE(boxes->last().informativeText, expectedCause);
+        QCOMPARE(log().count(QStringLiteral("Communication error")), cause.isEmpty() ? 0 : 1);
+        QCOMPARE(dfu->nextMode(), Exit);
+    }
+
+    void cancelEndsTheBroadcastIdentifyAtOnce()
+    {
+        QVERIFY(silentBus());
+        // Without an address one attempt listens on every address of the
+        // bus, about 11 s at this speed.
+        makeWindow(-1);
+        QVERIFY(dfu->startDfu());
+        QSignalSpy frames(bus.data(), &UartBootBus::frameReceived);
+        QVERIFY(frames.wait(3000));
+        QVERIFY(dfu->runner()->isBusy());
+        QSignalSpy finished(dfu, &HIDDfu::finished);
+        auto *dialog = dfu->findChild<QProgressDialog *>();
+        QVERIFY(dialog);
+        auto *cancelButton = dialog->findChild<QPushButton *>();
+        QVERIFY(cancelButton);
+        cancelButton->click();
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(boxes->count(), 1);
+        QCOMPARE(dfu->nextMode(), Exit);
     }
 
     void closingDuringTheBroadcastIdentifyStopsTheThread()
