@@ -6,6 +6,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // The real tachra2 executable started with --dfu on a private X server,
 // the fake hidapi/libusb preloaded, and its windows closed from outside the
 // way a window manager closes them.
@@ -15,6 +20,21 @@ class TestUpdaterProcess : public QObject
 
     QProcess xserver;
     QString display;
+
+    static bool socketAnswers(const QByteArray &path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof(address.sun_path))
+            return false;
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        const bool up = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+        close(fd);
+        return up;
+    }
 
 private slots:
     void initTestCase()
@@ -29,8 +49,14 @@ private slots:
         QVERIFY(xserver.waitForStarted(5000));
         while (!xserver.canReadLine())
             QVERIFY(xserver.waitForReadyRead(10000));
-        display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine()).trimmed();
+        const QString number = QString::fromLatin1(xserver.readLine()).trimmed();
+        display = QLatin1Char(':') + number;
         QVERIFY(display.size() > 1);
+        // On a loaded machine the server may name its display a moment before
+        // its socket takes connections; a program started then fails to load
+        // its platform plugin. Wait until the socket answers.
+        const QByteArray socketPath = QByteArrayLiteral("/tmp/.X11-unix/X") + number.toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT(socketAnswers(socketPath), 10000);
     }
 
     void cleanupTestCase()
