@@ -20,6 +20,25 @@ void NVTachRA::backupDeviceCurve()
     CurveBackups().save(m_editing->deviceCurve(), m_session->description());
 }
 
+void NVTachRA::factoryResetNow(bool withBackup)
+{
+    if (withBackup)
+        backupDeviceCurve();
+    if (!m_session->factoryReset())
+        busyWarning(tr("Factory Reset"));
+}
+
+void NVTachRA::resetWithoutCurve()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Factory Reset"),
+                    tr("The device's curve could not be read, so no backup of it can be kept."),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setInformativeText(tr("Reset the device without a backup?"));
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        factoryResetNow(false);
+}
+
 void NVTachRA::verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack)
 {
     // What the device holds now is the read-back, not what was sent.

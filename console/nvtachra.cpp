@@ -333,9 +333,15 @@ void NVTachRA::on_actionFactory_Reset_triggered()
         busyWarning(tr("Factory Reset"));
         return;
     }
-    backupDeviceCurve();
-    if (!m_session->factoryReset())
-        busyWarning(tr("Factory Reset"));
+    if (!m_editing->hasDeviceCurve()) {
+        // Nothing read yet (a reset from the Status page): the curve is read
+        // first, so that the backup holds what the reset erases.
+        m_resetAwaitsRead = m_session->readCurve();
+        if (!m_resetAwaitsRead)
+            busyWarning(tr("Factory Reset"));
+        return;
+    }
+    factoryResetNow(true);
 }
 
 void NVTachRA::on_actionAbout_triggered()

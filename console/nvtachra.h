@@ -130,6 +130,10 @@ private:
     // The device's curve as last read, kept before a write or a reset
     // replaces it.
     void backupDeviceCurve();
+    // The reset itself, after the backup unless the user went on without one.
+    void factoryResetNow(bool withBackup);
+    // A read for the backup failed: the user decides on a reset without one.
+    void resetWithoutCurve();
     void restoreBackup();
     void verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack);
 
@@ -146,4 +150,5 @@ private:
     QList<CurvePoint> curvePoints;
     QList<SplineSegment> curveSegments;
     bool m_silentNoticeOpen = false;
+    bool m_resetAwaitsRead = false; // a factory reset waits for the read of its backup
 };

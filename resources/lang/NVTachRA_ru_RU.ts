@@ -1580,4 +1580,15 @@ Do you want to replace it?</source>
             <translation>Запись конфигурации</translation>
         </message>
     </context>
+    <context>
+        <name>NVTachRA</name>
+        <message>
+            <source>The device's curve could not be read, so no backup of it can be kept.</source>
+            <translation>Не удалось прочитать кривую устройства, поэтому сохранить её резервную копию нельзя.</translation>
+        </message>
+        <message>
+            <source>Reset the device without a backup?</source>
+            <translation>Выполнить сброс устройства без резервной копии?</translation>
+        </message>
+    </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "curvebackups.h"
 #include "curveediting.h"
+#include "fanprotocol.h"
 #include "presetfile.h"
 
 #include <QFile>
@@ -126,6 +127,63 @@ private slots:
         QCOMPARE(pointsOf(list.first().path), before);
         // The reset is followed by a read of the factory curve.
         QTRY_COMPARE(rig->win->curveModel()->points(), (Points{{20, 1200}, {100, 4800}}));
+    }
+
+    // On the Status page, before any read, a reset reads the curve first
+    // for its backup; when that read fails the user decides.
+    void resetBeforeAnyRead_data()
+    {
+        QTest::addColumn<bool>("brokenRead");
+        QTest::addColumn<int>("answer"); // to the question about going on without a backup
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("curve read") << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("read fails, reset anyway") << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("read fails, no reset") << true << int(QMessageBox::No) << false;
+    }
+    void resetBeforeAnyRead()
+    {
+        QFETCH(bool, brokenRead);
+        QFETCH(int, answer);
+        QFETCH(bool, resets);
+        rig.reset(new ConsoleRig);
+        rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
+        QVERIFY(rig->start());
+        QVERIFY(rig->connectAndSettle());
+        QCOMPARE(rig->page(), int(NVTachRA::P_Status));
+        rig->dev.setInvalidPointReply(brokenRead);
+        rig->dev.clearCommands();
+        QSignalSpy reset(&rig->dev, &FanDevice::factoryResetDone);
+        rig->boxes.press(QMessageBox::Yes);
+        if (brokenRead)
+            rig->boxes.press(QMessageBox::StandardButton(answer));
+        rig->action("actionFactory_Reset")->trigger();
+        if (brokenRead) {
+            QVERIFY(rig->boxes.waitForBoxes(2));
+            const BoxAnswerer::Box asked = rig->boxes.boxes().at(1);
+            QCOMPARE(asked.title, QString("Factory Reset"));
+            QCOMPARE(asked.text, QString("The device's curve could not be read, so no backup of it can be kept."));
+            QCOMPARE(asked.informativeText, QString("Reset the device without a backup?"));
+            QCOMPARE(asked.defaultButton, QString("&No"));
+            // The answer has been acted on once the question is gone.
+            QTRY_VERIFY(rig->win->findChildren<QMessageBox *>().isEmpty());
+        }
+        if (resets)
+            QVERIFY(reset.wait(3000));
+        // A poll after it all: whatever was sent before has reached the device.
+        const int polls = rig->count("r");
+        rig->win->session()->pollOnce();
+        QTRY_VERIFY(rig->count("r") > polls);
+        const QStringList sent = rig->dev.commands();
+        const int resetAt = sent.indexOf(QString::fromLatin1(FanProtocol::factoryResetCommand()));
+        QCOMPARE(resetAt >= 0, resets);
+        // The read came first.
+        QVERIFY(sent.indexOf("L") >= 0);
+        QVERIFY(!resets || sent.indexOf("L") < resetAt);
+        const QList<CurveBackups::Entry> list = CurveBackups().list();
+        QCOMPARE(list.size(), brokenRead ? 0 : 1);
+        if (!brokenRead)
+            QCOMPARE(pointsOf(list.first().path), before);
+        QCOMPARE(rig->dev.curve().size(), resets ? 2 : 3);
     }
 
     // A refused question leaves no backup; no backups, no list.
