@@ -11,31 +11,45 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-void NVTachRA::backupDeviceCurve()
+bool NVTachRA::backupDeviceCurve(const QString &title, const QString &goOn)
 {
     // Only a curve that was read (or written and read back) is known; the
     // device's description names the backup.
     if (!m_editing->hasDeviceCurve())
-        return;
-    CurveBackups().save(m_editing->deviceCurve(), m_session->description());
+        return true;
+    CurveBackups backups;
+    if (!backups.save(m_editing->deviceCurve(), m_session->description()).isEmpty())
+        return true;
+    // The backup is the way back from the write or the reset: without it
+    // the user decides, knowing.
+    QString why = tr("The device's curve could not be saved as a backup in %1.").arg(outsideText(backups.folder()));
+    if (!backups.errorString().isEmpty())
+        why += QLatin1Char('\n') + outsideText(backups.errorString());
+    return askWithoutBackup(title, why, goOn);
+}
+
+bool NVTachRA::askWithoutBackup(const QString &title, const QString &why, const QString &goOn)
+{
+    QMessageBox box(QMessageBox::Warning, title, why, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(goOn);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void NVTachRA::factoryResetNow(bool withBackup)
 {
-    if (withBackup)
-        backupDeviceCurve();
+    if (withBackup && !backupDeviceCurve(tr("Factory Reset"), tr("Reset the device without a backup?")))
+        return;
     if (!m_session->factoryReset())
         busyWarning(tr("Factory Reset"));
 }
 
 void NVTachRA::resetWithoutCurve()
 {
-    QMessageBox box(QMessageBox::Warning, tr("Factory Reset"),
-                    tr("The device's curve could not be read, so no backup of it can be kept."),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setInformativeText(tr("Reset the device without a backup?"));
-    box.setDefaultButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes)
+    if (askWithoutBackup(tr("Factory Reset"),
+                         tr("The device's curve could not be read, so no backup of it can be kept."),
+                         tr("Reset the device without a backup?")))
         factoryResetNow(false);
 }
 

@@ -278,7 +278,10 @@ void NVTachRA::on_cfgWriteButton_clicked()
         busyWarning(tr("Write Config"));
         return;
     }
-    backupDeviceCurve();
+    // Its question is modal as well; a device that became busy meanwhile
+    // refuses the write below.
+    if (!backupDeviceCurve(tr("Write Config"), tr("Write without a backup?")))
+        return;
     if (!m_session->writeCurve(points, segments,
                                FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
         busyWarning(tr("Write Config"));

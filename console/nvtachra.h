@@ -128,8 +128,10 @@ private:
     bool isPage(Pages page) const;
     void presetDropped(const QString &path);
     // The device's curve as last read, kept before a write or a reset
-    // replaces it.
-    void backupDeviceCurve();
+    // replaces it. True when it is kept (or nothing was read to keep), or
+    // when the user answers goOn (a question) with Yes.
+    bool backupDeviceCurve(const QString &title, const QString &goOn);
+    bool askWithoutBackup(const QString &title, const QString &why, const QString &goOn);
     // The reset itself, after the backup unless the user went on without one.
     void factoryResetNow(bool withBackup);
     // A read for the backup failed: the user decides on a reset without one.

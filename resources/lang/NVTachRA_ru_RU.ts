@@ -1590,5 +1590,13 @@ Do you want to replace it?</source>
             <source>Reset the device without a backup?</source>
             <translation>Выполнить сброс устройства без резервной копии?</translation>
         </message>
+        <message>
+            <source>The device's curve could not be saved as a backup in %1.</source>
+            <translation>Не удалось сохранить резервную копию кривой устройства в %1.</translation>
+        </message>
+        <message>
+            <source>Write without a backup?</source>
+            <translation>Записать без резервной копии?</translation>
+        </message>
     </context>
 </TS>

@@ -28,12 +28,23 @@ class TestConsoleBackups : public QObject
             return {};
         return PresetFile::parse(f.readAll()).points;
     }
+    // Once the boxes are gone and a poll has gone through, whatever the
+    // answers made the console send has reached the device.
+    bool settled() const
+    {
+        if (!QTest::qWaitFor([this] { return rig->win->findChildren<QMessageBox *>().isEmpty(); }, 5000))
+            return false;
+        const int polls = rig->count("r");
+        rig->win->session()->pollOnce();
+        return QTest::qWaitFor([this, polls] { return rig->count("r") > polls; }, 5000);
+    }
     QAction *restoreEntry() const { return rig->child<QToolButton>("tableLoadTool")->menu()->actions().at(2); }
 
 private slots:
     void init()
     {
         tachra2test::freshSettings();
+        QFile::remove(CurveBackups().folder());
         QDir(CurveBackups().folder()).removeRecursively();
         rig.reset(new ConsoleRig);
         rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
@@ -164,15 +175,10 @@ private slots:
             QCOMPARE(asked.text, QString("The device's curve could not be read, so no backup of it can be kept."));
             QCOMPARE(asked.informativeText, QString("Reset the device without a backup?"));
             QCOMPARE(asked.defaultButton, QString("&No"));
-            // The answer has been acted on once the question is gone.
-            QTRY_VERIFY(rig->win->findChildren<QMessageBox *>().isEmpty());
         }
         if (resets)
             QVERIFY(reset.wait(3000));
-        // A poll after it all: whatever was sent before has reached the device.
-        const int polls = rig->count("r");
-        rig->win->session()->pollOnce();
-        QTRY_VERIFY(rig->count("r") > polls);
+        QVERIFY(settled());
         const QStringList sent = rig->dev.commands();
         const int resetAt = sent.indexOf(QString::fromLatin1(FanProtocol::factoryResetCommand()));
         QCOMPARE(resetAt >= 0, resets);
@@ -184,6 +190,56 @@ private slots:
         if (!brokenRead)
             QCOMPARE(pointsOf(list.first().path), before);
         QCOMPARE(rig->dev.curve().size(), resets ? 2 : 3);
+    }
+
+    // A backup that cannot be saved is no secret: the user decides whether
+    // the write or the reset goes on without it.
+    void backupNotSaved_data()
+    {
+        QTest::addColumn<bool>("write"); // else a factory reset
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("write, go on") << true << true;
+        QTest::newRow("write, stop") << true << false;
+        QTest::newRow("reset, go on") << false << true;
+        QTest::newRow("reset, stop") << false << false;
+    }
+    void backupNotSaved()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, goOn);
+        // A file where the folder belongs: no backup can be written there,
+        // as in a folder without rights or on a full disk.
+        const QString folder = CurveBackups().folder();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSignalSpy written(&rig->dev, &FanDevice::curveWritten);
+        QSignalSpy reset(&rig->dev, &FanDevice::factoryResetDone);
+        if (write) {
+            rig->win->applyPoints(table);
+            rig->boxes.press(goOn ? QMessageBox::Yes : QMessageBox::No);
+            rig->button("cfgWriteButton")->click();
+        } else {
+            rig->boxes.press(QMessageBox::Yes);
+            rig->boxes.press(goOn ? QMessageBox::Yes : QMessageBox::No);
+            rig->action("actionFactory_Reset")->trigger();
+        }
+        QVERIFY(rig->boxes.waitForBoxes(write ? 1 : 2));
+        const BoxAnswerer::Box asked = rig->boxes.last();
+        QCOMPARE(asked.title, write ? QString("Write Config") : QString("Factory Reset"));
+        QCOMPARE(asked.text, QString("The device's curve could not be saved as a backup in %1.").arg(folder));
+        QCOMPARE(asked.textFormat, Qt::PlainText);
+        QCOMPARE(asked.informativeText,
+                 write ? QString("Write without a backup?") : QString("Reset the device without a backup?"));
+        QCOMPARE(asked.defaultButton, QString("&No"));
+        if (goOn)
+            QVERIFY((write ? written : reset).wait(3000));
+        QVERIFY(settled());
+        QCOMPARE(written.size(), int(write && goOn));
+        QCOMPARE(reset.size(), int(!write && goOn));
+        QCOMPARE(rig->dev.curve().size(), !goOn ? 3 : write ? 4 : 2);
+        QVERIFY(QFileInfo(folder).isFile());
     }
 
     // A refused question leaves no backup; no backups, no list.
