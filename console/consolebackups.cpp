@@ -64,6 +64,10 @@ void NVTachRA::verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &
 
 void NVTachRA::restoreBackup()
 {
+    // A read's end would put the device's curve over the restored one; a
+    // write or a reset is about to replace the curve the table is compared with.
+    if (refusedWhileBusy(tr("Restore Backup")))
+        return;
     const QList<CurveBackups::Entry> entries = CurveBackups().list();
     if (entries.isEmpty()) {
         QMessageBox::information(this, tr("Restore Backup"), tr("There are no backups yet."));
@@ -83,6 +87,9 @@ void NVTachRA::restoreBackup()
     const QString chosen = QInputDialog::getItem(this, tr("Restore Backup"), tr("Backup:"), items, 0, false, &ok);
     const int at = items.indexOf(chosen);
     if (!ok || at < 0)
+        return;
+    // The list was modal: an exchange may have begun meanwhile.
+    if (refusedWhileBusy(tr("Restore Backup")))
         return;
     loadPresetFile(entries.at(at).path, tr("Restore Backup"));
 }

@@ -240,6 +240,14 @@ void NVTachRA::busyWarning(const QString &title)
                                   QMessageBox::NoButton);
 }
 
+bool NVTachRA::refusedWhileBusy(const QString &title)
+{
+    if (!m_session->isBusy())
+        return false;
+    busyWarning(title);
+    return true;
+}
+
 void NVTachRA::warnPlain(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);

@@ -122,6 +122,9 @@ private:
     void updateGauge();
     bool prepareCurve();
     void busyWarning(const QString &title);
+    // True, after the busy notice, while a curve read or write or a factory
+    // reset is under way: what the table gets then is lost or misleads.
+    bool refusedWhileBusy(const QString &title);
     // A warning whose text is never read as markup (it may hold a file name,
     // a file's line or a device's words).
     void warnPlain(const QString &title, const QString &text);

@@ -242,6 +242,64 @@ private slots:
         QVERIFY(QFileInfo(folder).isFile());
     }
 
+    // While a read or a write runs the list is refused: a read's end would
+    // put the device's curve over the restored one at once.
+    void restoreRefusedWhileBusy_data()
+    {
+        QTest::addColumn<bool>("write"); // else a read
+        QTest::newRow("during a read") << false;
+        QTest::newRow("during a write") << true;
+    }
+    void restoreRefusedWhileBusy()
+    {
+        QFETCH(bool, write);
+        QVERIFY(!CurveBackups().save({{5, 100}, {95, 9000}}, "earlier").isEmpty());
+        rig->dev.setReplyDelay(60);
+        if (write)
+            rig->win->applyPoints(table);
+        rig->button(write ? "cfgWriteButton" : "cfgReadButton")->click();
+        QCOMPARE(rig->win->state(), write ? NVTachRA::S_WriteConfig : NVTachRA::S_ReadConfig);
+        rig->boxes.press(QMessageBox::Ok);
+        restoreEntry()->trigger();
+        QVERIFY(rig->boxes.waitForBoxes(1));
+        QCOMPARE(rig->boxes.last().kind, BoxAnswerer::Message);
+        QCOMPARE(rig->boxes.last().title, QString("Restore Backup"));
+        QCOMPARE(rig->boxes.last().text, QString("The device is busy. Please wait"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(),
+                                  write ? QString("Config written and verified") : QString("Config read"), 8000);
+        QCOMPARE(rig->win->curveModel()->points(), write ? table : before);
+        QCOMPARE(rig->boxes.count(), 1);
+    }
+
+    // What the list shows of a backup is plain, one line and bounded,
+    // whatever the device called itself or a hand-made file says.
+    void listIsPlainAndBounded()
+    {
+        const QString device = "<b>Fan</b>\n\t" + QString(300, 'x') + QChar(0x202e);
+        QVERIFY(!CurveBackups().save(table, device).isEmpty());
+        QFile hand(QDir(CurveBackups().folder()).filePath("20260101-120000-000_hand.fancfg"));
+        QVERIFY(hand.open(QIODevice::WriteOnly));
+        hand.write("10,100\n90,900\n# Device: \x1b[31mred\x07 <i>i</i>" + QByteArray(500, 'y') + "\n");
+        hand.close();
+        rig->boxes.cancel();
+        restoreEntry()->trigger();
+        QCOMPARE(rig->boxes.count(), 1);
+        const QStringList items = rig->boxes.last().items;
+        QCOMPARE(items.size(), 2);
+        const QString dash = QString::fromUtf8(" — ");
+        for (const QString &item : items) {
+            // The time, the dash and at most 80 characters of the device.
+            QVERIFY2(item.size() <= 19 + dash.size() + 80, qPrintable(item));
+            QVERIFY2(item.endsWith(QChar(0x2026)), qPrintable(item));
+            for (const QChar c : item)
+                QVERIFY2(c.isPrint(), qPrintable(item));
+        }
+        QVERIFY2(items.at(0).contains(dash + "<b>Fan</b>  xxx"), qPrintable(items.at(0)));
+        QVERIFY2(items.at(1).startsWith("2026-01-01 12:00:00" + dash), qPrintable(items.at(1)));
+        QVERIFY2(items.at(1).contains(" [31mred  <i>i</i>yyy"), qPrintable(items.at(1)));
+        QCOMPARE(rig->win->curveModel()->points(), before);
+    }
+
     // A refused question leaves no backup; no backups, no list.
     void nothingWrittenNothingKept()
     {
