@@ -105,6 +105,8 @@ private slots:
 
         // A second write keeps the first write's curve.
         rig->win->applyPoints({{5, 100}, {95, 9000}});
+        // Its own verdict, not the first write's still on show.
+        rig->win->statusBar()->clearMessage();
         rig->button("cfgWriteButton")->click();
         QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
         list = CurveBackups().list();
