@@ -145,13 +145,10 @@ void NVTachRA::loadPresetWhenConnected(const QString &path)
 void NVTachRA::presetDropped(const QString &path)
 {
     // The table is on the Config page; a read in progress would replace
-    // the dropped preset the moment it ends.
-    if (!isPage(P_Config))
+    // the dropped preset the moment it ends, and one dropped during a write
+    // would look like the curve on its way to the device.
+    if (!isPage(P_Config) || refusedWhileBusy(tr("Load Preset")))
         return;
-    if (m_session->state() == FanSession::ReadingCurve) {
-        busyWarning(tr("Load Preset"));
-        return;
-    }
     loadPresetFile(path, tr("Load Preset"));
 }
 

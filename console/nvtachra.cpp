@@ -86,8 +86,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
         // device the pages behind them have nothing to talk to.
         ui->actionStatus->setEnabled(index != P_Init);
         ui->actionConfig->setEnabled(index != P_Init);
-        // The table is edited, and undone, only where it is shown.
-        m_editing->history()->setLocked(index != P_Config);
+        m_editing->setTableShown(index == P_Config);
     };
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
     ui->stackedWidget->setCurrentIndex(P_Init);
