@@ -15,10 +15,12 @@
 #include <QCommandLineParser>
 #include <QIcon>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -30,6 +32,8 @@ struct StartupState
     // puts in place of the stored one.
     QString transport = QString::fromLatin1(transport::usb);
     QString portOverride;
+    // The preset of the command line goes to the first console window only.
+    bool presetPending = false;
 };
 
 StartupState &state()
@@ -59,6 +63,20 @@ void exitOnBadUpdaterOptions(const QCommandLineParser &parser)
         return;
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(error));
     std::exit(EXIT_FAILURE);
+}
+
+// The preset of "tachra2 FILE.fancfg", checked before the window shows. One
+// that cannot be loaded is no reason to stop: the console opens without it
+// and says why, on the terminal and in its status bar.
+void offerStartupPreset(NVTachRA &window, const QCommandLineParser &parser)
+{
+    const QString problem = presetArgumentProblem(parser);
+    if (problem.isEmpty()) {
+        window.loadPresetWhenConnected(presetArgument(parser));
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(problem));
+    window.statusBar()->showMessage(problem);
 }
 
 // The serial line of an RS485 updater pass, as the window's properties.
@@ -114,6 +132,7 @@ void resetRunModeState()
     state().firstPass = true;
     state().transport = QString::fromLatin1(transport::usb);
     state().portOverride.clear();
+    state().presetPending = false;
     resetThemeState();
 }
 
@@ -134,6 +153,7 @@ int consolePass(const QStringList &arguments)
         applyStartupOptions(parser);
         // A settings reset may have taken the stored RS485 port away.
         exitOnBadUpdaterOptions(parser);
+        state().presetPending = true;
     } else {
         reapplyTheme();
     }
@@ -151,8 +171,10 @@ int consolePass(const QStringList &arguments)
     {
         NVTachRA::rs485LineChooser = &RS485Dialog::choose;
         NVTachRA window;
+        // Checked once the translators are in: the message is the user's language.
+        if (std::exchange(state().presetPending, false))
+            offerStartupPreset(window, parser);
         window.show();
-        window.loadPresetWhenConnected(presetArgument(parser));
         QApplication::exec();
         result = window.nextMode;
         state().transport = window.nextTransport;

@@ -2,6 +2,7 @@
 
 #include "curvepoint.h"
 #include "fansession.h"
+#include "presetfile.h"
 #include "rpmcurvemodel.h"
 #include "runmode.h"
 #include "serialports.h"
@@ -80,6 +81,10 @@ public:
     // then this preset over it as one step (nothing for an empty path). For
     // a preset named on the command line.
     void loadPresetWhenConnected(const QString &path);
+    QString startupPreset() const { return m_startupPreset; }
+    // Why a preset file cannot be loaded, in the user's words ("Preset
+    // <shownName> is not readable: ..."); empty when it can.
+    static QString presetProblem(const QString &shownName, const PresetFile::FileResult &file);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().

@@ -1598,5 +1598,13 @@ Do you want to replace it?</source>
             <source>Write without a backup?</source>
             <translation>Записать без резервной копии?</translation>
         </message>
+        <message>
+            <source>it is a folder</source>
+            <translation>это папка</translation>
+        </message>
+        <message>
+            <source>Only one preset can be opened at a time.</source>
+            <translation>Открыть можно только одну предустановку за раз.</translation>
+        </message>
     </context>
 </TS>
