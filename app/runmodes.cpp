@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLocale>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -77,6 +78,19 @@ void offerStartupPreset(NVTachRA &window, const QCommandLineParser &parser)
     }
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(problem));
     window.statusBar()->showMessage(problem);
+}
+
+// Numbers (the plot's scales, the questions about a curve) follow the
+// interface's language, not the system's: Russian for a Russian interface,
+// English for every other, as the translators do.
+void useInterfaceLocale()
+{
+    const QString code = QSettings().value(QStringLiteral("UI/Language")).toString();
+    const QString lang = code.section(QLatin1Char('_'), 0, 0);
+    if (lang == QLatin1String("ru") || lang == QLatin1String("en"))
+        QLocale::setDefault(QLocale(code));
+    else
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 // The serial line of an RS485 updater pass, as the window's properties.
@@ -167,6 +181,7 @@ int consolePass(const QStringList &arguments)
     }
 
     QList<QTranslator *> translators = loadTranslators();
+    useInterfaceLocale();
     int result = Exit;
     {
         NVTachRA::rs485LineChooser = &RS485Dialog::choose;

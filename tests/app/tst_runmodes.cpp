@@ -28,6 +28,7 @@ public:
     QString preset;        // the window's startup preset when it appeared
     QString statusMessage; // and its status bar
     QString translatedWhileShown;
+    QString localeWhileShown;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -39,6 +40,7 @@ protected:
             preset = window->startupPreset();
             statusMessage = window->statusBar()->currentMessage();
             translatedWhileShown = QCoreApplication::translate("NVTachRA", "Reset settings");
+            localeWhileShown = QLocale().name();
             if (ending == LeaveForUpdater) {
                 window->nextMode = Updater;
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -336,6 +338,28 @@ private slots:
         QCOMPARE(watcher.shown, 2);
         QCOMPARE(watcher.preset, QString());
         QCOMPARE(watcher.statusMessage, QString());
+    }
+
+    // The plot's numbers follow the interface's language, whatever the system's.
+    void numbersFollowTheInterface_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Russian") << "ru"
+                                 << "ru_RU";
+        QTest::newRow("English") << "en"
+                                 << "en_US";
+        QTest::newRow("untranslated German") << "de"
+                                             << "en_US";
+    }
+    void numbersFollowTheInterface()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, locale);
+        ConsoleWatcher watcher;
+        QCOMPARE(consolePass(args({"-l", lang})), int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        QCOMPARE(watcher.localeWhileShown, locale);
     }
 
     void lightDesktopGivesLightIcons()
