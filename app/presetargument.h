@@ -10,3 +10,7 @@ class QCommandLineParser;
 void registerPresetArgument(QCommandLineParser &parser);
 // The preset's absolute path, or an empty string when none was named.
 QString presetArgument(const QCommandLineParser &parser);
+// What keeps the named preset from being loaded, in the interface language:
+// more than one named, missing, a folder, larger than a preset can be, a
+// line that is no point. Empty when it can be loaded or none was named.
+QString presetArgumentProblem(const QCommandLineParser &parser);

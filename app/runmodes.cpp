@@ -14,11 +14,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QLocale>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,8 @@ struct StartupState
     // puts in place of the stored one.
     QString transport = QString::fromLatin1(transport::usb);
     QString portOverride;
+    // The preset of the command line goes to the first console window only.
+    bool presetPending = false;
 };
 
 StartupState &state()
@@ -62,6 +67,33 @@ void exitOnBadUpdaterOptions(const QCommandLineParser &parser)
         return;
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(error));
     std::exit(EXIT_FAILURE);
+}
+
+// The preset of "tachra2 FILE.fancfg", checked before the window shows. One
+// that cannot be loaded is no reason to stop: the console opens without it
+// and says why, on the terminal and in its status bar.
+void offerStartupPreset(NVTachRA &window, const QCommandLineParser &parser)
+{
+    const QString problem = presetArgumentProblem(parser);
+    if (problem.isEmpty()) {
+        window.loadPresetWhenConnected(presetArgument(parser));
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(problem));
+    window.statusBar()->showMessage(problem);
+}
+
+// Numbers (the plot's scales, the questions about a curve) follow the
+// interface's language, not the system's: Russian for a Russian interface,
+// English for every other, as the translators do.
+void useInterfaceLocale()
+{
+    const QString code = QSettings().value(QStringLiteral("UI/Language")).toString();
+    const QString lang = code.section(QLatin1Char('_'), 0, 0);
+    if (lang == QLatin1String("ru") || lang == QLatin1String("en"))
+        QLocale::setDefault(QLocale(code));
+    else
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 // The serial line of an RS485 updater pass, as the window's properties.
@@ -117,6 +149,7 @@ void resetRunModeState()
     state().firstPass = true;
     state().transport = QString::fromLatin1(transport::usb);
     state().portOverride.clear();
+    state().presetPending = false;
     resetThemeState();
 }
 
@@ -137,6 +170,7 @@ int consolePass(const QStringList &arguments)
         applyStartupOptions(parser);
         // A settings reset may have taken the stored RS485 port away.
         exitOnBadUpdaterOptions(parser);
+        state().presetPending = true;
     } else {
         reapplyTheme();
     }
@@ -150,12 +184,15 @@ int consolePass(const QStringList &arguments)
     }
 
     QList<QTranslator *> translators = loadTranslators();
+    useInterfaceLocale();
     int result = Exit;
     {
         NVTachRA::rs485LineChooser = &RS485Dialog::choose;
         NVTachRA window;
+        // Checked once the translators are in: the message is the user's language.
+        if (std::exchange(state().presetPending, false))
+            offerStartupPreset(window, parser);
         window.show();
-        window.loadPresetWhenConnected(presetArgument(parser));
         QApplication::exec();
         result = window.nextMode;
         state().transport = window.nextTransport;

@@ -10,7 +10,6 @@
 #include "splinegraph.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -99,32 +98,43 @@ void NVTachRA::table_loadDefalts()
 
 bool NVTachRA::loadPresetFile(const QString &path, const QString &stepName)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        warnPlain(tr("Load Preset"), tr("Preset %1 is not readable: %2").arg(outsideText(path), file.errorString()));
-        return false;
-    }
-    // A preset is a few dozen short lines. Anything this large was picked by
-    // mistake, and reading it whole would stall the window for no gain.
-    // (Read with a limit rather than by size: devices and pipes have none.)
-    constexpr qint64 maxPresetBytes = 1024 * 1024;
-    const QByteArray contents = file.read(maxPresetBytes + 1);
-    if (contents.size() > maxPresetBytes) {
-        warnPlain(tr("Load Preset"),
-                  tr("Preset %1 is not readable: %2").arg(outsideText(path), tr("the file is too large")));
-        return false;
-    }
-    const PresetFile::ReadResult result = PresetFile::parse(contents);
-    if (!result.ok) {
+    const PresetFile::FileResult file = PresetFile::readFile(path);
+    if (file.problem == PresetFile::FileResult::InvalidLine) {
         // A binary file's "line" can be long; the box shows its start, and
         // never as markup.
-        warnPlain(tr("Load Preset"), tr("Invalid line %1").arg(outsideText(result.invalidLine, 80)));
+        warnPlain(tr("Load Preset"), tr("Invalid line %1").arg(outsideText(file.read.invalidLine, 80)));
         return false;
     }
-    applyPoints(result.points, stepName);
+    if (file.problem != PresetFile::FileResult::NoProblem) {
+        warnPlain(tr("Load Preset"), presetProblem(outsideText(path), file));
+        return false;
+    }
+    applyPoints(file.read.points, stepName);
     // The table no longer holds anything a broken read left behind.
     ui->cfgWriteButton->setEnabled(true);
     return true;
+}
+
+QString NVTachRA::presetProblem(const QString &shownName, const PresetFile::FileResult &file)
+{
+    QString why;
+    switch (file.problem) {
+    case PresetFile::FileResult::NoProblem:
+        return QString();
+    case PresetFile::FileResult::NotReadable:
+        why = outsideText(file.errorString);
+        break;
+    case PresetFile::FileResult::Folder:
+        why = tr("it is a folder");
+        break;
+    case PresetFile::FileResult::TooLarge:
+        why = tr("the file is too large");
+        break;
+    case PresetFile::FileResult::InvalidLine:
+        why = tr("Invalid line %1").arg(outsideText(file.read.invalidLine, 80));
+        break;
+    }
+    return tr("Preset %1 is not readable: %2").arg(shownName, why);
 }
 
 void NVTachRA::loadPresetWhenConnected(const QString &path)
@@ -145,13 +155,10 @@ void NVTachRA::loadPresetWhenConnected(const QString &path)
 void NVTachRA::presetDropped(const QString &path)
 {
     // The table is on the Config page; a read in progress would replace
-    // the dropped preset the moment it ends.
-    if (!isPage(P_Config))
+    // the dropped preset the moment it ends, and one dropped during a write
+    // would look like the curve on its way to the device.
+    if (!isPage(P_Config) || refusedWhileBusy(tr("Load Preset")))
         return;
-    if (m_session->state() == FanSession::ReadingCurve) {
-        busyWarning(tr("Load Preset"));
-        return;
-    }
     loadPresetFile(path, tr("Load Preset"));
 }
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMessageBox>
 
+#include <utility>
+
 using namespace FanProtocol;
 
 void NVTachRA::showStatus(const FanStatus &status)
@@ -84,6 +86,10 @@ void NVTachRA::curveArrived(const QList<CurvePoint> &points)
         m_startupPreset.clear();
         loadPresetFile(path, tr("Load Preset"));
     }
+    // Queued: the session finishes the read before the reset is sent.
+    if (std::exchange(m_resetAwaitsRead, false))
+        QMetaObject::invokeMethod(
+            this, [this] { factoryResetNow(true); }, Qt::QueuedConnection);
 }
 
 void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
@@ -109,6 +115,13 @@ void NVTachRA::factoryResetEnded(bool ok)
 
 void NVTachRA::sessionFailed(FanSession::Failure failure)
 {
+    // Whatever ended the read for a reset's backup ends the reset as well,
+    // unless the user wants it without one.
+    if (std::exchange(m_resetAwaitsRead, false) && failure == FanSession::InvalidData) {
+        ui->cfgWriteButton->setEnabled(false);
+        QMetaObject::invokeMethod(this, &NVTachRA::resetWithoutCurve, Qt::QueuedConnection);
+        return;
+    }
     switch (failure) {
     case FanSession::OpenFailed:
         ui->statusbar->showMessage(tr("Connection failed"));

@@ -95,7 +95,6 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     connect(parts.model, &QAbstractItemModel::dataChanged, this, &CurveEditing::updateUnwritten);
     connect(parts.model, &QAbstractItemModel::modelReset, this, &CurveEditing::updateUnwritten);
 
-    window->setAcceptDrops(true);
     window->installEventFilter(this);
     const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
     if (!geometry.isEmpty())
@@ -104,6 +103,13 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
 }
 
 CurveEditing::~CurveEditing() = default;
+
+void CurveEditing::setTableShown(bool shown)
+{
+    m_history->setLocked(!shown);
+    // Where a drop would be ignored, the drag shows no accept cursor.
+    m_parts.window->setAcceptDrops(shown);
+}
 
 void CurveEditing::retranslate()
 {
@@ -186,14 +192,14 @@ bool CurveEditing::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::DragEnter: {
             auto *e = static_cast<QDragEnterEvent *>(event);
-            if (!droppedPreset(e->mimeData()).isEmpty())
+            if (m_parts.window->acceptDrops() && !droppedPreset(e->mimeData()).isEmpty())
                 e->acceptProposedAction();
             return true;
         }
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
             const QString path = droppedPreset(e->mimeData());
-            if (path.isEmpty())
+            if (path.isEmpty() || !m_parts.window->acceptDrops())
                 return true;
             e->acceptProposedAction();
             emit presetDropped(path);

@@ -60,6 +60,9 @@ public:
     // its points or the user wants it written anyway.
     bool confirmShape(const QList<CurvePoint> &points, const QList<SplineSegment> &segments);
 
+    // The table is edited, undone and dropped on only where it is shown.
+    void setTableShown(bool shown);
+
     // Stores the window's size and position (the next window starts so).
     void saveGeometry();
     // After the window's own texts, whose tool tips name the icon buttons.

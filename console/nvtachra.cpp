@@ -86,8 +86,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
         // device the pages behind them have nothing to talk to.
         ui->actionStatus->setEnabled(index != P_Init);
         ui->actionConfig->setEnabled(index != P_Init);
-        // The table is edited, and undone, only where it is shown.
-        m_editing->history()->setLocked(index != P_Config);
+        m_editing->setTableShown(index == P_Config);
     };
     connect(ui->stackedWidget, &QStackedWidget::currentChanged, this, pageChanged);
     ui->stackedWidget->setCurrentIndex(P_Init);
@@ -240,6 +239,14 @@ void NVTachRA::busyWarning(const QString &title)
                                   QMessageBox::NoButton);
 }
 
+bool NVTachRA::refusedWhileBusy(const QString &title)
+{
+    if (!m_session->isBusy())
+        return false;
+    busyWarning(title);
+    return true;
+}
+
 void NVTachRA::warnPlain(const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
@@ -278,7 +285,10 @@ void NVTachRA::on_cfgWriteButton_clicked()
         busyWarning(tr("Write Config"));
         return;
     }
-    backupDeviceCurve();
+    // Its question is modal as well; a device that became busy meanwhile
+    // refuses the write below.
+    if (!backupDeviceCurve(tr("Write Config"), tr("Write without a backup?")))
+        return;
     if (!m_session->writeCurve(points, segments,
                                FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
         busyWarning(tr("Write Config"));
@@ -333,9 +343,15 @@ void NVTachRA::on_actionFactory_Reset_triggered()
         busyWarning(tr("Factory Reset"));
         return;
     }
-    backupDeviceCurve();
-    if (!m_session->factoryReset())
-        busyWarning(tr("Factory Reset"));
+    if (!m_editing->hasDeviceCurve()) {
+        // Nothing read yet (a reset from the Status page): the curve is read
+        // first, so that the backup holds what the reset erases.
+        m_resetAwaitsRead = m_session->readCurve();
+        if (!m_resetAwaitsRead)
+            busyWarning(tr("Factory Reset"));
+        return;
+    }
+    factoryResetNow(true);
 }
 
 void NVTachRA::on_actionAbout_triggered()

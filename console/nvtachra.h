@@ -2,6 +2,7 @@
 
 #include "curvepoint.h"
 #include "fansession.h"
+#include "presetfile.h"
 #include "rpmcurvemodel.h"
 #include "runmode.h"
 #include "serialports.h"
@@ -80,6 +81,10 @@ public:
     // then this preset over it as one step (nothing for an empty path). For
     // a preset named on the command line.
     void loadPresetWhenConnected(const QString &path);
+    QString startupPreset() const { return m_startupPreset; }
+    // Why a preset file cannot be loaded, in the user's words ("Preset
+    // <shownName> is not readable: ..."); empty when it can.
+    static QString presetProblem(const QString &shownName, const PresetFile::FileResult &file);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().
@@ -122,14 +127,23 @@ private:
     void updateGauge();
     bool prepareCurve();
     void busyWarning(const QString &title);
+    // True, after the busy notice, while a curve read or write or a factory
+    // reset is under way: what the table gets then is lost or misleads.
+    bool refusedWhileBusy(const QString &title);
     // A warning whose text is never read as markup (it may hold a file name,
     // a file's line or a device's words).
     void warnPlain(const QString &title, const QString &text);
     bool isPage(Pages page) const;
     void presetDropped(const QString &path);
     // The device's curve as last read, kept before a write or a reset
-    // replaces it.
-    void backupDeviceCurve();
+    // replaces it. True when it is kept (or nothing was read to keep), or
+    // when the user answers goOn (a question) with Yes.
+    bool backupDeviceCurve(const QString &title, const QString &goOn);
+    bool askWithoutBackup(const QString &title, const QString &why, const QString &goOn);
+    // The reset itself, after the backup unless the user went on without one.
+    void factoryResetNow(bool withBackup);
+    // A read for the backup failed: the user decides on a reset without one.
+    void resetWithoutCurve();
     void restoreBackup();
     void verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack);
 
@@ -146,4 +160,5 @@ private:
     QList<CurvePoint> curvePoints;
     QList<SplineSegment> curveSegments;
     bool m_silentNoticeOpen = false;
+    bool m_resetAwaitsRead = false; // a factory reset waits for the read of its backup
 };

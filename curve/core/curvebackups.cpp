@@ -50,6 +50,7 @@ QString CurveBackups::fileNamePart(const QString &device)
 
 QString CurveBackups::save(const QList<CurvePoint> &points, const QString &device, const QDateTime &when)
 {
+    m_error.clear();
     if (!QDir().mkpath(m_folder))
         return {};
     const QString base = when.toString(timeFormat) + QLatin1Char('_') + fileNamePart(device);
@@ -58,12 +59,17 @@ QString CurveBackups::save(const QList<CurvePoint> &points, const QString &devic
     for (int n = 2; QFile::exists(path); ++n)
         path = QDir(m_folder).filePath(QStringLiteral("%1-%2.fancfg").arg(base).arg(n));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = file.errorString();
         return {};
+    }
     file.write(PresetFile::serialize(points, when));
     file.write(deviceTag + boundedLine(device, shownDeviceChars).toUtf8() + '\n');
-    if (!file.commit())
+    // A full disk shows here, when the written data is flushed.
+    if (!file.commit()) {
+        m_error = file.errorString();
         return {};
+    }
     prune();
     return path;
 }

@@ -27,9 +27,11 @@ public:
     QString folder() const { return m_folder; }
 
     // Writes the backup and drops the oldest beyond kept. The path written,
-    // or an empty string when the folder or the file cannot be written.
+    // or an empty string when the folder or the file cannot be written
+    // (errorString() then says why, when the system does).
     QString save(const QList<CurvePoint> &points, const QString &device,
                  const QDateTime &when = QDateTime::currentDateTime());
+    QString errorString() const { return m_error; }
     // Newest first.
     QList<Entry> list() const;
 
@@ -40,4 +42,5 @@ public:
 private:
     void prune() const;
     QString m_folder;
+    QString m_error;
 };

@@ -1,8 +1,33 @@
 #include "presetfile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace PresetFile {
+
+FileResult readFile(const QString &path)
+{
+    FileResult result;
+    if (QFileInfo(path).isDir()) {
+        result.problem = FileResult::Folder;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.errorString = file.errorString();
+        return result;
+    }
+    // Read with a limit rather than by size: devices and pipes have none.
+    const QByteArray contents = file.read(maxFileBytes + 1);
+    if (contents.size() > maxFileBytes) {
+        result.problem = FileResult::TooLarge;
+        return result;
+    }
+    result.read = parse(contents);
+    result.problem = result.read.ok ? FileResult::NoProblem : FileResult::InvalidLine;
+    return result;
+}
 
 ReadResult parse(const QByteArray &contents)
 {

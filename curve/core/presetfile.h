@@ -22,6 +22,21 @@ struct ReadResult
 // Decodes the file contents (UTF-8, cut at the first NUL) into points.
 ReadResult parse(const QByteArray &contents);
 
+// A preset is a few dozen short lines. Anything larger was picked by
+// mistake, and reading it whole would stall the program for no gain.
+constexpr qint64 maxFileBytes = 1024 * 1024;
+
+struct FileResult
+{
+    enum Problem { NoProblem, NotReadable, Folder, TooLarge, InvalidLine };
+    Problem problem = NotReadable;
+    QString errorString; // the system's words, for NotReadable
+    ReadResult read;     // the points, or the invalid line
+};
+
+// Reads and decodes the preset file at path, at most maxFileBytes of it.
+FileResult readFile(const QString &path);
+
 // A comment line stamped with the given time, then one record per point.
 QByteArray serialize(const QList<CurvePoint> &points, const QDateTime &when);
 

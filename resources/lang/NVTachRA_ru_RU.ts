@@ -1609,4 +1609,31 @@ Do you want to replace it?</source>
             <translation>Ни одно устройство с поддержкой DFU не ответило на последовательном порту %1</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>The device's curve could not be read, so no backup of it can be kept.</source>
+            <translation>Не удалось прочитать кривую устройства, поэтому сохранить её резервную копию нельзя.</translation>
+        </message>
+        <message>
+            <source>Reset the device without a backup?</source>
+            <translation>Выполнить сброс устройства без резервной копии?</translation>
+        </message>
+        <message>
+            <source>The device's curve could not be saved as a backup in %1.</source>
+            <translation>Не удалось сохранить резервную копию кривой устройства в %1.</translation>
+        </message>
+        <message>
+            <source>Write without a backup?</source>
+            <translation>Записать без резервной копии?</translation>
+        </message>
+        <message>
+            <source>it is a folder</source>
+            <translation>это папка</translation>
+        </message>
+        <message>
+            <source>Only one preset can be opened at a time.</source>
+            <translation>Открыть можно только одну предустановку за раз.</translation>
+        </message>
+    </context>
 </TS>

@@ -139,6 +139,29 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("Tachra2: ") + message), qPrintable(r.err));
         QVERIFY(r.out.isEmpty());
     }
+
+    // The real program, started the way a file manager opens a preset that
+    // has gone meanwhile: it says so on the terminal and keeps running.
+    void presetThatCannotBeLoaded()
+    {
+        QTemporaryDir home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        p.setProcessEnvironment(env);
+        const QString missing = home.filePath(QStringLiteral("gone.fancfg"));
+        p.start(QStringLiteral(TACHRA2_EXECUTABLE), {QStringLiteral("-l"), QStringLiteral("en"), missing});
+        QVERIFY(p.waitForStarted());
+        QString err;
+        const QString expected = QStringLiteral("Tachra2: Preset %1 is not readable: ").arg(missing);
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(p.readAllStandardError())).contains(expected), 20000);
+        // The console goes on without it.
+        QCOMPARE(p.state(), QProcess::Running);
+        p.kill();
+        p.waitForFinished();
+    }
 };
 
 TACHRA2_TEST_MAIN(TestCommandLine)

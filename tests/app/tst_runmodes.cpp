@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "nvtachra.h"
+#include "presetfile.h"
 #include "qmaterialicon.h"
 #include "rs485line.h"
 #include "runmodes.h"
@@ -9,6 +10,8 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
 
 using Codes = QList<int>;
 
@@ -23,7 +26,10 @@ public:
 
     int shown = 0;
     QString title;
+    QString preset;        // the window's startup preset when it appeared
+    QString statusMessage; // and its status bar
     QString translatedWhileShown;
+    QString localeWhileShown;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -32,7 +38,10 @@ protected:
         if (window && event->type() == QEvent::Show) {
             ++shown;
             title = window->windowTitle();
+            preset = window->startupPreset();
+            statusMessage = window->statusBar()->currentMessage();
             translatedWhileShown = QCoreApplication::translate("NVTachRA", "Reset settings");
+            localeWhileShown = QLocale().name();
             if (ending == LeaveForUpdater) {
                 window->nextMode = Updater;
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -291,6 +300,93 @@ private slots:
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
         QVERIFY(QMaterialIcon::instance()->fontId >= 0);
         QVERIFY(!QMaterialIcon::icon(QStringLiteral("home")).isNull());
+    }
+
+    // "tachra2 FILE.fancfg": the file is checked before the window shows; one
+    // that cannot be loaded is named in the status bar, in the interface's
+    // language, and the console starts without it.
+    void presetArgument_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("files"); // name:contents, made in a scratch folder; name/ a folder
+        QTest::addColumn<QString>("message");   // the start of the message; empty: loaded
+        const QByteArray points = "10,1274\n50,6000\n";
+        const QByteArray limit = "#" + QByteArray(PresetFile::maxFileBytes - points.size() - 2, ' ') + "\n" + points;
+        const QStringList en{"-l", "en"};
+        QTest::newRow("a preset") << en << QStringList{"curve.fancfg:" + points} << QString();
+        QTest::newRow("1 MiB") << en << QStringList{"big.fancfg:" + limit} << QString();
+        QTest::newRow("1 MiB and a byte") << en << QStringList{"bigger.fancfg: " + limit}
+                                          << "Preset bigger.fancfg is not readable: the file is too large";
+        QTest::newRow("missing") << en << QStringList{"missing.fancfg"} << "Preset missing.fancfg is not readable: ";
+        QTest::newRow("a folder") << en << QStringList{"folder.fancfg/"}
+                                  << "Preset folder.fancfg is not readable: it is a folder";
+        QTest::newRow("invalid line") << en << QStringList{"bad.fancfg:10,1274\n10,,50\n"}
+                                      << "Preset bad.fancfg is not readable: Invalid line 10,,50";
+        QTest::newRow("two presets") << en << QStringList{"a.fancfg:1,1\n", "b.fancfg:2,2\n"}
+                                     << "Only one preset can be opened at a time.";
+        QTest::newRow("in Russian") << QStringList{"-l", "ru"} << QStringList{"gone.fancfg"}
+                                    << QString::fromUtf8("Предустановка gone.fancfg недоступна для чтения: ");
+    }
+    void presetArgument()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, files);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QStringList names;
+        for (const QString &f : files) {
+            const QString name = f.section(QLatin1Char(':'), 0, 0);
+            if (name.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir(dir.path()).mkdir(name));
+            } else if (f.contains(QLatin1Char(':'))) {
+                QFile file(dir.filePath(name));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(f.section(QLatin1Char(':'), 1).toUtf8());
+            }
+            names << name.section(QLatin1Char('/'), 0, 0);
+        }
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        ConsoleWatcher watcher;
+        const int mode = consolePass(args(options + names));
+        QDir::setCurrent(before);
+        QCOMPARE(mode, int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        if (message.isEmpty()) {
+            QCOMPARE(watcher.preset, dir.filePath(names.first()));
+            QCOMPARE(watcher.statusMessage, QString());
+        } else {
+            QCOMPARE(watcher.preset, QString());
+            QVERIFY2(watcher.statusMessage.startsWith(message), qPrintable(watcher.statusMessage));
+            QVERIFY(watcher.statusMessage.size() > message.size() || !message.endsWith(QLatin1Char(' ')));
+        }
+        // For the first window of the process only.
+        QCOMPARE(consolePass(args(options + names)), int(Exit));
+        QCOMPARE(watcher.shown, 2);
+        QCOMPARE(watcher.preset, QString());
+        QCOMPARE(watcher.statusMessage, QString());
+    }
+
+    // The plot's numbers follow the interface's language, whatever the system's.
+    void numbersFollowTheInterface_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("Russian") << "ru"
+                                 << "ru_RU";
+        QTest::newRow("English") << "en"
+                                 << "en_US";
+        QTest::newRow("untranslated German") << "de"
+                                             << "en_US";
+    }
+    void numbersFollowTheInterface()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, locale);
+        ConsoleWatcher watcher;
+        QCOMPARE(consolePass(args({"-l", lang})), int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        QCOMPARE(watcher.localeWhileShown, locale);
     }
 
     void lightDesktopGivesLightIcons()

@@ -2,6 +2,7 @@
 
 #include "curvebackups.h"
 #include "curveediting.h"
+#include "fanprotocol.h"
 #include "presetfile.h"
 
 #include <QFile>
@@ -27,12 +28,23 @@ class TestConsoleBackups : public QObject
             return {};
         return PresetFile::parse(f.readAll()).points;
     }
+    // Once the boxes are gone and a poll has gone through, whatever the
+    // answers made the console send has reached the device.
+    bool settled() const
+    {
+        if (!QTest::qWaitFor([this] { return rig->win->findChildren<QMessageBox *>().isEmpty(); }, 5000))
+            return false;
+        const int polls = rig->count("r");
+        rig->win->session()->pollOnce();
+        return QTest::qWaitFor([this, polls] { return rig->count("r") > polls; }, 5000);
+    }
     QAction *restoreEntry() const { return rig->child<QToolButton>("tableLoadTool")->menu()->actions().at(2); }
 
 private slots:
     void init()
     {
         tachra2test::freshSettings();
+        QFile::remove(CurveBackups().folder());
         QDir(CurveBackups().folder()).removeRecursively();
         rig.reset(new ConsoleRig);
         rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
@@ -93,6 +105,8 @@ private slots:
 
         // A second write keeps the first write's curve.
         rig->win->applyPoints({{5, 100}, {95, 9000}});
+        // Its own verdict, not the first write's still on show.
+        rig->win->statusBar()->clearMessage();
         rig->button("cfgWriteButton")->click();
         QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
         list = CurveBackups().list();
@@ -126,6 +140,166 @@ private slots:
         QCOMPARE(pointsOf(list.first().path), before);
         // The reset is followed by a read of the factory curve.
         QTRY_COMPARE(rig->win->curveModel()->points(), (Points{{20, 1200}, {100, 4800}}));
+    }
+
+    // On the Status page, before any read, a reset reads the curve first
+    // for its backup; when that read fails the user decides.
+    void resetBeforeAnyRead_data()
+    {
+        QTest::addColumn<bool>("brokenRead");
+        QTest::addColumn<int>("answer"); // to the question about going on without a backup
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("curve read") << false << int(QMessageBox::NoButton) << true;
+        QTest::newRow("read fails, reset anyway") << true << int(QMessageBox::Yes) << true;
+        QTest::newRow("read fails, no reset") << true << int(QMessageBox::No) << false;
+    }
+    void resetBeforeAnyRead()
+    {
+        QFETCH(bool, brokenRead);
+        QFETCH(int, answer);
+        QFETCH(bool, resets);
+        rig.reset(new ConsoleRig);
+        rig->dev.setCurve({{10, 800, 0, 0, 0}, {50, 3000, 0, 0, 0}, {90, 5000, 0, 0, 0}});
+        QVERIFY(rig->start());
+        QVERIFY(rig->connectAndSettle());
+        QCOMPARE(rig->page(), int(NVTachRA::P_Status));
+        rig->dev.setInvalidPointReply(brokenRead);
+        rig->dev.clearCommands();
+        QSignalSpy reset(&rig->dev, &FanDevice::factoryResetDone);
+        rig->boxes.press(QMessageBox::Yes);
+        if (brokenRead)
+            rig->boxes.press(QMessageBox::StandardButton(answer));
+        rig->action("actionFactory_Reset")->trigger();
+        if (brokenRead) {
+            QVERIFY(rig->boxes.waitForBoxes(2));
+            const BoxAnswerer::Box asked = rig->boxes.boxes().at(1);
+            QCOMPARE(asked.title, QString("Factory Reset"));
+            QCOMPARE(asked.text, QString("The device's curve could not be read, so no backup of it can be kept."));
+            QCOMPARE(asked.informativeText, QString("Reset the device without a backup?"));
+            QCOMPARE(asked.defaultButton, QString("&No"));
+        }
+        if (resets)
+            QVERIFY(reset.wait(3000));
+        QVERIFY(settled());
+        const QStringList sent = rig->dev.commands();
+        const int resetAt = sent.indexOf(QString::fromLatin1(FanProtocol::factoryResetCommand()));
+        QCOMPARE(resetAt >= 0, resets);
+        // The read came first.
+        QVERIFY(sent.indexOf("L") >= 0);
+        QVERIFY(!resets || sent.indexOf("L") < resetAt);
+        const QList<CurveBackups::Entry> list = CurveBackups().list();
+        QCOMPARE(list.size(), brokenRead ? 0 : 1);
+        if (!brokenRead)
+            QCOMPARE(pointsOf(list.first().path), before);
+        QCOMPARE(rig->dev.curve().size(), resets ? 2 : 3);
+    }
+
+    // A backup that cannot be saved is no secret: the user decides whether
+    // the write or the reset goes on without it.
+    void backupNotSaved_data()
+    {
+        QTest::addColumn<bool>("write"); // else a factory reset
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("write, go on") << true << true;
+        QTest::newRow("write, stop") << true << false;
+        QTest::newRow("reset, go on") << false << true;
+        QTest::newRow("reset, stop") << false << false;
+    }
+    void backupNotSaved()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, goOn);
+        // A file where the folder belongs: no backup can be written there,
+        // as in a folder without rights or on a full disk.
+        const QString folder = CurveBackups().folder();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSignalSpy written(&rig->dev, &FanDevice::curveWritten);
+        QSignalSpy reset(&rig->dev, &FanDevice::factoryResetDone);
+        if (write) {
+            rig->win->applyPoints(table);
+            rig->boxes.press(goOn ? QMessageBox::Yes : QMessageBox::No);
+            rig->button("cfgWriteButton")->click();
+        } else {
+            rig->boxes.press(QMessageBox::Yes);
+            rig->boxes.press(goOn ? QMessageBox::Yes : QMessageBox::No);
+            rig->action("actionFactory_Reset")->trigger();
+        }
+        QVERIFY(rig->boxes.waitForBoxes(write ? 1 : 2));
+        const BoxAnswerer::Box asked = rig->boxes.last();
+        QCOMPARE(asked.title, write ? QString("Write Config") : QString("Factory Reset"));
+        QCOMPARE(asked.text, QString("The device's curve could not be saved as a backup in %1.").arg(folder));
+        QCOMPARE(asked.textFormat, Qt::PlainText);
+        QCOMPARE(asked.informativeText,
+                 write ? QString("Write without a backup?") : QString("Reset the device without a backup?"));
+        QCOMPARE(asked.defaultButton, QString("&No"));
+        if (goOn)
+            QVERIFY((write ? written : reset).wait(3000));
+        QVERIFY(settled());
+        QCOMPARE(written.size(), int(write && goOn));
+        QCOMPARE(reset.size(), int(!write && goOn));
+        QCOMPARE(rig->dev.curve().size(), !goOn ? 3 : write ? 4 : 2);
+        QVERIFY(QFileInfo(folder).isFile());
+    }
+
+    // While a read or a write runs the list is refused: a read's end would
+    // put the device's curve over the restored one at once.
+    void restoreRefusedWhileBusy_data()
+    {
+        QTest::addColumn<bool>("write"); // else a read
+        QTest::newRow("during a read") << false;
+        QTest::newRow("during a write") << true;
+    }
+    void restoreRefusedWhileBusy()
+    {
+        QFETCH(bool, write);
+        QVERIFY(!CurveBackups().save({{5, 100}, {95, 9000}}, "earlier").isEmpty());
+        rig->dev.setReplyDelay(60);
+        if (write)
+            rig->win->applyPoints(table);
+        rig->button(write ? "cfgWriteButton" : "cfgReadButton")->click();
+        QCOMPARE(rig->win->state(), write ? NVTachRA::S_WriteConfig : NVTachRA::S_ReadConfig);
+        rig->boxes.press(QMessageBox::Ok);
+        restoreEntry()->trigger();
+        QVERIFY(rig->boxes.waitForBoxes(1));
+        QCOMPARE(rig->boxes.last().kind, BoxAnswerer::Message);
+        QCOMPARE(rig->boxes.last().title, QString("Restore Backup"));
+        QCOMPARE(rig->boxes.last().text, QString("The device is busy. Please wait"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(),
+                                  write ? QString("Config written and verified") : QString("Config read"), 8000);
+        QCOMPARE(rig->win->curveModel()->points(), write ? table : before);
+        QCOMPARE(rig->boxes.count(), 1);
+    }
+
+    // What the list shows of a backup is plain, one line and bounded,
+    // whatever the device called itself or a hand-made file says.
+    void listIsPlainAndBounded()
+    {
+        const QString device = "<b>Fan</b>\n\t" + QString(300, 'x') + QChar(0x202e);
+        QVERIFY(!CurveBackups().save(table, device).isEmpty());
+        QFile hand(QDir(CurveBackups().folder()).filePath("20260101-120000-000_hand.fancfg"));
+        QVERIFY(hand.open(QIODevice::WriteOnly));
+        hand.write("10,100\n90,900\n# Device: \x1b[31mred\x07 <i>i</i>" + QByteArray(500, 'y') + "\n");
+        hand.close();
+        rig->boxes.cancel();
+        restoreEntry()->trigger();
+        QCOMPARE(rig->boxes.count(), 1);
+        const QStringList items = rig->boxes.last().items;
+        QCOMPARE(items.size(), 2);
+        const QString dash = QString::fromUtf8(" — ");
+        for (const QString &item : items) {
+            // The time, the dash and at most 80 characters of the device.
+            QVERIFY2(item.size() <= 19 + dash.size() + 80, qPrintable(item));
+            QVERIFY2(item.endsWith(QChar(0x2026)), qPrintable(item));
+            for (const QChar c : item)
+                QVERIFY2(c.isPrint(), qPrintable(item));
+        }
+        QVERIFY2(items.at(0).contains(dash + "<b>Fan</b>  xxx"), qPrintable(items.at(0)));
+        QVERIFY2(items.at(1).startsWith("2026-01-01 12:00:00" + dash), qPrintable(items.at(1)));
+        QVERIFY2(items.at(1).contains(" [31mred  <i>i</i>yyy"), qPrintable(items.at(1)));
+        QCOMPARE(rig->win->curveModel()->points(), before);
     }
 
     // A refused question leaves no backup; no backups, no list.

@@ -404,6 +404,41 @@ private slots:
         QCOMPARE(table(), factory);
     }
 
+    // During a write a dropped preset is refused with the busy notice; away
+    // from the Config page the drag is not even taken.
+    void dropRefused_data()
+    {
+        QTest::addColumn<bool>("writing"); // else on the Status page
+        QTest::newRow("during a write") << true;
+        QTest::newRow("on the Status page") << false;
+    }
+    void dropRefused()
+    {
+        QFETCH(bool, writing);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "dropped.fancfg", "30,3000\n60,6000\n");
+        QVERIFY(!path.isEmpty());
+        if (writing) {
+            rig->dev.setReplyDelay(60);
+            rig->button("cfgWriteButton")->click();
+            QCOMPARE(rig->win->state(), NVTachRA::S_WriteConfig);
+            rig->boxes.press(QMessageBox::Ok);
+        } else {
+            rig->action("actionStatus")->trigger();
+            QCOMPARE(rig->page(), int(NVTachRA::P_Status));
+        }
+        // The drag is taken where the drop is answered, if only by the notice.
+        QCOMPARE(drop({QUrl::fromLocalFile(path)}), writing);
+        QCOMPARE(rig->boxes.count(), int(writing));
+        if (writing) {
+            QCOMPARE(rig->boxes.last().title, QString("Load Preset"));
+            QCOMPARE(rig->boxes.last().text, QString("The device is busy. Please wait"));
+            QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(), QString("Config written and verified"), 5000);
+        }
+        QCOMPARE(table(), factory);
+        QCOMPARE(rig->win->editing()->history()->stack()->count(), 1);
+    }
+
     // The next window opens where this one was closed, at its size.
     void geometryRemembered()
     {

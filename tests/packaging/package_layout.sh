@@ -199,13 +199,34 @@ if [ -f "$desktop" ]; then
     fail "the Updater action's Icon=$icon names no packaged icon"
 fi
 # --- preset file type -----------------------------------------------------------
+# The type a file manager gives *.fancfg, and the desktop entry that opens it
+# with the file in hand.
+mime_type="application/x-tachra2-preset"
 mime="$root/usr/share/mime/packages/tachra2.xml"
-if [ -f "$mime" ] && [ -f "$desktop" ]; then
-  xmllint --noout "$mime" 2>/dev/null || ! command -v xmllint >/dev/null || fail "tachra2.xml is not well-formed"
-  grep -q '<glob pattern="\*.fancfg"/>' "$mime" || fail "tachra2.xml does not claim *.fancfg"
-  type="$(sed -n 's|.*<mime-type type="\([^"]*\)".*|\1|p' "$mime")"
-  key 'Desktop Entry' MimeType | tr ';' '\n' | grep -qx "$type" || fail "the menu entry does not open $type"
-  key 'Desktop Entry' Exec | grep -q ' %f$' || fail "the menu entry does not take the file it opens"
+if [ -f "$mime" ]; then
+  xmllint --noout "$mime" 2>"$scratch/mime.err" || fail "tachra2.xml is not well-formed XML: $(cat "$scratch/mime.err")"
+  # What the database that dpkg's trigger builds makes of the file, built
+  # here in a scratch folder.
+  mimedb="$scratch/mimedb"
+  mkdir -p "$mimedb/packages"
+  cp "$mime" "$mimedb/packages/"
+  if update-mime-database "$mimedb" >/dev/null 2>"$scratch/mime.err"; then
+    grep -qxF "50:$mime_type:*.fancfg" "$mimedb/globs2" ||
+      fail "the MIME database gives *.fancfg no $mime_type: $(grep -F fancfg "$mimedb/globs2")"
+    grep -qxF "$mime_type text/plain" "$mimedb/subclasses" ||
+      fail "$mime_type is not a kind of text/plain, so no text editor is offered for presets"
+  else
+    fail "update-mime-database rejects tachra2.xml: $(cat "$scratch/mime.err")"
+  fi
+  if [ -f "$desktop" ]; then
+    key 'Desktop Entry' MimeType | tr ';' '\n' | grep -qxF "$mime_type" ||
+      fail "the desktop entry does not open $mime_type (MimeType=$(key 'Desktop Entry' MimeType))"
+    key 'Desktop Entry' Exec | grep -qE ' %[fF]( |$)' ||
+      fail "the desktop entry's Exec=$(key 'Desktop Entry' Exec) is not handed the file"
+  fi
+  if [ -f "$metainfo" ]; then
+    grep -qF "<mediatype>$mime_type</mediatype>" "$metainfo" || fail "the metainfo does not provide $mime_type"
+  fi
 fi
 if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"

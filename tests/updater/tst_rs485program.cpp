@@ -257,11 +257,14 @@ private slots:
         QVERIFY(rig.start());
         rig.dev.setVersion(QStringLiteral("3.2"));
         QVERIFY(rig.connectAndSettle());
-        if (during == QLatin1String("write")) {
+        // The curve read first: a reset before any read begins with one (for
+        // its backup) and would not be under way yet.
+        if (during != QLatin1String("idle")) {
             rig.action("actionConfig")->trigger();
             QTRY_COMPARE(rig.win->state(), NVTachRA::S_Idle);
-            rig.child<QToolButton>("tableLoadTool")->menu()->actions().at(1)->trigger(); // the template
         }
+        if (during == QLatin1String("write"))
+            rig.child<QToolButton>("tableLoadTool")->menu()->actions().at(1)->trigger(); // the template
         // The device stops answering, so that what is asked of it now stays
         // under way.
         rig.dev.setSilent(true);
