@@ -134,6 +134,8 @@ private:
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;
     QElapsedTimer m_flashClock;
+    // Since the speed text was last recomputed; invalid until the first.
+    QElapsedTimer m_rateTextClock;
     qint64 m_imageBytes = 0;
     // Image space the device reported; -1: not known yet.
     qint64 m_deviceCapacity = -1;
