@@ -38,7 +38,34 @@ struct StartupState
     QString portOverride;
     // The preset of the command line goes to the first console window only.
     bool presetPending = false;
+    // Set by a console pass that goes to the updater without showing the
+    // console: the application object it ran on serves the updater pass too.
+    bool handOver = false;
 };
+
+// The application object that a console pass leaves to the next updater
+// pass. A second one would cost a platform connection, a second window icon
+// decode and a second icon-font registration at every `--dfu` start.
+std::unique_ptr<QApplication> &handedOverApplication()
+{
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
+}
+
+void setApplicationWindowIcon()
+{
+    // Icons need a display; the command line is answered without one.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/tachra2.ico")));
+}
 
 StartupState &state()
 {
@@ -124,13 +151,8 @@ int runModeLoop(const std::function<int()> &consolePass, const std::function<int
 
 void setApplicationIdentity()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
-    QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
-    // Icons need a display; the command line is answered without one.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/tachra2.ico")));
+    setApplicationNames();
+    setApplicationWindowIcon();
 }
 
 QStringList bootloaderProducts()
@@ -150,13 +172,16 @@ void resetRunModeState()
     state().transport = QString::fromLatin1(transport::usb);
     state().portOverride.clear();
     state().presetPending = false;
+    state().handOver = false;
     resetThemeState();
 }
 
 int consolePass(const QStringList &arguments)
 {
-    setApplicationIdentity();
-    refreshIconFont();
+    // The window icon and the icon font serve windows only; a pass that goes
+    // straight to the updater leaves them to the updater pass.
+    setApplicationNames();
+    state().handOver = false;
 
     QCommandLineParser &parser = commandLine();
     if (state().firstPass) {
@@ -167,6 +192,9 @@ int consolePass(const QStringList &arguments)
         // ends the process there.
         parser.process(arguments);
         exitOnBadUpdaterOptions(parser);
+        // The reset question is a window of its own.
+        if (parser.isSet(QStringLiteral("reset")))
+            setApplicationWindowIcon();
         applyStartupOptions(parser);
         // A settings reset may have taken the stored RS485 port away.
         exitOnBadUpdaterOptions(parser);
@@ -180,9 +208,12 @@ int consolePass(const QStringList &arguments)
     if (dfuRequested(parser)) {
         state().transport = requestedTransport(parser);
         state().portOverride = requestedPort(parser);
+        state().handOver = true;
         return Updater;
     }
 
+    setApplicationWindowIcon();
+    refreshIconFont();
     QList<QTranslator *> translators = loadTranslators();
     useInterfaceLocale();
     int result = Exit;
@@ -230,13 +261,19 @@ static void setHighDpiAttributes()
 int runConsoleMode(int &argc, char **argv)
 {
     setHighDpiAttributes();
-    QApplication app(argc, argv);
-    return consolePass(QCoreApplication::arguments());
+    auto app = std::make_unique<QApplication>(argc, argv);
+    const int result = consolePass(QCoreApplication::arguments());
+    if (result == Updater && state().handOver)
+        handedOverApplication() = std::move(app);
+    return result;
 }
 
 int runUpdaterMode(int &argc, char **argv)
 {
-    setHighDpiAttributes();
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app = std::move(handedOverApplication());
+    if (!app) {
+        setHighDpiAttributes();
+        app = std::make_unique<QApplication>(argc, argv);
+    }
     return updaterPass();
 }

@@ -669,9 +669,23 @@ void HIDDfu::thread_progress(int prog)
     }
     if (m_state == S_Flashing) {
         // The erase reports no percentages; the clock starts with the write.
-        if (prog == 0 || !m_flashClock.isValid())
+        if (prog == 0 || !m_flashClock.isValid()) {
             m_flashClock.start();
-        ui->progressBar->setFormat(flashrate::progressFormat(prog, m_imageBytes, m_flashClock.elapsed()));
+            m_rateTextClock.invalidate();
+        }
+        // The report path reports every 56 bytes, some 500 times a second;
+        // a new text on each made the bar redraw every time and kept the GUI
+        // thread busy. Read by a person, it needs a few refreshes a second.
+        // The start, the first speed and the end show at once.
+        constexpr qint64 rateTextRefreshMs = 50;
+        const bool rated = ui->progressBar->format() != QLatin1String("%p%");
+        if (prog == 0 || prog >= 100 || !rated || !m_rateTextClock.isValid() ||
+            m_rateTextClock.elapsed() >= rateTextRefreshMs) {
+            const QString format = flashrate::progressFormat(prog, m_imageBytes, m_flashClock.elapsed());
+            ui->progressBar->setFormat(format);
+            if (format != QLatin1String("%p%"))
+                m_rateTextClock.start();
+        }
     }
     ui->progressBar->setValue(prog);
 }

@@ -137,6 +137,8 @@ private:
     // told once, with the end of the search, not a box per attempt.
     QString m_searchError;
     QElapsedTimer m_flashClock;
+    // Since the speed text was last recomputed; invalid until the first.
+    QElapsedTimer m_rateTextClock;
     qint64 m_imageBytes = 0;
     // Image space the device reported; -1: not known yet.
     qint64 m_deviceCapacity = -1;

@@ -181,6 +181,15 @@ private slots:
         QCOMPARE(watcher.shown, 0);
     }
 
+    void dfuLeavesTheWindowIconToTheUpdater()
+    {
+        // A pass that shows no window has no use for the icon; the updater
+        // pass sets it for its own window.
+        QApplication::setWindowIcon(QIcon());
+        QCOMPARE(consolePass(args({"--dfu"})), int(Updater));
+        QVERIFY(QApplication::windowIcon().isNull());
+    }
+
     void translatorsLiveAsLongAsTheWindow()
     {
         QSettings().setValue("UI/Language", "ru");
