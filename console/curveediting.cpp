@@ -141,6 +141,13 @@ void CurveEditing::setDeviceCurve(const QList<CurvePoint> &points)
     updateUnwritten();
 }
 
+void CurveEditing::forgetDeviceCurve()
+{
+    m_deviceCurve.clear();
+    m_hasDeviceCurve = false;
+    updateUnwritten();
+}
+
 void CurveEditing::setCurveInFlight(const QList<CurvePoint> &points)
 {
     m_inFlight = FitInput::sortedByDuty(points);

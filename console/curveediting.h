@@ -47,6 +47,9 @@ public:
     // The curve the device holds, as last read or written (sorted by duty);
     // until one is known nothing counts as unwritten.
     void setDeviceCurve(const QList<CurvePoint> &points);
+    // A new connection may be another device: what was read before says
+    // nothing about the curve it holds.
+    void forgetDeviceCurve();
     QList<CurvePoint> deviceCurve() const { return m_deviceCurve; }
     bool hasDeviceCurve() const { return m_hasDeviceCurve; }
     bool hasUnwrittenChanges() const { return m_unwritten; }

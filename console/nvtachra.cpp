@@ -171,6 +171,7 @@ void NVTachRA::on_connectButton_clicked()
     const QString name = ui->portCombo->currentText();
     if (!m_session->connectToPort(name))
         return;
+    m_editing->forgetDeviceCurve();
     QSettings().setValue(QStringLiteral("Port"), name);
     on_actionStatus_triggered();
 }

@@ -142,6 +142,35 @@ private slots:
         QTRY_COMPARE(rig->win->curveModel()->points(), (Points{{20, 1200}, {100, 4800}}));
     }
 
+    // Another device on the next connection: its own curve is what a reset
+    // replaces, so that is what the backup must hold, not the curve read from
+    // the device before.
+    void backupAfterReconnectHoldsTheNewDevice()
+    {
+        FanDevice other;
+        other.setDescription(QStringLiteral("Norvane Tachra2 fan emulator 3.2Z bench 2"));
+        other.setCurve({{20, 1500, 0, 0, 0}, {80, 4400, 0, 0, 0}});
+        QVERIFY(other.start());
+        qputenv("TACHRA2_EXTRA_PORTS", (rig->dev.portPath() + QLatin1Char(':') + other.portPath()).toLocal8Bit());
+        rig->dev.unplug();
+        QTRY_COMPARE(rig->page(), int(NVTachRA::P_Init));
+        rig->button("rescanTool")->click();
+        const int at = rig->combo()->findText(other.portPath());
+        QVERIFY(at >= 0);
+        rig->combo()->setCurrentIndex(at);
+        rig->button("connectButton")->click();
+        QTRY_VERIFY(other.commands().contains(QStringLiteral("r")) && rig->win->state() == NVTachRA::S_Idle);
+
+        QSignalSpy reset(&other, &FanDevice::factoryResetDone);
+        rig->boxes.press(QMessageBox::Yes);
+        rig->action("actionFactory_Reset")->trigger();
+        QVERIFY(reset.wait(3000));
+        const QList<CurveBackups::Entry> list = CurveBackups().list();
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().device, other.description());
+        QCOMPARE(pointsOf(list.first().path), (Points{{20, 1500}, {80, 4400}}));
+    }
+
     // On the Status page, before any read, a reset reads the curve first
     // for its backup; when that read fails the user decides.
     void resetBeforeAnyRead_data()
