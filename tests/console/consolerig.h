@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boxanswerer.h"
+#include "child.h"
 #include "fandevice.h"
 #include "nvtachra.h"
 #include "testmain.h"
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 
 #include <memory>
+#include <type_traits>
 
 // A console window whose pass end is recorded instead of quitting the test.
 class RigWindow : public NVTachRA
@@ -48,7 +50,19 @@ struct ConsoleRig
         return QTest::qWaitFor([this] { return combo()->count() > 0; }, 2000);
     }
 
-    template <typename T> T *child(const char *name) const { return win->findChild<T *>(QLatin1String(name)); }
+    // A widget the form lacks fails the test with its name, not with a crash
+    // on a null pointer further on.
+    template <typename T> T *child(const char *name) const
+    {
+        if constexpr (std::is_abstract<T>::value) {
+            T *found = win->findChild<T *>(QLatin1String(name));
+            if (!found)
+                qFatal("no %s named \"%s\" in the console window", T::staticMetaObject.className(), name);
+            return found;
+        } else {
+            return tachra2test::child<T>(win.get(), name);
+        }
+    }
     QComboBox *combo() const { return child<QComboBox>("portCombo"); }
     QAbstractButton *button(const char *name) const { return child<QAbstractButton>(name); }
     QAction *action(const char *name) const { return child<QAction>(name); }
