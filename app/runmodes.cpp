@@ -252,15 +252,22 @@ int updaterPass()
 
 // Attributes are read when an application object is built, and every pass
 // builds a new one, so they are set again before each.
-static void setHighDpiAttributes()
+static void setApplicationAttributes()
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Every window draws with the raster engine. Without this, X11 gives each
+    // top-level window an OpenGL-capable surface in case a GL child widget
+    // turns up later, and creating the first window loads and starts the
+    // OpenGL driver: most of what a start costs before the window shows, and
+    // a start that fails or warns where the driver is broken or the display
+    // is remote. Nothing here draws with OpenGL.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 }
 
 int runConsoleMode(int &argc, char **argv)
 {
-    setHighDpiAttributes();
+    setApplicationAttributes();
     auto app = std::make_unique<QApplication>(argc, argv);
     const int result = consolePass(QCoreApplication::arguments());
     if (result == Updater && state().handOver)
@@ -272,7 +279,7 @@ int runUpdaterMode(int &argc, char **argv)
 {
     std::unique_ptr<QApplication> app = std::move(handedOverApplication());
     if (!app) {
-        setHighDpiAttributes();
+        setApplicationAttributes();
         app = std::make_unique<QApplication>(argc, argv);
     }
     return updaterPass();

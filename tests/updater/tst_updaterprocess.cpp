@@ -76,6 +76,20 @@ private slots:
         return env;
     }
 
+    // The fake hidapi/libusb preloaded, with the devices it simulates.
+    QProcessEnvironment fakeUsbEnvironment(const QTemporaryDir &config, const QString &devices) const
+    {
+        QProcessEnvironment env = programEnvironment(config);
+        env.insert("LD_PRELOAD", qEnvironmentVariable("TACHRA2_FAKEUSB_LIB"));
+        // In sanitizer builds the preloaded fake comes before the sanitizer
+        // runtime; harmless, as it replaces no allocation function.
+        const QString asan = env.value("ASAN_OPTIONS");
+        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
+        env.insert("TACHRA2_FAKEUSB", devices);
+        env.remove("TACHRA2_EXTRA_PORTS");
+        return env;
+    }
+
     // --dfu --transport rs485 in the real executable: the updater opens the
     // line named by --port and talks to the simulated UART bootloader there,
     // at the bus address stored for the line.
@@ -123,6 +137,56 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
     }
 
+    // Windows are drawn by the raster engine: showing one must not load and
+    // start the OpenGL driver, which is most of a start's cost and fails or
+    // warns where the driver is broken or the display is remote.
+    void windowsShowWithoutOpenGL_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("console") << QStringList() << "Tachra2";
+        QTest::newRow("updater") << QStringList{"--dfu"} << "Firmware Updater";
+    }
+
+    void windowsShowWithoutOpenGL()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, title);
+        QTemporaryDir config;
+        const QProcessEnvironment env = fakeUsbEnvironment(config, "board=0x00001234,descr=Fan emulator boot S");
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(qEnvironmentVariable("TACHRA2_BIN"), arguments);
+        QVERIFY(program.waitForStarted(5000));
+
+        auto waitForWindow = [&](const QStringList &extra) {
+            QProcess helper;
+            helper.setProcessEnvironment(env);
+            helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            helper.start(qEnvironmentVariable("TACHRA2_XCLOSE"), QStringList{title, "15000"} + extra);
+            return helper.waitForFinished(20000) && helper.exitCode() == 0;
+        };
+        QVERIFY(waitForWindow({"--find-only"}));
+
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libQt5XcbQpa"));
+        QVERIFY2(!mapped.contains("/xcbglintegrations/"), "an OpenGL integration of the X11 platform was loaded");
+        QVERIFY2(!mapped.contains("_dri.so"), "an OpenGL driver was loaded");
+
+        QVERIFY(waitForWindow({}));
+        const bool ended = program.waitForFinished(5000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished(2000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void closingEndsTheProcessCleanly_data()
     {
         QTest::addColumn<QString>("device");
@@ -139,14 +203,7 @@ private slots:
         QFETCH(QString, device);
         QFETCH(QString, windowToClose);
         QTemporaryDir config;
-        QProcessEnvironment env = programEnvironment(config);
-        env.insert("LD_PRELOAD", qEnvironmentVariable("TACHRA2_FAKEUSB_LIB"));
-        // In sanitizer builds the preloaded fake comes before the sanitizer
-        // runtime; harmless, as it replaces no allocation function.
-        const QString asan = env.value("ASAN_OPTIONS");
-        env.insert("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
-        env.insert("TACHRA2_FAKEUSB", device);
-        env.remove("TACHRA2_EXTRA_PORTS");
+        const QProcessEnvironment env = fakeUsbEnvironment(config, device);
 
         QProcess program;
         program.setProcessEnvironment(env);

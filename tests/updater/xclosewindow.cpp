@@ -1,8 +1,9 @@
 // Test helper: waits until a top-level window with the given title exists on
 // the X display, then asks it to close the way a window manager does (a
 // WM_DELETE_WINDOW client message). Exit status 0 when the message was sent,
-// 1 when no such window appeared within the time limit.
-//   xclosewindow TITLE TIMEOUT_MS
+// 1 when no such window appeared within the time limit. With --find-only it
+// leaves the window alone and only waits for it to be shown.
+//   xclosewindow TITLE TIMEOUT_MS [--find-only]
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -71,8 +72,9 @@ Window findWindow(Display *dpy, const std::string &title)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TITLE TIMEOUT_MS\n", argv[0]);
+    const bool findOnly = argc == 4 && std::strcmp(argv[3], "--find-only") == 0;
+    if (argc != 3 && !findOnly) {
+        std::fprintf(stderr, "usage: %s TITLE TIMEOUT_MS [--find-only]\n", argv[0]);
         return 2;
     }
     const std::string title = argv[1];
@@ -105,6 +107,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "xclosewindow: no window titled '%s'\n", title.c_str());
         XCloseDisplay(dpy);
         return 1;
+    }
+    if (findOnly) {
+        XCloseDisplay(dpy);
+        return 0;
     }
     XEvent ev;
     std::memset(&ev, 0, sizeof ev);
