@@ -2,6 +2,7 @@
 
 #include "bootloaderproducts.h"
 #include "dfuloop.h"
+#include "linkarrowstyle.h"
 #include "nvtachra.h"
 #include "presetargument.h"
 #include "qmaterialicon.h"
@@ -214,6 +215,7 @@ int consolePass(const QStringList &arguments)
 
     setApplicationWindowIcon();
     refreshIconFont();
+    LinkArrowStyle::install();
     QList<QTranslator *> translators = loadTranslators();
     useInterfaceLocale();
     int result = Exit;

@@ -1,4 +1,5 @@
 #include "boxanswerer.h"
+#include "linkarrowstyle.h"
 #include "nvtachra.h"
 #include "presetfile.h"
 #include "qmaterialicon.h"
@@ -8,6 +9,7 @@
 #include "theme.h"
 
 #include <QCommandLineParser>
+#include <QCommandLinkButton>
 #include <QLocale>
 #include <QSettings>
 #include <QStatusBar>
@@ -30,6 +32,7 @@ public:
     QString statusMessage; // and its status bar
     QString translatedWhileShown;
     QString localeWhileShown;
+    QImage connectArrow;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -42,6 +45,8 @@ protected:
             statusMessage = window->statusBar()->currentMessage();
             translatedWhileShown = QCoreApplication::translate("NVTachRA", "Reset settings");
             localeWhileShown = QLocale().name();
+            if (auto *link = window->findChild<QCommandLinkButton *>(QStringLiteral("connectButton")))
+                connectArrow = link->icon().pixmap(QSize(20, 20)).toImage();
             if (ending == LeaveForUpdater) {
                 window->nextMode = Updater;
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -133,6 +138,24 @@ private slots:
         // The window is gone with its pass.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<NVTachRA *>(w));
+    }
+
+    // The Connect link draws the program's arrow, in light and dark alike,
+    // so that building the window asks nothing of the desktop's icon theme.
+    void connectLinkDrawsTheProgramsArrow_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("light") << QStringList();
+        QTest::newRow("dark") << QStringList{"--force-dark"};
+    }
+    void connectLinkDrawsTheProgramsArrow()
+    {
+        QFETCH(QStringList, options);
+        ConsoleWatcher watcher;
+        QCOMPARE(consolePass(args(options)), int(Exit));
+        QCOMPARE(watcher.shown, 1);
+        QVERIFY(!watcher.connectArrow.isNull());
+        QCOMPARE(watcher.connectArrow, LinkArrowStyle::arrow().pixmap(QSize(20, 20)).toImage());
     }
 
     void consoleHandsOverToTheUpdater()

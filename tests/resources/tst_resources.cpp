@@ -57,8 +57,9 @@ private slots:
     {
         // Every glyph name the windows draw their tool icons with.
         QTest::addColumn<QString>("name");
-        for (const char *name : {"sync", "show_chart", "refresh", "send", "add", "remove", "clear", "folder_open",
-                                 "save", "autorenew", "system_update_alt", "sd_storage", "memory", "launch"})
+        for (const char *name :
+             {"sync", "show_chart", "refresh", "send", "add", "remove", "clear", "folder_open", "save", "autorenew",
+              "system_update_alt", "sd_storage", "memory", "launch", "arrow_forward", "arrow_back"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void drawnGlyphsAreInTheFont()
