@@ -18,8 +18,8 @@ QIcon LinkArrowStyle::standardIcon(StandardPixmap icon, const QStyleOption *opti
 QIcon LinkArrowStyle::arrow()
 {
     QMaterialIcon *icons = QMaterialIcon::instance();
-    const QString name = QGuiApplication::isRightToLeft() ? QStringLiteral("arrow_back")
-                                                          : QStringLiteral("arrow_forward");
+    const QString name =
+        QGuiApplication::isRightToLeft() ? QStringLiteral("arrow_back") : QStringLiteral("arrow_forward");
     return QMaterialIcon::icon(name, icons->color(QMaterialIcon::Success));
 }
 

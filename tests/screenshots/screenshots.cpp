@@ -8,6 +8,7 @@
 #include "fandevice.h"
 #include "filedrop.h"
 #include "hiddfu.h"
+#include "linkarrowstyle.h"
 #include "mkdfu.h"
 #include "nvtachra.h"
 #include "runmodes.h"
@@ -175,6 +176,7 @@ int main(int argc, char *argv[])
     tachra2test::isolateEnvironment();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication app(argc, argv);
     setApplicationIdentity();
 
@@ -191,6 +193,7 @@ int main(int argc, char *argv[])
     if (!QDir().mkpath(g_out))
         return fail("cannot make the output folder") ? 0 : 1;
     applyStartupOptions(parser);
+    LinkArrowStyle::install();
 
     QList<QTranslator *> translators = loadTranslators();
     QTemporaryDir scratch;

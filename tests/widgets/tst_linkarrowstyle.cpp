@@ -68,7 +68,8 @@ private slots:
         QCommandLinkButton link(QStringLiteral("Connect"));
         QVERIFY(!link.icon().isNull());
         QCOMPARE(picture(link.icon()), picture(LinkArrowStyle::arrow()));
-        QCOMPARE(picture(QApplication::style()->standardIcon(QStyle::SP_CommandLink)), picture(LinkArrowStyle::arrow()));
+        QCOMPARE(picture(QApplication::style()->standardIcon(QStyle::SP_CommandLink)),
+                 picture(LinkArrowStyle::arrow()));
         // Every other icon is the base style's.
         QStyle *plain = QStyleFactory::create(dark ? QStringLiteral("Fusion") : QStringLiteral("Windows"));
         QCOMPARE(picture(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton)),
