@@ -11,6 +11,7 @@
 #include "startupoptions.h"
 #include "theme.h"
 #include "translators.h"
+#include "windowicon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -65,7 +66,7 @@ void setApplicationWindowIcon()
 {
     // Icons need a display; the command line is answered without one.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/tachra2.ico")));
+        QApplication::setWindowIcon(consoleWindowIcon());
 }
 
 StartupState &state()

@@ -17,6 +17,7 @@
 #include "qmaterialicon.h"
 #include "theme.h"
 #include "updaterlog.h"
+#include "windowicon.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -78,6 +79,8 @@ HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags),
     }
 
     ui->setupUi(this);
+    // Not in the form: uic would decode every frame of the .ico.
+    setWindowIcon(updaterWindowIcon());
     QMaterialIcon::setIcon(ui->restartTool, QStringLiteral("autorenew"), QColor(), QString());
     QMaterialIcon::setIcon(ui->sdfuTool, QStringLiteral("system_update_alt"), QColor(), QString());
     QMaterialIcon::setIcon(ui->eStorTool, QStringLiteral("sd_storage"), QColor(), QString());

@@ -2,6 +2,7 @@
 #include "ui_rs485dialog.h"
 
 #include "outsidetext.h"
+#include "windowicon.h"
 
 #include <QIntValidator>
 #include <QPushButton>
@@ -27,6 +28,8 @@ RS485Dialog::PortLister RS485Dialog::portLister = availableSerialPorts;
 RS485Dialog::RS485Dialog(QWidget *parent) : QDialog(parent), ui(new Ui::RS485Dialog)
 {
     ui->setupUi(this);
+    // Not in the form: uic would decode every frame of the .ico.
+    setWindowIcon(updaterWindowIcon());
 
     for (quint32 speed : kCommonSpeeds)
         ui->baudCombo->addItem(QString::number(speed), speed);

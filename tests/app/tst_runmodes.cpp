@@ -1,4 +1,5 @@
 #include "boxanswerer.h"
+#include "iconpixels.h"
 #include "linkarrowstyle.h"
 #include "nvtachra.h"
 #include "presetfile.h"
@@ -126,6 +127,8 @@ private slots:
         QVERIFY(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
         QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), QIcon(":/tachra2.ico").pixmap(32, 32).toImage());
+        // Shown from the frames decoded at build time, not decoded again.
+        QVERIFY(tachra2test::drawnFromResource(QApplication::windowIcon(), QStringLiteral(":/tachra2.frames")));
     }
 
     void firstRunOpensTheConsole()
