@@ -40,7 +40,7 @@ void WorkerMailbox::post(Letter letter)
 {
     QMutexLocker lock(&m_lock);
     const bool progress = letter.kind == Letter::Progress;
-    m_letters.enqueue(std::move(letter));
+    m_letters.push_back(std::move(letter));
     if (m_wakePosted || (progress && m_collecting))
         return;
     m_wakePosted = true;
@@ -72,7 +72,7 @@ void WorkerMailbox::collect()
         return;
     QMutexLocker lock(&m_lock);
     // A value that came after the last look is collected next time.
-    if (!m_letters.isEmpty())
+    if (!m_letters.empty())
         return;
     m_collecting = false;
     m_collectTimer.stop();
@@ -86,9 +86,10 @@ bool WorkerMailbox::drain()
         Letter letter;
         {
             QMutexLocker lock(&m_lock);
-            if (m_letters.isEmpty())
+            if (m_letters.empty())
                 return any;
-            letter = m_letters.dequeue();
+            letter = std::move(m_letters.front());
+            m_letters.pop_front();
         }
         any = true;
         switch (letter.kind) {

@@ -2,9 +2,10 @@
 
 #include <QMutex>
 #include <QObject>
-#include <QQueue>
 #include <QTimer>
 #include <QVariant>
+
+#include <deque>
 
 // Carries the worker's signals to the thread this object lives in, in the
 // order they were emitted. A queued connection per signal makes the worker
@@ -50,7 +51,8 @@ private:
     bool drain();
 
     QMutex m_lock;
-    QQueue<Letter> m_letters;
+    // In blocks of several letters: no allocation for each value.
+    std::deque<Letter> m_letters;
     bool m_wakePosted = false; // guarded by m_lock
     bool m_collecting = false; // guarded by m_lock
     QTimer m_collectTimer;
