@@ -41,8 +41,9 @@ const int kShownChars = 300;
 // this many lines.
 const int kShownLines = 6;
 // The report path sends some 500 progress reports a second; a person reads
-// the bar just as well at twenty frames.
-const int kBarFrameMs = 50;
+// the bar just as well at ten frames a second, and each frame of the bar
+// costs more than all the reports in between.
+const int kBarFrameMs = 100;
 
 // A message of the engine, which may carry file names and device texts:
 // each line bounded, and only so many of them.
