@@ -6,7 +6,7 @@ BarPacer::BarPacer(QProgressBar *bar, int intervalMs, QObject *parent) : QObject
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &BarPacer::flush);
+    connect(&m_timer, &QTimer::timeout, m_bar, qOverload<>(&QWidget::update));
 }
 
 void BarPacer::setPacing(bool on)
@@ -19,36 +19,41 @@ void BarPacer::setPacing(bool on)
 void BarPacer::setValue(int value)
 {
     if (m_pacing && value != m_bar->value())
-        hold();
-    m_bar->setValue(value);
+        quietly([&] { m_bar->setValue(value); });
+    else
+        m_bar->setValue(value);
 }
 
 void BarPacer::setFormat(const QString &format)
 {
     if (m_pacing && format != m_bar->format())
-        hold();
-    m_bar->setFormat(format);
+        quietly([&] { m_bar->setFormat(format); });
+    else
+        m_bar->setFormat(format);
 }
 
-void BarPacer::hold()
+void BarPacer::quietly(const std::function<void()> &change)
 {
-    if (m_held)
+    if (!m_bar->updatesEnabled()) {
+        change();
         return;
-    // With its updates off, the bar's own repaint() and update() do nothing;
-    // turning them on again asks for one redraw of everything set meanwhile.
-    // A window that is uncovered meanwhile still paints the bar as it is.
+    }
+    // With its updates off the bar only takes the change. They go on again
+    // by their attributes, which unlike setUpdatesEnabled(true) asks for no
+    // paint: the frame timer asks for one.
     m_bar->setUpdatesEnabled(false);
-    m_held = true;
-    m_timer.start();
+    change();
+    m_bar->setAttribute(Qt::WA_UpdatesDisabled, false);
+    m_bar->setAttribute(Qt::WA_ForceUpdatesDisabled, false);
+    if (!m_timer.isActive())
+        m_timer.start();
 }
 
 void BarPacer::flush()
 {
-    m_timer.stop();
-    if (!m_held)
+    if (!m_timer.isActive())
         return;
-    m_held = false;
-    m_bar->setUpdatesEnabled(true);
+    m_timer.stop();
     // Now, not at the next pass of the event loop: the end of a flash hides
     // the bar right after its last value.
     m_bar->repaint();

@@ -3,12 +3,16 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QProgressBar;
 
 // Sets a progress bar's value and text at once but lets it redraw at most
 // once per interval while pacing is on. QProgressBar repaints synchronously
 // on every visible change; fed hundreds of values a second it keeps the GUI
-// thread painting frames that nobody sees.
+// thread painting frames that nobody sees. A paint for another reason (the
+// window uncovered, a grab) shows the bar as it is, except inside a slot on
+// its valueChanged(), which runs while the bar takes the value quietly.
 class BarPacer : public QObject
 {
     Q_OBJECT
@@ -22,15 +26,14 @@ public:
     void setValue(int value);
     void setFormat(const QString &format);
     // A change is set but not drawn yet.
-    bool redrawPending() const { return m_held; }
+    bool redrawPending() const { return m_timer.isActive(); }
     // Draws what is held back now.
     void flush();
 
 private:
-    void hold();
+    void quietly(const std::function<void()> &change);
 
     QProgressBar *m_bar;
     QTimer m_timer;
     bool m_pacing = false;
-    bool m_held = false;
 };
