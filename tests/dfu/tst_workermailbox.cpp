@@ -67,8 +67,7 @@ private slots:
     void everySignalArrivesInOrder_data()
     {
         QTest::addColumn<QStringList>("script");
-        QTest::newRow("a flash") << QStringList{"p-1", "p-1", "i2:Flashing..."} + burst(0, 100) +
-                                        QStringList{"f4:1"};
+        QTest::newRow("a flash") << QStringList{"p-1", "p-1", "i2:Flashing..."} + burst(0, 100) + QStringList{"f4:1"};
         QTest::newRow("stages between values")
             << burst(0, 30) + QStringList{"i1:half"} + burst(31, 60) + QStringList{"e2:slow", "p61", "f4:0"};
         QTest::newRow("a result alone") << QStringList{"f1:1"};
