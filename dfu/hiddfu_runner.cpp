@@ -43,10 +43,24 @@ hiddfu_runner::hiddfu_runner(Mode mode, QObject *parent) : QObject(parent), m_mo
         m_worker = new hiddfu_usb_worker();
     m_worker->moveToThread(&m_thread);
 
-    connect(m_worker, &hiddfu_worker::finished, this, &hiddfu_runner::done, Qt::QueuedConnection);
-    connect(m_worker, &hiddfu_worker::info, this, &hiddfu_runner::forwardInfo, Qt::QueuedConnection);
-    connect(m_worker, &hiddfu_worker::error, this, &hiddfu_runner::forwardError, Qt::QueuedConnection);
-    connect(m_worker, &hiddfu_worker::progress, this, &hiddfu_runner::progress, Qt::QueuedConnection);
+    // The worker's signals cross to this thread through the mailbox, in the
+    // order they were emitted; the worker only appends to it.
+    WorkerMailbox *box = &m_mailbox;
+    connect(
+        m_worker, &hiddfu_worker::finished, box, [box](int cmd, bool status) { box->postFinished(cmd, status); },
+        Qt::DirectConnection);
+    connect(
+        m_worker, &hiddfu_worker::info, box, [box](int type, QVariant param) { box->postInfo(type, param); },
+        Qt::DirectConnection);
+    connect(
+        m_worker, &hiddfu_worker::error, box, [box](int code, QVariant param) { box->postError(code, param); },
+        Qt::DirectConnection);
+    connect(
+        m_worker, &hiddfu_worker::progress, box, [box](int value) { box->postProgress(value); }, Qt::DirectConnection);
+    connect(box, &WorkerMailbox::finished, this, &hiddfu_runner::done);
+    connect(box, &WorkerMailbox::info, this, &hiddfu_runner::forwardInfo);
+    connect(box, &WorkerMailbox::error, this, &hiddfu_runner::forwardError);
+    connect(box, &WorkerMailbox::progress, this, &hiddfu_runner::progress);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(&m_thread, &QThread::finished, this, &hiddfu_runner::threadFinished);
 

@@ -2,6 +2,7 @@
 
 #include "dfutypes.h"
 #include "hiddfu_worker.h"
+#include "workermailbox.h"
 
 #include <QObject>
 #include <QPointer>
@@ -98,6 +99,8 @@ private:
     void raise(int code, const QString &text);
     bool setup(const QVariantMap &params);
 
+    // Declared before the thread: it outlives the worker's last signal.
+    WorkerMailbox m_mailbox;
     QThread m_thread;
     Mode m_mode;
     bool m_busy = false;

@@ -1,6 +1,7 @@
 #include "hiddfu.h"
 #include "ui_hiddfu.h"
 
+#include "barpacer.h"
 #include "desktopnotifier.h"
 #include "dfuerrortext.h"
 #include "dfupackage.h"
@@ -40,6 +41,10 @@ const int kShownChars = 300;
 // A worker message may name files on lines of its own; it keeps at most
 // this many lines.
 const int kShownLines = 6;
+// The report path sends some 500 progress reports a second; a person reads
+// the bar just as well at ten frames a second, and each frame of the bar
+// costs more than all the reports in between.
+const int kBarFrameMs = 100;
 
 // A message of the engine, which may carry file names and device texts:
 // each line bounded, and only so many of them.
@@ -95,6 +100,7 @@ HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags),
     ui->sdfuTool->hide();
     ui->progressBar->setRange(0, 100);
     ui->progressBar->hide();
+    m_barPacer = new BarPacer(ui->progressBar, kBarFrameMs, this);
     ui->stackedWidget->setCurrentIndex(0);
     m_log = new UpdaterLog(ui->dfuLog);
     m_notifier = new DesktopNotifier(this);
@@ -284,6 +290,7 @@ void HIDDfu::resetToDropPage()
 
 void HIDDfu::flashFinished(bool success)
 {
+    m_barPacer->setPacing(false);
     ui->progressBar->setFormat(QStringLiteral("%p%"));
     ui->controlWidget->setEnabled(true);
     ui->dfuDropArea->clear();
@@ -466,6 +473,7 @@ void HIDDfu::startFlash()
     m_state = S_Flashing;
     m_flashClock.invalidate();
     ui->progressBar->show();
+    m_barPacer->setPacing(true);
     m_runner->flashPackage(m_file);
 }
 
@@ -568,6 +576,8 @@ void HIDDfu::handleResult(int cmd, bool success)
             resetToDropPage();
         break;
     case hiddfu_worker::Flash:
+        // The last value shows before the bar goes.
+        m_barPacer->setPacing(false);
         if (success)
             appendLog(tr("Firmware has been written") + QLatin1Char('\n') +
                       tr("Press 'Launch' to reboot the device with the new firmware."));
@@ -666,7 +676,7 @@ void HIDDfu::thread_error(int code, QVariant param)
 void HIDDfu::thread_progress(int prog)
 {
     if (prog == -1) {
-        ui->progressBar->setValue(0);
+        m_barPacer->setValue(0);
         m_log->appendDot();
         return;
     }
@@ -676,19 +686,18 @@ void HIDDfu::thread_progress(int prog)
             m_flashClock.start();
             m_rateTextClock.invalidate();
         }
-        // The report path reports every 56 bytes, some 500 times a second;
-        // a new text on each made the bar redraw every time and kept the GUI
-        // thread busy. Read by a person, it needs a few refreshes a second.
+        // Computing the speed text costs more than the bar's value; it is
+        // read by a person, who needs a few refreshes a second.
         // The start, the first speed and the end show at once.
         constexpr qint64 rateTextRefreshMs = 50;
         const bool rated = ui->progressBar->format() != QLatin1String("%p%");
         if (prog == 0 || prog >= 100 || !rated || !m_rateTextClock.isValid() ||
             m_rateTextClock.elapsed() >= rateTextRefreshMs) {
             const QString format = flashrate::progressFormat(prog, m_imageBytes, m_flashClock.elapsed());
-            ui->progressBar->setFormat(format);
+            m_barPacer->setFormat(format);
             if (format != QLatin1String("%p%"))
                 m_rateTextClock.start();
         }
     }
-    ui->progressBar->setValue(prog);
+    m_barPacer->setValue(prog);
 }

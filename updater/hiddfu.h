@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+class BarPacer;
 class QMessageBox;
 class QProgressDialog;
 class DesktopNotifier;
@@ -149,5 +150,8 @@ private:
     QList<QPair<int, bool>> m_heldResults;
     bool m_watchedAtBox = false;
     UpdaterLog *m_log = nullptr;
+    // Redraws the progress bar at a pace a person can follow while a flash
+    // reports.
+    BarPacer *m_barPacer = nullptr;
     DesktopNotifier *m_notifier = nullptr;
 };

@@ -396,6 +396,53 @@ private slots:
         QVERIFY(runner.workerThread()->isRunning());
     }
 
+    void flashProgressArrivesWholeAndInOrder_data()
+    {
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<int>("block");
+        QTest::addColumn<int>("length");
+        QTest::newRow("report path") << false << 56 << 56 * 300 + 13;
+        QTest::newRow("fast path") << true << 512 << 512 * 40 + 100;
+    }
+
+    // Hundreds of values reach the runner's thread together; each of them
+    // comes out of progress, in the worker's order, before the result.
+    void flashProgressArrivesWholeAndInOrder()
+    {
+        QFETCH(bool, fast);
+        QFETCH(int, block);
+        QFETCH(int, length);
+        fakeusb::configure(0, [fast](FakeUsbDeviceConfig &c) { c.fast = fast; });
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("fw.dfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mkdfu::buildFirmwarePackage(QByteArray(length, 'x'), 0x00001234, QStringLiteral("Order")));
+        }
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QStringList seen;
+        connect(&runner, &hiddfu_runner::progress, this, [&](int v) { seen << QString::number(v); });
+        connect(&runner, &hiddfu_runner::stageChanged, this, [&](const QString &t) { seen << t; });
+        connect(&runner, &hiddfu_runner::result, this,
+                [&](int cmd, bool ok) { seen << QStringLiteral("result %1 %2").arg(cmd).arg(ok); });
+        QVERIFY(runner.flashPackage(package));
+        QVERIFY(spies.result.wait(10000));
+
+        QStringList expected{QStringLiteral("Flashing..."), QStringLiteral("0")};
+        for (int written = block; written < length; written += block)
+            expected << QString::number(flash_percent(quint64(qMin(written, length - block)), quint32(length)));
+        expected << QStringLiteral("100") << QStringLiteral("result %1 1").arg(int(hiddfu_worker::Flash));
+        const int start = seen.indexOf(QStringLiteral("Flashing..."));
+        QVERIFY2(start > 0, qPrintable(seen.join(QLatin1Char(' '))));
+        QCOMPARE(seen.first(), QStringLiteral("Erasing..."));
+        for (const QString &dot : seen.mid(1, start - 1))
+            QCOMPARE(dot, QStringLiteral("-1"));
+        QCOMPARE(seen.mid(start), expected);
+    }
+
     void abortEndsTheThread_data()
     {
         QTest::addColumn<bool>("running");

@@ -121,7 +121,12 @@ bool console()
 bool updater(const QString &scratch)
 {
     fakeusb::reset();
-    fakeusb::addDevice();
+    // Full-speed bus timing: the flash takes a few seconds, as on a real
+    // device, and the bar has a speed to show by half way.
+    FakeUsbDeviceConfig timed;
+    timed.outputMicros = 1000;
+    timed.featureMicros = 1000;
+    fakeusb::addDevice(timed);
     QByteArray image(96 * 1024, Qt::Uninitialized);
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 13 + 5);
@@ -152,7 +157,10 @@ bool updater(const QString &scratch)
     QObject::connect(bar, &QProgressBar::valueChanged, [&](int v) {
         if (!tried && v >= 45 && bar->format() != QLatin1String("%p%")) {
             tried = true;
-            grabbed = save(&dfu, "updater");
+            // Not inside the bar's own setter, which takes its values with
+            // the bar's updates off while a flash runs.
+            QMetaObject::invokeMethod(
+                &dfu, [&] { grabbed = save(&dfu, "updater"); }, Qt::QueuedConnection);
         }
     });
     boxes.press(QMessageBox::Yes);

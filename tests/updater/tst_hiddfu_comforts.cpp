@@ -60,8 +60,14 @@ private slots:
 
     void progressShowsSpeedAndTimeLeft()
     {
-        fakeusb::addDevice();
-        const QString path = writePackage(dir, "big.dfu", sampleImage(48 * 1024), 0x1234, "Fan emulator 3.2");
+        // A speed needs time to measure: with full-speed bus timing the
+        // flash takes about a second, not the few milliseconds of a device
+        // that answers at once, whose reports reach the window together.
+        FakeUsbDeviceConfig timed;
+        timed.outputMicros = 1000;
+        timed.featureMicros = 1000;
+        fakeusb::addDevice(timed);
+        const QString path = writePackage(dir, "big.dfu", sampleImage(24 * 1024), 0x1234, "Fan emulator 3.2");
         makeWindow();
         QVERIFY(dfu->startDfu());
         QTRY_VERIFY_WITH_TIMEOUT(toolsEnabled(dfu), 5000);
