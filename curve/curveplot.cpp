@@ -6,6 +6,8 @@
 #include "rpmcurvemodel.h"
 
 #include <QEvent>
+#include <QFocusEvent>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
@@ -94,17 +96,17 @@ void CurvePlot::refit()
     if (!ok)
         m_segments.clear();
     m_shape = analyzeCurve(m_sorted, m_segments);
-    const int oldBottom = m_frame.rpmBottom(), oldTop = m_frame.rpmTop();
+    // Drawn through the frame of the press until the drag ends (frame()).
     m_frame.setRpmSpan(m_shape.lowest, m_shape.highest);
-    // While a point is dragged the axis only grows: rescaling under the
-    // pointer would move the point away from it.
-    if (m_dragRow >= 0)
-        m_frame.setRpmAxis(std::min(oldBottom, m_frame.rpmBottom()), std::max(oldTop, m_frame.rpmTop()));
     update();
 }
 
 const PlotFrame &CurvePlot::frame() const
 {
+    // Mapping the pointer through a frame that follows the new fit would
+    // move the point away from it.
+    if (m_dragRow >= 0)
+        return m_dragFrame;
     m_frame.layout(rect(), fontMetrics());
     return m_frame;
 }
@@ -190,11 +192,11 @@ QPair<quint32, quint32> CurvePlot::dutyRange(int row) const
     return {quint32(low), quint32(std::max(low, high))};
 }
 
-void CurvePlot::movePoint(int row, qint64 duty, qint64 rpm)
+void CurvePlot::movePoint(int row, qint64 duty, qint64 rpm, qint64 rpmLow, qint64 rpmHigh)
 {
     const auto range = dutyRange(row);
     const CurvePoint moved{quint32(std::clamp<qint64>(duty, range.first, range.second)),
-                           quint32(std::clamp<qint64>(rpm, 0, maxRpm))};
+                           quint32(std::clamp<qint64>(rpm, rpmLow, std::max(rpmLow, rpmHigh)))};
     if (moved != m_model->points().at(row))
         m_model->setPoint(row, moved);
 }
@@ -208,21 +210,37 @@ void CurvePlot::mousePressEvent(QMouseEvent *event)
     if (row < 0)
         return;
     selectRow(row);
+    m_dragFrame = frame();
+    m_dragStart = m_model->points().at(row);
     m_dragRow = row;
+    // A box that opens while the button is held takes the release.
+    m_dragWindow = window();
+    m_dragWindow->installEventFilter(this);
     if (m_history)
         m_history->begin(tr("Move Point"));
     event->accept();
 }
 
+void CurvePlot::dragTo(const QPointF &pos)
+{
+    // Above or below the plot the point stops at the edge's value.
+    const qint64 low = std::max<qint64>(0, m_dragFrame.rpmBottom());
+    const qint64 high = std::min<qint64>(maxRpm, m_dragFrame.rpmTop());
+    movePoint(m_dragRow, std::llround(m_dragFrame.dutyAt(pos.x())), std::llround(m_dragFrame.rpmAt(pos.y())), low,
+              high);
+}
+
 void CurvePlot::mouseMoveEvent(QMouseEvent *event)
 {
+    // The release went elsewhere (a box took it): the drag is over, and a
+    // pointer moved without the button moves nothing.
+    if (m_dragRow >= 0 && !(event->buttons() & Qt::LeftButton))
+        finishDrag();
     const QRectF area = frame().plotArea();
     m_hovering = area.contains(event->localPos());
     m_hoverDuty = std::clamp(frame().dutyAt(event->localPos().x()), 0.0, 100.0);
-    if (m_dragRow >= 0 && m_model) {
-        movePoint(m_dragRow, std::llround(frame().dutyAt(event->localPos().x())),
-                  std::llround(frame().rpmAt(event->localPos().y())));
-    }
+    if (m_dragRow >= 0 && m_model)
+        dragTo(event->localPos());
     update();
 }
 
@@ -236,14 +254,49 @@ void CurvePlot::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void CurvePlot::finishDrag()
+void CurvePlot::finishDrag(bool cancel)
 {
     if (m_dragRow < 0)
         return;
+    const int row = m_dragRow;
     m_dragRow = -1;
+    if (m_dragWindow)
+        m_dragWindow->removeEventFilter(this);
+    m_dragWindow = nullptr;
+    // Inside the step, so that a cancelled drag leaves none.
+    if (cancel && m_model && row < m_model->rowCount() && m_model->points().at(row) != m_dragStart)
+        m_model->setPoint(row, m_dragStart);
     if (m_history)
         m_history->end();
     refit();
+}
+
+bool CurvePlot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dragWindow && m_dragRow >= 0) {
+        switch (event->type()) {
+        case QEvent::WindowBlocked:
+        case QEvent::WindowDeactivate:
+            finishDrag();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CurvePlot::focusOutEvent(QFocusEvent *event)
+{
+    finishDrag();
+    QWidget::focusOutEvent(event);
+}
+
+void CurvePlot::hideEvent(QHideEvent *event)
+{
+    finishDrag();
+    m_hovering = false;
+    QWidget::hideEvent(event);
 }
 
 void CurvePlot::leaveEvent(QEvent *event)
@@ -269,6 +322,11 @@ bool CurvePlot::focusNextPrevChild(bool next)
 
 void CurvePlot::keyPressEvent(QKeyEvent *event)
 {
+    if (m_dragRow >= 0 && event->key() == Qt::Key_Escape) {
+        finishDrag(true);
+        event->accept();
+        return;
+    }
     if (!m_model || m_dragRow >= 0)
         return QWidget::keyPressEvent(event);
     if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {

@@ -18,8 +18,12 @@
 // model stays the source of truth; the plot edits it like the table does.
 //
 // A point is dragged with the mouse (whole numbers, its duty kept between
-// its neighbours', rpm within 0..maxRpm); hovering shows the curve's duty
-// and rpm under the cursor. With the plot focused, the arrow keys move the
+// its neighbours', rpm within 0..maxRpm); during the drag the frame stays as
+// it was at the press, so the point stays under the pointer, and it takes
+// in the new curve after the release. A drag ends with the release, when
+// the plot loses focus, is hidden or its window is blocked by a box (which
+// swallows the release), and on Escape, which puts the point back. Hovering
+// shows the curve's duty and rpm under the cursor. With the plot focused, the arrow keys move the
 // current point by 1 (Shift: 10), Tab and Shift+Tab step through the points
 // in duty order (and leave the plot past the last or the first), Delete
 // removes the selected points. Selection is shared with the table through
@@ -60,9 +64,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void leaveEvent(QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refit();
@@ -72,8 +79,13 @@ private:
     QList<int> rowsByDuty() const;
     // The duties a row's point may take: between its neighbours'.
     QPair<quint32, quint32> dutyRange(int row) const;
-    void movePoint(int row, qint64 duty, qint64 rpm);
-    void finishDrag();
+    // Moves a row's point, its duty kept between its neighbours' and its rpm
+    // within rpmLow..rpmHigh.
+    void movePoint(int row, qint64 duty, qint64 rpm, qint64 rpmLow = 0, qint64 rpmHigh = maxRpm);
+    void dragTo(const QPointF &pos);
+    // Ends a drag as one step; cancelled, the point goes back first and no
+    // step is left.
+    void finishDrag(bool cancel = false);
     void retranslate();
 
     QPointer<RPMCurveModel> m_model;
@@ -86,6 +98,9 @@ private:
     mutable PlotFrame m_frame;
     PlotColors m_colors;
     int m_dragRow = -1;
+    CurvePoint m_dragStart;         // the point as it was at the press
+    PlotFrame m_dragFrame;          // the frame as it was at the press
+    QPointer<QWidget> m_dragWindow; // watched for a box that blocks it
     bool m_hovering = false;
     double m_hoverDuty = 0;
 };

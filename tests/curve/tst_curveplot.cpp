@@ -87,10 +87,9 @@ private slots:
         moveTo(pixelOf(45, 2800)); // a first step, then the target
         const QPoint to = plot->frame().toPixel(toDuty, toRpm).toPoint();
         moveTo(to);
-        // The axis may grow with the curve while dragging, never shrink
-        // under the pointer.
-        QVERIFY(plot->frame().rpmTop() >= top);
-        QVERIFY(plot->frame().rpmBottom() <= 0);
+        // The frame stays as it was at the press while dragging.
+        QCOMPARE(plot->frame().rpmTop(), top);
+        QCOMPARE(plot->frame().rpmBottom(), 0);
         release(to);
         QVERIFY(!plot->isDragging());
         // Whole numbers: within a pixel's worth of rpm of the pointer.
@@ -105,17 +104,30 @@ private slots:
         QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}, {80, 4000}}));
     }
 
-    // Far above the plot the rpm stops at the device's limit.
+    // Far above the plot the rpm stops at the plot's top edge; released,
+    // the axis takes in the new curve, and the next drag goes higher, up to
+    // the device's limit.
     void dragToTheLimit()
     {
+        int top = plot->frame().rpmTop();
+        for (int drag = 0; drag < 3; ++drag) {
+            press(plot->pointPixel(2));
+            QPointF far = plot->pointPixel(2);
+            far.setY(-100000);
+            moveTo(far);
+            release(far);
+            QCOMPARE(model->points().at(2).rpm, quint32(top));
+            QVERIFY(plot->frame().rpmTop() > top);
+            top = plot->frame().rpmTop();
+        }
+        QCOMPARE(history->stack()->count(), 3);
+        model->setPoint(2, {80, maxRpm - 10});
         press(plot->pointPixel(2));
         QPointF far = plot->pointPixel(2);
         far.setY(-100000);
         moveTo(far);
         release(far);
         QCOMPARE(model->points().at(2).rpm, maxRpm);
-        // Released, the axis takes in the new curve.
-        QVERIFY(plot->frame().rpmTop() > int(maxRpm));
     }
 
     void pressBesidePointsDragsNothing()
