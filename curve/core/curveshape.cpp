@@ -5,6 +5,10 @@
 
 namespace {
 
+// Far below what the device or a user can tell apart, far above the
+// rounding of double arithmetic on these values.
+constexpr double rpmNoise = 0.01;
+
 void consider(SegmentReach &r, const SplineSegment &s, double t)
 {
     const double v = s.valueAt(t);
@@ -62,9 +66,10 @@ CurveShape analyzeCurve(const QList<CurvePoint> &points, const QList<SplineSegme
     }
     shape.lowest = bottom;
     shape.highest = top;
-    // A flat curve has no range at all; the tiny floor keeps rounding noise
-    // in the coefficients from counting as an overshoot.
-    const double tolerance = std::max(0.01 * (top - bottom), 1e-6);
+    // A flat curve has no range at all; the floor keeps rounding noise in
+    // the coefficients (a fit that gives 100000.00000000003 at its own last
+    // point) from counting as an overshoot.
+    const double tolerance = std::max(0.01 * (top - bottom), rpmNoise);
 
     const int pieces = std::min(points.size(), segments.size()) - 1;
     double worstExcess = 0;
@@ -75,9 +80,15 @@ CurveShape analyzeCurve(const QList<CurvePoint> &points, const QList<SplineSegme
         shape.lowest = std::min(shape.lowest, r.lowest);
         shape.highest = std::max(shape.highest, r.highest);
 
-        // How far each extreme strays beyond what is allowed of it.
-        const double above = std::max(r.highest - (std::max(y0, y1) + tolerance), r.highest - double(maxRpm));
-        const double below = std::max((std::min(y0, y1) - tolerance) - r.lowest, -r.lowest);
+        // How far each extreme strays beyond what is allowed of it. An
+        // extreme at one of the piece's own ends is a table value, which the
+        // table keeps in range: it never strays.
+        const bool highInside = r.highestAt > r.fromDuty && r.highestAt < r.toDuty;
+        const bool lowInside = r.lowestAt > r.fromDuty && r.lowestAt < r.toDuty;
+        const double above =
+            highInside ? std::max(r.highest - (std::max(y0, y1) + tolerance), r.highest - (double(maxRpm) + rpmNoise))
+                       : 0;
+        const double below = lowInside ? std::max((std::min(y0, y1) - tolerance) - r.lowest, -rpmNoise - r.lowest) : 0;
         if (above > 0 || below > 0) {
             r.flagged = true;
             const bool high = above >= below;

@@ -36,7 +36,9 @@ struct CurveShape
 // segment per point as computeSpline returns them) and finds its extremes
 // exactly, from the roots of its slope. A piece is flagged when it leaves
 // 0..maxRpm, or when it rises above the larger (falls below the smaller) of
-// its two points by more than 1 % of the points' rpm range.
+// its two points by more than 1 % of the points' rpm range; both compared
+// with a hundredth of an rpm to spare, and never for an extreme at the
+// piece's own end points.
 CurveShape analyzeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments);
 
 // The rpm the fitted curve gives at a duty: flat at the first point's rpm

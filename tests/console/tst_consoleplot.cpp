@@ -32,10 +32,7 @@ class TestConsolePlot : public QObject
     }
     void release(QPointF p) { QTest::mouseRelease(handle(), Qt::LeftButton, {}, inWindow(p)); }
     // The rpm one pixel of the frame stands for.
-    static double rpmPerPixel(const PlotFrame &f)
-    {
-        return (f.rpmTop() - f.rpmBottom()) / f.plotArea().height();
-    }
+    static double rpmPerPixel(const PlotFrame &f) { return (f.rpmTop() - f.rpmBottom()) / f.plotArea().height(); }
     static bool sameFrame(const PlotFrame &a, const PlotFrame &b)
     {
         return a.rpmTop() == b.rpmTop() && a.rpmBottom() == b.rpmBottom() && a.plotArea() == b.plotArea();
@@ -185,6 +182,23 @@ private slots:
             QCOMPARE(history->stack()->count(), steps + 1);
             QCOMPARE(history->stack()->undoText(), QString("Move Point"));
         }
+    }
+
+    // The monotone fit reaches the limit exactly at its last point; rounding
+    // there is no overshoot: nothing asked, nothing shaded.
+    void monotoneAtTheLimit()
+    {
+        rig->child<QCheckBox>("cfgMonotoneCheck")->click();
+        QCOMPARE(plot()->fit(), CurveFit::Monotone);
+        rig->win->applyPoints({{20, 900}, {40, 2000}, {100, 100000}});
+        QVERIFY(!plot()->shape().isFlagged());
+        for (const SegmentReach &r : plot()->shape().segments)
+            QVERIFY(!r.flagged);
+        QSignalSpy written(&rig->dev, &FanDevice::curveWritten);
+        rig->button("cfgWriteButton")->click();
+        QVERIFY(written.wait(3000));
+        QCOMPARE(rig->boxes.count(), 0);
+        QTRY_VERIFY(rig->messages.contains("Config written"));
     }
 };
 

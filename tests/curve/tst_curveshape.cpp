@@ -1,3 +1,4 @@
+#include "curvefit.h"
 #include "curveshape.h"
 #include "spline.h"
 #include "testmain.h"
@@ -67,6 +68,47 @@ private slots:
         QCOMPARE(worst.fromDuty, from);
         QCOMPARE(worst.toDuty, to);
         QVERIFY(worst.extremeAt > from && worst.extremeAt < to);
+    }
+
+    // Rounding in a fit's coefficients is no overshoot: a piece whose
+    // extreme is its own end point, or that passes a limit by a hair, is
+    // not flagged; a real swing past the limit still is.
+    void roundingIsNoOvershoot_data()
+    {
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<int>("fit");
+        QTest::addColumn<bool>("flagged");
+        const int monotone = int(CurveFit::Monotone), clamped = int(CurveFit::Clamped);
+        QTest::newRow("monotone up to the limit") << Points{{20, 900}, {40, 2000}, {100, 100000}} << monotone << false;
+        QTest::newRow("monotone, steep to the limit")
+            << Points{{0, 0}, {1, 99999}, {3, 100000}, {100, 100000}} << monotone << false;
+        QTest::newRow("monotone down to zero") << Points{{0, 100000}, {37, 1313}, {91, 0}} << monotone << false;
+        QTest::newRow("clamped up to the limit") << Points{{20, 900}, {40, 2000}, {100, 100000}} << clamped << true;
+    }
+    void roundingIsNoOvershoot()
+    {
+        QFETCH(Points, points);
+        QFETCH(int, fit);
+        QFETCH(bool, flagged);
+        bool ok = false;
+        const QList<SplineSegment> segments = fitSegments(points, CurveFit(fit), &ok);
+        QVERIFY(ok);
+        const CurveShape shape = analyzeCurve(points, segments);
+        QCOMPARE(shape.isFlagged(), flagged);
+    }
+
+    // A piece given its end exactly one hair above the limit: noise, not a swing.
+    void hairAboveTheLimit()
+    {
+        const Points points{{0, 1000}, {10, 100000}};
+        const double rise = (100000.0 - 1000) / 10;
+        QList<SplineSegment> segments{{1000, rise + 3e-12, 0, 0}, {100000, 0, 0, 0}};
+        QVERIFY(segments.at(0).valueAt(10) > 100000);
+        QVERIFY(!analyzeCurve(points, segments).isFlagged());
+        // A bump inside the piece that passes the limit is flagged.
+        const double k = 4 * 50.0 / 100;
+        segments = {{1000, rise, 0, 0}, {100000, 10 * k, -k, 0}, {100000, 0, 0, 0}};
+        QVERIFY(analyzeCurve(Points{{0, 1000}, {10, 100000}, {20, 100000}}, segments).isFlagged());
     }
 
     // The step case dips below zero before the rise as well: both pieces are
