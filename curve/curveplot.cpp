@@ -10,6 +10,7 @@
 #include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineF>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -122,6 +123,43 @@ QString CurvePlot::hoverText() const
         return {};
     const QLocale locale;
     return tr("%1 %, %2 rpm").arg(locale.toString(m_hoverDuty, 'f', 1), locale.toString(qRound(valueAt(m_hoverDuty))));
+}
+
+QRectF CurvePlot::hoverBox() const
+{
+    const QString text = hoverText();
+    if (text.isEmpty())
+        return {};
+    const QFontMetricsF fm(font());
+    const QSizeF size(std::ceil(fm.horizontalAdvance(text)) + 10, std::ceil(fm.height()) + 6);
+    const PlotFrame &f = frame();
+    const QRectF area = f.plotArea();
+    // A plot too small for the text lends it the margins: cut short, it
+    // would say a different number.
+    const QRectF bounds = size.width() <= area.width() && size.height() <= area.height() ? area : QRectF(rect());
+    auto around = [](const QPointF &c, double r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r); };
+    QList<QRectF> keepClear{around(m_hoverPos, 6), around(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 6)};
+    for (int i = 0; m_model && i < m_model->rowCount(); ++i) {
+        const QPointF at = pointPixel(i);
+        if (QLineF(at, m_hoverPos).length() <= 4 * grabRadius)
+            keepClear << around(at, grabRadius + 2);
+    }
+    const double gap = 14;
+    const QList<QPointF> corners{{gap, -gap - size.height()},
+                                 {-gap - size.width(), -gap - size.height()},
+                                 {gap, gap},
+                                 {-gap - size.width(), gap}};
+    QRectF first;
+    for (const QPointF &corner : corners) {
+        QRectF box(m_hoverPos + corner, size);
+        box.moveLeft(std::clamp(box.left(), bounds.left(), std::max(bounds.left(), bounds.right() - size.width())));
+        box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - size.height())));
+        if (first.isNull())
+            first = box;
+        if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRectF &r) { return r.intersects(box); }))
+            return box;
+    }
+    return first;
 }
 
 int CurvePlot::currentRow() const
@@ -238,6 +276,7 @@ void CurvePlot::mouseMoveEvent(QMouseEvent *event)
         finishDrag();
     const QRectF area = frame().plotArea();
     m_hovering = area.contains(event->localPos());
+    m_hoverPos = event->localPos();
     m_hoverDuty = std::clamp(frame().dutyAt(event->localPos().x()), 0.0, 100.0);
     if (m_dragRow >= 0 && m_model)
         dragTo(event->localPos());
@@ -397,14 +436,16 @@ void CurvePlot::paintEvent(QPaintEvent *event)
     }
     const QString hover = hoverText();
     if (!hover.isEmpty()) {
-        const QPointF on = f.toPixel(m_hoverDuty, valueAt(m_hoverDuty));
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_colors.foreground, 1));
-        p.setBrush(m_colors.background);
-        p.drawEllipse(on, 3, 3);
-        const QFontMetrics fm = p.fontMetrics();
-        const QRectF box(area.left() + 4, area.top() + 4, fm.horizontalAdvance(hover) + 8, fm.height() + 4);
+        // Over a point the point itself shows where the read-out is taken.
+        if (rowAt(m_hoverPos) < 0) {
+            p.setPen(QPen(m_colors.foreground, 1));
+            p.setBrush(m_colors.background);
+            p.drawEllipse(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 3, 3);
+        }
+        const QRectF box = hoverBox();
         p.setPen(Qt::NoPen);
+        p.setBrush(m_colors.background);
         p.drawRect(box);
         p.setPen(m_colors.foreground);
         p.drawText(box, Qt::AlignCenter, hover);

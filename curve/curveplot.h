@@ -50,6 +50,9 @@ public:
     double valueAt(double duty) const;
     // The read-out under the cursor, empty when it is not over the plot.
     QString hoverText() const;
+    // Where the read-out is drawn: beside the pointer, inside the plot
+    // area, clear of the pointer and the points near it. Empty without one.
+    QRectF hoverBox() const;
     int currentRow() const;
     bool isDragging() const { return m_dragRow >= 0; }
     // Where a row's point is drawn.
@@ -103,4 +106,5 @@ private:
     QPointer<QWidget> m_dragWindow; // watched for a box that blocks it
     bool m_hovering = false;
     double m_hoverDuty = 0;
+    QPointF m_hoverPos;
 };

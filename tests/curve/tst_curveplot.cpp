@@ -1,5 +1,6 @@
 #include "curvehistory.h"
 #include "curveplot.h"
+#include "plotpainter.h"
 #include "rpmcurvemodel.h"
 #include "testmain.h"
 
@@ -157,6 +158,65 @@ private slots:
         QVERIFY2(plot->hoverText().endsWith(", 1,000 rpm"), qPrintable(plot->hoverText()));
         moveTo(QPoint(20, -40)); // over the table above
         QCOMPARE(plot->hoverText(), QString());
+    }
+
+    // The read-out sits beside the pointer, inside the plot, whole, and
+    // hides neither the pointer nor the point under it.
+    void hoverReadOutBesideThePointer_data()
+    {
+        QTest::addColumn<double>("duty");
+        QTest::addColumn<double>("rpm");
+        QTest::addColumn<int>("row"); // the point under the pointer, or -1
+        QTest::newRow("middle") << 30.0 << 2500.0 << -1;
+        QTest::newRow("top left") << 1.0 << 4900.0 << -1;
+        QTest::newRow("top right") << 99.0 << 4900.0 << -1;
+        QTest::newRow("bottom right") << 99.0 << 50.0 << -1;
+        QTest::newRow("on the first point") << 10.0 << 1000.0 << 0;
+        QTest::newRow("on the last point") << 80.0 << 4000.0 << 2;
+    }
+    void hoverReadOutBesideThePointer()
+    {
+        QFETCH(double, duty);
+        QFETCH(double, rpm);
+        QFETCH(int, row);
+        table->selectionModel()->clear();
+        const QPoint at = row >= 0 ? plot->pointPixel(row).toPoint() : pixelOf(duty, rpm);
+        moveTo(at);
+        QVERIFY(!plot->hoverText().isEmpty());
+        const QRect area = plot->frame().plotArea().toRect();
+        const QImage image = plot->grab().toImage();
+        const QRgb background = PlotColors::forTheme().background.rgb();
+        // The read-out's box is the only thing in the background colour
+        // inside the plot, apart from the small ring on the curve.
+        const QPointF marker =
+            plot->frame().toPixel(plot->frame().dutyAt(at.x()), plot->valueAt(plot->frame().dutyAt(at.x())));
+        QRect box;
+        for (int y = area.top() + 2; y < area.bottom() - 1; ++y)
+            for (int x = area.left() + 2; x < area.right() - 1; ++x)
+                if (image.pixel(x, y) == background && QLineF(QPointF(x, y), marker).length() > 4)
+                    box |= QRect(x, y, 1, 1);
+        QVERIFY(!box.isEmpty());
+        const QRect near = at.x() > box.center().x() ? QRect(box.right(), box.top(), at.x() - box.right(), 1)
+                                                     : QRect(at.x(), box.top(), box.left() - at.x(), 1);
+        QVERIFY2(near.width() < 40 && qAbs(box.center().y() - at.y()) < 50,
+                 qPrintable(QString("box %1,%2 %3x%4, pointer %5,%6")
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(at.x())
+                                .arg(at.y())));
+        QVERIFY(!box.contains(at));
+        if (row >= 0) {
+            // The point's own fill still shows.
+            QCOMPARE(image.pixel(plot->pointPixel(row).toPoint()), PlotColors::forTheme().plot.rgb());
+            QVERIFY(!box.intersects(QRectF(plot->pointPixel(row) - QPointF(5, 5), QSizeF(10, 10)).toRect()));
+        }
+        // The whole text fits in the box it is drawn in, inside the plot.
+        const QRectF drawn = plot->hoverBox();
+        QVERIFY(plot->frame().plotArea().contains(drawn));
+        QVERIFY(drawn.width() >= QFontMetricsF(plot->font()).horizontalAdvance(plot->hoverText()) + 4);
+        QVERIFY(drawn.contains(QRectF(box).adjusted(1, 1, -1, -1)));
     }
 
     // Arrow keys move the current point by 1, Shift by 10, within the
