@@ -52,6 +52,8 @@ CurveCheck fitCurvePoints(const QList<CurvePoint> &rows, CurveFit fit)
         return failed(CurveProblem::InvalidFit,
                       QCoreApplication::translate("NVTachRA", "The data in the table is invalid. %1").arg(errorText));
     if (result.segments.size() > maxPoints)
-        return failed(CurveProblem::TooManyPoints, QCoreApplication::translate("NVTachRA", "Too many points"));
+        return failed(
+            CurveProblem::TooManyPoints,
+            QCoreApplication::translate("NVTachRA", "Too many points: the device holds at most %1").arg(maxPoints));
     return result;
 }

@@ -244,7 +244,8 @@ private slots:
         QByteArray many;
         for (int i = 0; i < 28; ++i)
             many += QByteArray::number(i * 3) + ',' + QByteArray::number(1000 + i) + '\n';
-        QTest::newRow("28 points") << many << QStringList() << "tachra2-cli: Too many points\n";
+        QTest::newRow("28 points") << many << QStringList()
+                                   << "tachra2-cli: Too many points: the device holds at most 27\n";
         QTest::newRow("invalid line") << QByteArray("10,100\nten,200\n") << QStringList()
                                       << "tachra2-cli: Invalid line ten,200\n";
         QTest::newRow("bad switch") << QByteArray("10,100\n50,200\n") << QStringList{"--manual-override", "yes"}

@@ -72,7 +72,8 @@ void tst_CurveCheck::checks_data()
     QTest::newRow("zero rows repeat") << Points{{0, 0}, {0, 0}} << false << false << "Duplicate duty value 0"
                                       << P::DuplicateDuty;
     QTest::newRow("27 points") << ramp(maxPoints) << true << true << "" << P::None;
-    QTest::newRow("28 points") << ramp(maxPoints + 1) << true << false << "Too many points" << P::TooManyPoints;
+    QTest::newRow("28 points") << ramp(maxPoints + 1) << true << false << "Too many points: the device holds at most 27"
+                               << P::TooManyPoints;
 }
 
 void tst_CurveCheck::checks()

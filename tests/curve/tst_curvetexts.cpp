@@ -40,7 +40,7 @@ void tst_CurveTexts::catalogueHasText_data()
                                    "Please specify at least 2 points",
                                    "Duplicate duty value %1",
                                    "The data in the table is invalid. %1",
-                                   "Too many points",
+                                   "Too many points: the device holds at most %1",
                                    "Duty values must not repeat!"};
     for (const char *s : console)
         QTest::newRow(s) << "NVTachRA" << s;
@@ -75,6 +75,15 @@ void tst_CurveTexts::codeShowsRussian()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QString::fromUtf8("Неверные данные"));
     QCOMPARE(boxes.last().text, QString::fromUtf8("Повторяющееся значение скважности 25"));
+
+    // The limit is named in either language.
+    model.removeRows(0, model.rowCount());
+    model.insertRows(0, maxPoints + 1);
+    for (int i = 0; i <= maxPoints; ++i)
+        model.setPoint(i, {quint32(i * 3), 1000});
+    QVERIFY(!prepareCurve(model, nullptr, nullptr, nullptr));
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().text, QString::fromUtf8("Слишком много точек: устройство хранит не более 27"));
 
     QString error;
     computeSpline({{10, 1}, {10, 2}}, nullptr, &error);
