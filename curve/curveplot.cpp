@@ -138,28 +138,34 @@ QRectF CurvePlot::hoverBox() const
     // would say a different number.
     const QRectF bounds = size.width() <= area.width() && size.height() <= area.height() ? area : QRectF(rect());
     auto around = [](const QPointF &c, double r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r); };
-    QList<QRectF> keepClear{around(m_hoverPos, 6), around(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 6)};
+    // Must stay clear: the pointer, the ring on the curve and the points
+    // near the pointer; better also every other point.
+    const QList<QRectF> mustClear{around(m_hoverPos, 6), around(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 6)};
+    QList<QRectF> nearPoints, otherPoints;
     for (int i = 0; m_model && i < m_model->rowCount(); ++i) {
         const QPointF at = pointPixel(i);
-        if (QLineF(at, m_hoverPos).length() <= 4 * grabRadius)
-            keepClear << around(at, grabRadius + 2);
+        (QLineF(at, m_hoverPos).length() <= 4 * grabRadius ? nearPoints : otherPoints) << around(at, grabRadius + 2);
     }
     const double gap = 14;
     const QList<QPointF> corners{{gap, -gap - size.height()},
                                  {-gap - size.width(), -gap - size.height()},
                                  {gap, gap},
                                  {-gap - size.width(), gap}};
-    QRectF first;
+    QList<QRectF> boxes;
     for (const QPointF &corner : corners) {
         QRectF box(m_hoverPos + corner, size);
         box.moveLeft(std::clamp(box.left(), bounds.left(), std::max(bounds.left(), bounds.right() - size.width())));
         box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - size.height())));
-        if (first.isNull())
-            first = box;
-        if (std::none_of(keepClear.begin(), keepClear.end(), [&](const QRectF &r) { return r.intersects(box); }))
-            return box;
+        boxes << box;
     }
-    return first;
+    auto clearOf = [](const QRectF &box, const QList<QRectF> &keep) {
+        return std::none_of(keep.begin(), keep.end(), [&](const QRectF &r) { return r.intersects(box); });
+    };
+    for (const bool all : {true, false})
+        for (const QRectF &box : boxes)
+            if (clearOf(box, mustClear) && clearOf(box, nearPoints) && (!all || clearOf(box, otherPoints)))
+                return box;
+    return boxes.first();
 }
 
 int CurvePlot::currentRow() const
