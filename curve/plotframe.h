@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 
 // The duty x rpm coordinate frame of a curve plot: the plot area inside a
 // widget, with room on the left and below for the axis values, and the
@@ -24,11 +25,20 @@ public:
 
     int rpmTop() const { return m_top; }
     int rpmBottom() const { return m_bottom; }
-    // Distance between horizontal grid lines: a tenth of the axis, at least 1000.
+    // Distance between horizontal grid lines: 1, 2 or 5 x 10^n rpm, at least
+    // 1000, with at most 12 of them on the axis and, once laid out, room for
+    // every line's value beside it.
     int rpmStep() const;
     // The grid lines' rpm values, multiples of the step from 0 in both directions.
     QList<int> rpmTicks() const;
     QRectF plotArea() const { return m_area; }
+    // Where the axis titles go once laid out: the duty title under the duty
+    // values, the rpm title (drawn upwards) left of the rpm values.
+    QRectF dutyTitleRect() const { return m_dutyTitle; }
+    QRectF rpmTitleRect() const { return m_rpmTitle; }
+    // The axis titles, with their units, as the table's headers say them.
+    static QString dutyTitle();
+    static QString rpmTitle();
 
     QPointF toPixel(double duty, double rpm) const;
     double dutyAt(double x) const;
@@ -40,4 +50,7 @@ private:
     int m_top = 1000;
     int m_bottom = 0;
     QRectF m_area;
+    QRectF m_dutyTitle;
+    QRectF m_rpmTitle;
+    int m_valueHeight = 0; // room one value needs beside its line
 };

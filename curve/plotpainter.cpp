@@ -72,19 +72,20 @@ void paintGrid(QPainter &p, const PlotFrame &frame, const PlotColors &colors, co
         const int w = fm.horizontalAdvance(text);
         p.drawText(QPointF(x - w / 2.0, area.bottom() + 4 + fm.ascent()), text);
     }
-    const double tickSpacing =
-        ticks.size() > 1 ? frame.toPixel(0, ticks.at(0)).y() - frame.toPixel(0, ticks.at(1)).y() : area.height();
-    const int every = std::max(1, int(std::ceil(fm.height() / std::max(tickSpacing, 1.0))));
-    for (int i = 0; i < ticks.size(); ++i) {
-        const int v = ticks.at(i);
-        // Counted from 0, so that 0 always has its value.
-        if ((v / frame.rpmStep()) % every != 0)
-            continue;
+    // The step leaves room for every line's value.
+    for (int v : ticks) {
         const QString text = locale.toString(v);
         const double y = frame.toPixel(0, v).y();
         const int w = fm.horizontalAdvance(text);
         p.drawText(QPointF(area.left() - 6 - w, y + fm.ascent() / 2.0 - 1), text);
     }
+
+    const QRectF duty = frame.dutyTitleRect();
+    p.drawText(QPointF(duty.left(), duty.top() + fm.ascent()), PlotFrame::dutyTitle());
+    const QRectF rpm = frame.rpmTitleRect();
+    p.translate(rpm.left() + fm.ascent(), rpm.bottom());
+    p.rotate(-90);
+    p.drawText(QPointF(0, 0), PlotFrame::rpmTitle());
     p.restore();
 }
 

@@ -34,7 +34,8 @@ struct DutySpan
 namespace PlotPainter {
 
 // Fills the plot area, draws the axes, the dash-dot grid (every 10 % of
-// duty, every rpmStep() of rpm) and the axis values beside them.
+// duty, every rpmStep() of rpm), the axis values beside them and the axis
+// titles.
 void paintGrid(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRectF &dirty);
 
 // A band behind every straying span, so the eye finds it before the dots.

@@ -355,6 +355,24 @@ private slots:
         QCOMPARE(model->points().at(0), CurvePoint({5, 900}));
     }
 
+    // The editable plot carries the same axis titles as the preview.
+    void axisTitles()
+    {
+        const QImage image = plot->grab().toImage();
+        const QColor ink = PlotColors::forTheme().foreground;
+        auto inked = [&](const QRectF &r) {
+            for (int y = qFloor(r.top()); y <= r.bottom(); ++y)
+                for (int x = qFloor(r.left()); x <= r.right(); ++x)
+                    if (qAbs(qGray(image.pixel(x, y)) - qGray(ink.rgb())) < 80)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(plot->frame().dutyTitleRect()));
+        QVERIFY(inked(plot->frame().rpmTitleRect()));
+        QVERIFY(QRectF(plot->rect()).contains(plot->frame().dutyTitleRect()));
+        QVERIFY(QRectF(plot->rect()).contains(plot->frame().rpmTitleRect()));
+    }
+
     void accessibleName() { QCOMPARE(plot->accessibleName(), QString("Curve plot")); }
 };
 

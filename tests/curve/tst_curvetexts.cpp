@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "curvecheck.h"
+#include "plotframe.h"
 #include "rpmcurvemodel.h"
 #include "spline.h"
 #include "testmain.h"
@@ -84,6 +85,10 @@ void tst_CurveTexts::codeShowsRussian()
     QVERIFY(!prepareCurve(model, nullptr, nullptr, nullptr));
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.last().text, QString::fromUtf8("Слишком много точек: устройство хранит не более 27"));
+
+    // The plots' axis titles are the table's headers.
+    QCOMPARE(PlotFrame::dutyTitle(), QString::fromUtf8("Скважность, %"));
+    QCOMPARE(PlotFrame::rpmTitle(), model.headerData(1, Qt::Horizontal).toString());
 
     QString error;
     computeSpline({{10, 1}, {10, 2}}, nullptr, &error);

@@ -65,7 +65,7 @@ private slots:
         QTest::addColumn<quint32>("largest");
         QTest::addColumn<int>("step");
         QTest::newRow("up to 7000: every 1000") << 6000u << 1000;
-        QTest::newRow("up to 21000: every 2100") << 20000u << 2100;
+        QTest::newRow("up to 21000: every 2000") << 20000u << 2000;
     }
     void horizontalGrid()
     {
@@ -243,20 +243,27 @@ private slots:
         const int step = g.frame().rpmStep();
         for (int v = 0; v <= g.rpmTop(); v += step) {
             const int y = plot.at(0, v).y();
-            QVERIFY2(inkIn(QRect(QPoint(2, y - 3), QPoint(area.left() - 3, y + 3))), qPrintable(QString::number(v)));
+            // Right of the rpm title, which runs along the left edge.
+            const int left = qCeil(g.frame().rpmTitleRect().right()) + 2;
+            QVERIFY2(inkIn(QRect(QPoint(left, y - 3), QPoint(area.left() - 3, y + 3))), qPrintable(QString::number(v)));
             const int between = plot.at(0, v + step / 2.0).y();
             if (v + step <= g.rpmTop())
-                QVERIFY(!inkIn(QRect(QPoint(2, between - 2), QPoint(area.left() - 3, between + 2))));
+                QVERIFY(!inkIn(QRect(QPoint(left, between - 2), QPoint(area.left() - 3, between + 2))));
         }
+        // Above the duty title, which runs under the values.
+        const int valuesEnd = qFloor(g.frame().dutyTitleRect().top()) - 1;
         for (int d = 0; d <= 100; d += 10) {
             const int x = plot.at(d, 0).x();
-            QVERIFY2(inkIn(QRect(QPoint(x - 2, area.bottom() + 3), QPoint(x + 2, g.height() - 1))),
+            QVERIFY2(inkIn(QRect(QPoint(x - 2, area.bottom() + 3), QPoint(x + 2, valuesEnd))),
                      qPrintable(QString::number(d)));
             if (d < 100) {
                 const int between = plot.at(d + 5, 0).x();
-                QVERIFY(!inkIn(QRect(QPoint(between - 1, area.bottom() + 3), QPoint(between + 1, g.height() - 1))));
+                QVERIFY(!inkIn(QRect(QPoint(between - 1, area.bottom() + 3), QPoint(between + 1, valuesEnd))));
             }
         }
+        // Both titles are drawn where the frame keeps room for them.
+        QVERIFY(inkIn(g.frame().dutyTitleRect().toRect()));
+        QVERIFY(inkIn(g.frame().rpmTitleRect().toRect()));
     }
 
     // A small plot thins its values out rather than letting them collide.
@@ -271,7 +278,7 @@ private slots:
         QList<bool> ink;
         for (int x = 0; x < g.width(); ++x) {
             bool any = false;
-            for (int y = area.bottom() + 3; y < g.height(); ++y)
+            for (int y = area.bottom() + 3; y < g.frame().dutyTitleRect().top(); ++y)
                 any |= qGray(plot.image.pixel(x, y)) < 128;
             ink << any;
         }
