@@ -6,11 +6,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-namespace {
-
 // The texts come from the table, never from outside, but a box is plain
 // text all the same.
-void warn(QWidget *parent, const QString &text)
+void warnInvalidData(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("NVTachRA", "Invalid Data"), text,
                     QMessageBox::Ok, parent);
@@ -18,13 +16,11 @@ void warn(QWidget *parent, const QString &text)
     box.exec();
 }
 
-} // namespace
-
 QList<CurvePoint> collectPoints(const RPMCurveModel &model, QWidget *parent, bool *ok)
 {
     const CurveCheck check = checkCurvePoints(model.points());
     if (!check.ok())
-        warn(parent, check.text);
+        warnInvalidData(parent, check.text);
     if (ok)
         *ok = check.ok();
     return check.points;
@@ -35,7 +31,7 @@ bool prepareCurve(const RPMCurveModel &model, QWidget *parent, QList<CurvePoint>
 {
     const CurveCheck check = fitCurvePoints(model.points(), fit);
     if (!check.ok())
-        warn(parent, check.text);
+        warnInvalidData(parent, check.text);
     if (points)
         *points = check.points;
     if (segments)

@@ -11,6 +11,9 @@ class RPMCurveModel;
 // The window side of the curve checks (pointcheck.h): rejections are shown
 // as warning boxes over parent; the table itself is never changed.
 
+// The warning box of a rejected curve ("Invalid Data"), over parent.
+void warnInvalidData(QWidget *parent, const QString &text);
+
 // The table's points sorted by duty, or an empty list (and *ok false) when
 // there are fewer than 2 rows or a duty repeats.
 QList<CurvePoint> collectPoints(const RPMCurveModel &model, QWidget *parent, bool *ok = nullptr);

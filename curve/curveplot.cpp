@@ -1,10 +1,14 @@
 #include "curveplot.h"
 
+#include "curvecheck.h"
 #include "curvehistory.h"
 #include "fitinput.h"
+#include "pointcheck.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHideEvent>
@@ -12,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineF>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -265,13 +270,16 @@ void CurvePlot::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void CurvePlot::dragTo(const QPointF &pos)
+void CurvePlot::dragTo(const QPointF &pos, Qt::KeyboardModifiers modifiers)
 {
     // Above or below the plot the point stops at the edge's value.
     const qint64 low = std::max<qint64>(0, m_dragFrame.rpmBottom());
     const qint64 high = std::min<qint64>(maxRpm, m_dragFrame.rpmTop());
-    movePoint(m_dragRow, std::llround(m_dragFrame.dutyAt(pos.x())), std::llround(m_dragFrame.rpmAt(pos.y())), low,
-              high);
+    const qint64 duty =
+        modifiers & Qt::ShiftModifier ? qint64(m_dragStart.duty) : std::llround(m_dragFrame.dutyAt(pos.x()));
+    const qint64 rpm =
+        modifiers & Qt::ControlModifier ? qint64(m_dragStart.rpm) : std::llround(m_dragFrame.rpmAt(pos.y()));
+    movePoint(m_dragRow, duty, rpm, low, high);
 }
 
 void CurvePlot::mouseMoveEvent(QMouseEvent *event)
@@ -285,7 +293,7 @@ void CurvePlot::mouseMoveEvent(QMouseEvent *event)
     m_hoverPos = event->localPos();
     m_hoverDuty = std::clamp(frame().dutyAt(event->localPos().x()), 0.0, 100.0);
     if (m_dragRow >= 0 && m_model)
-        dragTo(event->localPos());
+        dragTo(event->localPos(), event->modifiers());
     update();
 }
 
@@ -297,6 +305,64 @@ void CurvePlot::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void CurvePlot::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // On a point the second click picks it up like the first.
+    if (event->button() != Qt::LeftButton || !m_model || m_dragRow >= 0 || rowAt(event->localPos()) >= 0)
+        return QWidget::mouseDoubleClickEvent(event);
+    if (!frame().plotArea().contains(event->localPos()))
+        return;
+    event->accept();
+    addPointAt(event->localPos());
+}
+
+void CurvePlot::addPointAt(const QPointF &pos)
+{
+    const QList<CurvePoint> &points = m_model->points();
+    const CurvePoint added{quint32(std::clamp<qint64>(std::llround(frame().dutyAt(pos.x())), 0, maxDuty)),
+                           quint32(std::clamp<qint64>(std::llround(frame().rpmAt(pos.y())), 0, maxRpm))};
+    if (points.size() >= maxPoints)
+        return warnInvalidData(this, tooManyPointsText());
+    const auto taken =
+        std::find_if(points.begin(), points.end(), [&](const CurvePoint &p) { return p.duty == added.duty; });
+    if (taken != points.end())
+        return warnInvalidData(this,
+                               QCoreApplication::translate("NVTachRA", "Duplicate duty value %1").arg(added.duty));
+    // In duty order when the table is in duty order; at the end otherwise.
+    const bool sorted = std::is_sorted(points.begin(), points.end(),
+                                       [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
+    int row = points.size();
+    if (sorted)
+        row = int(std::find_if(points.begin(), points.end(), [&](const CurvePoint &p) { return p.duty > added.duty; }) -
+                  points.begin());
+    {
+        CurveHistory::Step step(m_history, tr("Add Point"));
+        if (!m_model->insertRows(row, 1) || !m_model->setPoint(row, added))
+            return;
+    }
+    selectRow(row);
+}
+
+void CurvePlot::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_model || m_dragRow >= 0)
+        return;
+    const bool byMouse = event->reason() == QContextMenuEvent::Mouse;
+    const int row = byMouse ? rowAt(event->pos()) : currentRow();
+    if (row < 0)
+        return;
+    // A point outside the selection is the one meant; one inside it takes
+    // the selection along, as Delete does.
+    if (!m_selection || !m_selection->isRowSelected(row, QModelIndex()))
+        selectRow(row);
+    QMenu menu(this);
+    QAction *remove = menu.addAction(tr("Delete"));
+    remove->setShortcut(QKeySequence::Delete);
+    const QPoint at = byMouse ? event->globalPos() : mapToGlobal(pointPixel(row).toPoint());
+    if (menu.exec(at) == remove)
+        removeSelectedPoints(m_model, m_selection, m_history);
 }
 
 void CurvePlot::finishDrag(bool cancel)

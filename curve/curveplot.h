@@ -26,8 +26,10 @@
 // shows the curve's duty and rpm under the cursor. With the plot focused, the arrow keys move the
 // current point by 1 (Shift: 10), Tab and Shift+Tab step through the points
 // in duty order (and leave the plot past the last or the first), Delete
-// removes the selected points. Selection is shared with the table through
-// the selection model.
+// removes the selected points. A double-click on an empty spot adds a point
+// there, a right-click on a point offers to delete it, and Shift while
+// dragging keeps the duty (only the rpm changes), Ctrl keeps the rpm.
+// Selection is shared with the table through the selection model.
 class CurvePlot : public QWidget
 {
     Q_OBJECT
@@ -66,6 +68,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -85,7 +89,9 @@ private:
     // Moves a row's point, its duty kept between its neighbours' and its rpm
     // within rpmLow..rpmHigh.
     void movePoint(int row, qint64 duty, qint64 rpm, qint64 rpmLow = 0, qint64 rpmHigh = maxRpm);
-    void dragTo(const QPointF &pos);
+    void dragTo(const QPointF &pos, Qt::KeyboardModifiers modifiers);
+    // A new point under pos, unless the device could not take it.
+    void addPointAt(const QPointF &pos);
     // Ends a drag as one step; cancelled, the point goes back first and no
     // step is left.
     void finishDrag(bool cancel = false);

@@ -21,6 +21,11 @@ CurveCheck failed(CurveProblem problem, const QString &text)
 
 } // namespace
 
+QString tooManyPointsText()
+{
+    return QCoreApplication::translate("NVTachRA", "Too many points: the device holds at most %1").arg(maxPoints);
+}
+
 CurveCheck checkCurvePoints(const QList<CurvePoint> &rows)
 {
     if (rows.size() < 2)
@@ -52,8 +57,6 @@ CurveCheck fitCurvePoints(const QList<CurvePoint> &rows, CurveFit fit)
         return failed(CurveProblem::InvalidFit,
                       QCoreApplication::translate("NVTachRA", "The data in the table is invalid. %1").arg(errorText));
     if (result.segments.size() > maxPoints)
-        return failed(
-            CurveProblem::TooManyPoints,
-            QCoreApplication::translate("NVTachRA", "Too many points: the device holds at most %1").arg(maxPoints));
+        return failed(CurveProblem::TooManyPoints, tooManyPointsText());
     return result;
 }

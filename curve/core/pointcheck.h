@@ -27,6 +27,10 @@ struct CurveCheck
     bool ok() const { return problem == CurveProblem::None; }
 };
 
+// The rejection of a curve with more points than the device stores,
+// naming the limit.
+QString tooManyPointsText();
+
 // The rows sorted by duty (stable, so equal rows keep their order), unless
 // there are fewer than 2 or a duty repeats.
 CurveCheck checkCurvePoints(const QList<CurvePoint> &rows);

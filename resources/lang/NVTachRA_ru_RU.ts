@@ -1643,4 +1643,15 @@ Do you want to replace it?</source>
             <translation>Слишком много точек: устройство хранит не более %1</translation>
         </message>
     </context>
+<context>
+        <name>CurvePlot</name>
+        <message>
+            <source>Add Point</source>
+            <translation>Добавление точки</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Удалить</translation>
+        </message>
+    </context>
 </TS>

@@ -1,3 +1,4 @@
+#include "boxanswerer.h"
 #include "curvehistory.h"
 #include "curveplot.h"
 #include "plotpainter.h"
@@ -5,6 +6,7 @@
 #include "testmain.h"
 
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTableView>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -353,6 +355,130 @@ private slots:
         QVERIFY(history->undo());
         QCOMPARE(model->points().at(1), CurvePoint({50, 3000}));
         QCOMPARE(model->points().at(0), CurvePoint({5, 900}));
+    }
+
+    // A double-click on an empty spot adds the point under the pointer, in
+    // duty order, as one named step; the device's limit and a duty that is
+    // taken refuse it with a box.
+    void doubleClickAdds_data()
+    {
+        QTest::addColumn<Points>("start");
+        QTest::addColumn<double>("duty");
+        QTest::addColumn<double>("rpm");
+        QTest::addColumn<int>("row");     // where the point lands, -1: refused
+        QTest::addColumn<QString>("box"); // the refusal
+        const Points three{{10, 1000}, {50, 3000}, {80, 4000}};
+        Points full;
+        for (int i = 0; i < maxPoints; ++i)
+            full << CurvePoint{quint32(i * 3 + 1), 2000};
+        Points unsorted{{80, 4000}, {10, 1000}, {50, 3000}};
+        QTest::newRow("between two points") << three << 30.0 << 2500.0 << 1 << QString();
+        QTest::newRow("past the last point") << three << 95.0 << 4500.0 << 3 << QString();
+        QTest::newRow("table out of order: at its end") << unsorted << 30.0 << 2500.0 << 3 << QString();
+        QTest::newRow("27 points already")
+            << full << 99.0 << 500.0 << -1 << "Too many points: the device holds at most 27";
+        QTest::newRow("a duty taken") << three << 50.0 << 500.0 << -1 << "Duplicate duty value 50";
+    }
+    void doubleClickAdds()
+    {
+        QFETCH(Points, start);
+        QFETCH(double, duty);
+        QFETCH(double, rpm);
+        QFETCH(int, row);
+        QFETCH(QString, box);
+        fill(start);
+        BoxAnswerer boxes;
+        const QPoint at = pixelOf(duty, rpm);
+        const double rpmThere = plot->frame().rpmAt(at.y());
+        QTest::mouseDClick(handle(), Qt::LeftButton, {}, inWindow(at));
+        QVERIFY(!plot->isDragging());
+        if (row < 0) {
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().title, QString("Invalid Data"));
+            QCOMPARE(boxes.last().text, box);
+            QCOMPARE(model->points(), start);
+            QCOMPARE(history->stack()->count(), 0);
+            return;
+        }
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(model->rowCount(), start.size() + 1);
+        const CurvePoint added = model->points().at(row);
+        QCOMPARE(added.duty, quint32(qRound(plot->frame().dutyAt(at.x()))));
+        QVERIFY(qAbs(added.rpm - rpmThere) <= 1);
+        QCOMPARE(plot->currentRow(), row);
+        QCOMPARE(history->stack()->count(), 1);
+        QCOMPARE(history->stack()->undoText(), QString("Add Point"));
+        QVERIFY(history->undo());
+        QCOMPARE(model->points(), start);
+    }
+
+    // A double-click on a point picks it up; it adds nothing.
+    void doubleClickOnAPoint()
+    {
+        QTest::mouseDClick(handle(), Qt::LeftButton, {}, inWindow(plot->pointPixel(1)));
+        QCOMPARE(model->points(), (Points{{10, 1000}, {50, 3000}, {80, 4000}}));
+        QCOMPARE(history->stack()->count(), 0);
+    }
+
+    // A right-click on a point offers Delete, which removes it as one step;
+    // beside the points no menu opens.
+    void rightClickDeletes()
+    {
+        QStringList offered;
+        bool opened = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            opened = true;
+            for (QAction *a : menu->actions())
+                offered << a->text();
+            menu->setActiveAction(menu->actions().value(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        poll.start(10);
+        table->selectionModel()->clear();
+        QTest::mouseClick(handle(), Qt::RightButton, {}, inWindow(plot->pointPixel(2)));
+        QVERIFY(opened);
+        QCOMPARE(offered, QStringList{"Delete"});
+        QTRY_COMPARE(model->points(), (Points{{10, 1000}, {50, 3000}}));
+        QCOMPARE(history->stack()->undoText(), QString("Remove Points"));
+        opened = false;
+        QTest::mouseClick(handle(), Qt::RightButton, {}, inWindow(pixelOf(30, 4500)));
+        // A menu runs its own loop inside the click, where the poll closes it.
+        QVERIFY(!opened);
+        QCOMPARE(model->rowCount(), 2);
+    }
+
+    // Shift while dragging keeps the duty, Ctrl keeps the rpm.
+    void dragWithALock_data()
+    {
+        QTest::addColumn<int>("modifier");
+        QTest::addColumn<bool>("dutyKept");
+        QTest::addColumn<bool>("rpmKept");
+        QTest::newRow("Shift: only rpm") << int(Qt::ShiftModifier) << true << false;
+        QTest::newRow("Ctrl: only duty") << int(Qt::ControlModifier) << false << true;
+        QTest::newRow("neither") << 0 << false << false;
+    }
+    void dragWithALock()
+    {
+        QFETCH(int, modifier);
+        QFETCH(bool, dutyKept);
+        QFETCH(bool, rpmKept);
+        press(plot->pointPixel(1));
+        const QPoint to = pixelOf(35, 2000);
+        QTest::mouseEvent(QTest::MouseMove, handle(), Qt::NoButton, Qt::KeyboardModifiers(modifier), inWindow(to));
+        QTest::mouseRelease(handle(), Qt::LeftButton, Qt::KeyboardModifiers(modifier), inWindow(to));
+        const CurvePoint got = model->points().at(1);
+        QCOMPARE(got.duty == 50, dutyKept);
+        QCOMPARE(got.rpm == 3000, rpmKept);
+        if (!dutyKept)
+            QVERIFY(qAbs(int(got.duty) - 35) <= 1);
+        if (!rpmKept)
+            QVERIFY(qAbs(int(got.rpm) - 2000) <= 40);
+        QCOMPARE(history->stack()->count(), 1);
+        QCOMPARE(history->stack()->undoText(), QString("Move Point"));
     }
 
     // The editable plot carries the same axis titles as the preview.
