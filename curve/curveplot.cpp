@@ -91,6 +91,28 @@ void CurvePlot::setFit(CurveFit fit)
     refit();
 }
 
+void CurvePlot::setDeviceCurve(const QList<CurvePoint> &points, CurveFit fit)
+{
+    m_devicePoints = FitInput::sortedByDuty(points);
+    m_deviceFit = fit;
+    bool ok = false;
+    m_deviceSegments = fitSegments(m_devicePoints, fit, &ok);
+    if (!ok)
+        m_deviceSegments.clear();
+    m_deviceShape = analyzeCurve(m_devicePoints, m_deviceSegments);
+    refit();
+}
+
+bool CurvePlot::showsDeviceCurve() const
+{
+    return !m_deviceSegments.isEmpty() && (m_deviceFit != m_fit || m_devicePoints != m_sorted);
+}
+
+double CurvePlot::deviceValueAt(double duty) const
+{
+    return curveValueAt(m_devicePoints, m_deviceSegments, duty);
+}
+
 void CurvePlot::refit()
 {
     // A row removed under a drag ends the drag.
@@ -103,7 +125,11 @@ void CurvePlot::refit()
         m_segments.clear();
     m_shape = analyzeCurve(m_sorted, m_segments);
     // Drawn through the frame of the press until the drag ends (frame()).
-    m_frame.setRpmSpan(m_shape.lowest, m_shape.highest);
+    if (showsDeviceCurve())
+        m_frame.setRpmSpan(std::min(m_shape.lowest, m_deviceShape.lowest),
+                           std::max(m_shape.highest, m_deviceShape.highest));
+    else
+        m_frame.setRpmSpan(m_shape.lowest, m_shape.highest);
     update();
 }
 
@@ -487,8 +513,11 @@ void CurvePlot::paintEvent(QPaintEvent *event)
     std::function<double(double)> curve;
     if (hasCurve())
         curve = [this](double x) { return valueAt(x); };
+    std::function<double(double)> device;
+    if (showsDeviceCurve())
+        device = [this](double x) { return deviceValueAt(x); };
     PlotPainter::paintPlot(p, f, m_colors, event->rect(), m_shape, curve,
-                           m_model ? m_model->points() : QList<CurvePoint>(), selected);
+                           m_model ? m_model->points() : QList<CurvePoint>(), selected, device);
 
     const QRectF area = f.plotArea();
     // The current point, ringed, so the keyboard user sees what the keys move.

@@ -43,6 +43,12 @@ public:
     void setHistory(CurveHistory *history) { m_history = history; }
     void setFit(CurveFit fit);
     CurveFit fit() const { return m_fit; }
+    // The curve the device holds (as last read or written) and its fit; an
+    // empty list: none known. While it differs from the table's, it is
+    // drawn faintly behind, so a Write's change shows.
+    void setDeviceCurve(const QList<CurvePoint> &points, CurveFit fit);
+    bool showsDeviceCurve() const;
+    double deviceValueAt(double duty) const;
 
     // The frame laid out for the widget's current size.
     const PlotFrame &frame() const;
@@ -104,6 +110,10 @@ private:
     QList<CurvePoint> m_sorted;
     QList<SplineSegment> m_segments;
     CurveShape m_shape;
+    QList<CurvePoint> m_devicePoints; // sorted by duty
+    QList<SplineSegment> m_deviceSegments;
+    CurveShape m_deviceShape;
+    CurveFit m_deviceFit = CurveFit::Clamped;
     mutable PlotFrame m_frame;
     PlotColors m_colors;
     int m_dragRow = -1;

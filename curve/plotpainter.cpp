@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +125,27 @@ void paintCurve(QPainter &p, const PlotFrame &frame, const PlotColors &colors, c
     p.restore();
 }
 
+void paintFaintCurve(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRectF &dirty,
+                     const std::function<double(double)> &valueAt)
+{
+    const QRectF R = dirty.intersected(frame.plotArea());
+    QColor faint = colors.foreground;
+    faint.setAlpha(80);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(frame.plotArea());
+    p.setPen(QPen(faint, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // A step to either side of the dirty area, so that the line joins up.
+    const double first = std::max(0.0, std::floor(frame.dutyAt(R.left()) * 2) / 2 - 0.5);
+    const double end = std::min(frame.dutyAt(R.right()) + 0.5, 100.0);
+    QPolygonF line;
+    for (double x = first; x <= end; x += 0.5)
+        line << frame.toPixel(x, valueAt(x));
+    p.drawPolyline(line);
+    p.restore();
+}
+
 void paintPoints(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QList<CurvePoint> &points,
                  const QSet<int> &selected)
 {
@@ -141,7 +163,7 @@ void paintPoints(QPainter &p, const PlotFrame &frame, const PlotColors &colors, 
 
 void paintPlot(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRect &dirty,
                const CurveShape &shape, const std::function<double(double)> &valueAt, const QList<CurvePoint> &points,
-               const QSet<int> &selected)
+               const QSet<int> &selected, const std::function<double(double)> &behind)
 {
     p.fillRect(dirty, colors.background);
     QList<DutySpan> spans;
@@ -150,6 +172,8 @@ void paintPlot(QPainter &p, const PlotFrame &frame, const PlotColors &colors, co
             spans << DutySpan{r.fromDuty, r.toDuty};
     paintGrid(p, frame, colors, dirty);
     paintWarningSpans(p, frame, colors, spans);
+    if (behind)
+        paintFaintCurve(p, frame, colors, dirty, behind);
     if (points.isEmpty())
         return;
     if (valueAt)

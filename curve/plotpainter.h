@@ -46,15 +46,20 @@ void paintWarningSpans(QPainter &p, const PlotFrame &frame, const PlotColors &co
 void paintCurve(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRectF &dirty,
                 const std::function<double(double)> &valueAt, const QList<DutySpan> &spans);
 
+// A second curve (the one the device holds) as a faint line, behind the
+// curve drawn by paintCurve.
+void paintFaintCurve(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRectF &dirty,
+                     const std::function<double(double)> &valueAt);
+
 // The table's points as rings; the selected ones filled.
 void paintPoints(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QList<CurvePoint> &points,
                  const QSet<int> &selected = {});
 
 // The whole plot as the preview and the editable plot draw it: the margin,
-// the grid and values, the bands of straying pieces, the curve (when
-// valueAt is set) and the points.
+// the grid and values, the bands of straying pieces, the faint curve behind
+// (when behind is set), the curve (when valueAt is set) and the points.
 void paintPlot(QPainter &p, const PlotFrame &frame, const PlotColors &colors, const QRect &dirty,
                const CurveShape &shape, const std::function<double(double)> &valueAt, const QList<CurvePoint> &points,
-               const QSet<int> &selected = {});
+               const QSet<int> &selected = {}, const std::function<double(double)> &behind = {});
 
 } // namespace PlotPainter

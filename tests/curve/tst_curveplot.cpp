@@ -481,6 +481,75 @@ private slots:
         QCOMPARE(history->stack()->undoText(), QString("Move Point"));
     }
 
+    // The device's curve is drawn faintly behind the table's while the two
+    // differ, in points or in fit; the axis takes in both.
+    void deviceCurveBehind_data()
+    {
+        QTest::addColumn<Points>("device");
+        QTest::addColumn<int>("deviceFit");
+        QTest::addColumn<int>("tableFit");
+        QTest::addColumn<bool>("shown");
+        const int clamped = int(CurveFit::Clamped), monotone = int(CurveFit::Monotone);
+        QTest::newRow("none") << Points() << clamped << clamped << false;
+        QTest::newRow("the table's, in another order")
+            << Points{{80, 4000}, {10, 1000}, {50, 3000}} << clamped << clamped << false;
+        QTest::newRow("other points") << Points{{10, 1000}, {50, 1500}, {80, 2000}} << clamped << clamped << true;
+        QTest::newRow("same points, other fit")
+            << Points{{0, 0}, {10, 0}, {20, 4100}, {100, 4100}} << monotone << clamped << true;
+        QTest::newRow("cannot be fitted") << Points{{10, 1000}} << clamped << clamped << false;
+    }
+    void deviceCurveBehind()
+    {
+        QFETCH(Points, device);
+        QFETCH(int, deviceFit);
+        QFETCH(int, tableFit);
+        QFETCH(bool, shown);
+        if (device.size() == 4)
+            fill(device);
+        plot->setFit(CurveFit(tableFit));
+        plot->setDeviceCurve(device, CurveFit(deviceFit));
+        QCOMPARE(plot->showsDeviceCurve(), shown);
+        const QImage image = plot->grab().toImage();
+        const int plotGrey = qGray(PlotColors::forTheme().plot.rgb());
+        // Where the device's curve runs far from the table's, off the
+        // vertical grid lines: a faint line (darker than the plot, lighter
+        // than the curve's dots), or nothing at all. A horizontal grid line
+        // may cross at one of them.
+        QList<double> duties;
+        for (double d = 1.5; shown && d < 99 && duties.size() < 5; d += 1)
+            if (qAbs(plot->deviceValueAt(d) - plot->valueAt(d)) > 600)
+                duties << d;
+        if (!shown)
+            return;
+        QVERIFY(!duties.isEmpty());
+        int faint = 0;
+        QStringList seen;
+        for (double d : duties) {
+            const QPoint p = plot->frame().toPixel(d, plot->deviceValueAt(d)).toPoint();
+            int darkest = 255;
+            for (int dy = -1; dy <= 1; ++dy)
+                darkest = qMin(darkest, qGray(image.pixel(p.x(), p.y() + dy)));
+            faint += darkest < plotGrey - 30 && darkest > 60;
+            seen << QString::number(darkest);
+        }
+        QVERIFY2(faint >= qMin(3, duties.size()), qPrintable(seen.join(' ')));
+        // Once the table is the device's curve again, only one is drawn.
+        fill(device);
+        plot->setFit(CurveFit(deviceFit));
+        QVERIFY(!plot->showsDeviceCurve());
+    }
+
+    // A device curve far above the table's is in view.
+    void deviceCurveInView()
+    {
+        const int top = plot->frame().rpmTop();
+        plot->setDeviceCurve({{10, 1000}, {90, 20000}}, CurveFit::Clamped);
+        QVERIFY(plot->frame().rpmTop() > 20000);
+        plot->setDeviceCurve({}, CurveFit::Clamped);
+        QVERIFY(!plot->showsDeviceCurve());
+        QCOMPARE(plot->frame().rpmTop(), top);
+    }
+
     // The editable plot carries the same axis titles as the preview.
     void axisTitles()
     {
