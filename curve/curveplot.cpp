@@ -3,10 +3,12 @@
 #include "curvecheck.h"
 #include "curvehistory.h"
 #include "fitinput.h"
+#include "plotaccessible.h"
 #include "pointcheck.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEvent>
@@ -32,6 +34,8 @@ constexpr double grabRadius = 8;
 
 CurvePlot::CurvePlot(QWidget *parent) : QWidget(parent), m_colors(PlotColors::forTheme())
 {
+    static const bool accessible = (QAccessible::installFactory(&CurvePlotAccessible::create), true);
+    Q_UNUSED(accessible)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
@@ -42,7 +46,8 @@ void CurvePlot::retranslate()
 {
     setAccessibleName(tr("Curve plot"));
     setAccessibleDescription(tr("Drag a point, or move the selected point with the arrow keys (Shift: by 10). "
-                                "Tab selects the next point, Delete removes the selected points."));
+                                "Tab selects the next point, Delete removes the selected points, "
+                                "a double-click adds a point."));
 }
 
 void CurvePlot::changeEvent(QEvent *event)
@@ -73,14 +78,18 @@ void CurvePlot::setModel(RPMCurveModel *model, QItemSelectionModel *selection)
     m_model = model;
     m_selection = selection ? selection : (model ? new QItemSelectionModel(model, this) : nullptr);
     if (m_model) {
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
             connect(m_model, signal, this, &CurvePlot::refit);
+            connect(m_model, signal, this, [this] { CurvePlotAccessible::pointsReordered(this); });
+        }
         connect(m_model, &QAbstractItemModel::dataChanged, this, &CurvePlot::refit);
         connect(m_model, &QAbstractItemModel::modelReset, this, &CurvePlot::refit);
     }
     if (m_selection) {
         connect(m_selection, &QItemSelectionModel::selectionChanged, this, qOverload<>(&QWidget::update));
         connect(m_selection, &QItemSelectionModel::currentChanged, this, qOverload<>(&QWidget::update));
+        connect(m_selection, &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex &current) { CurvePlotAccessible::pointSelected(this, current.row()); });
     }
     refit();
 }
@@ -215,6 +224,20 @@ QPointF CurvePlot::pointPixel(int row) const
     return frame().toPixel(p.duty, p.rpm);
 }
 
+bool CurvePlot::isRowSelected(int row) const
+{
+    return m_selection && m_model && m_selection->isRowSelected(row, QModelIndex());
+}
+
+QString CurvePlot::pointName(int row) const
+{
+    if (!m_model || row < 0 || row >= m_model->rowCount())
+        return {};
+    const CurvePoint &p = m_model->points().at(row);
+    const QLocale locale;
+    return tr("%1 %, %2 rpm").arg(locale.toString(p.duty), locale.toString(p.rpm));
+}
+
 QList<int> CurvePlot::rowsByDuty() const
 {
     QList<int> rows;
@@ -272,8 +295,8 @@ void CurvePlot::movePoint(int row, qint64 duty, qint64 rpm, qint64 rpmLow, qint6
     const auto range = dutyRange(row);
     const CurvePoint moved{quint32(std::clamp<qint64>(duty, range.first, range.second)),
                            quint32(std::clamp<qint64>(rpm, rpmLow, std::max(rpmLow, rpmHigh)))};
-    if (moved != m_model->points().at(row))
-        m_model->setPoint(row, moved);
+    if (moved != m_model->points().at(row) && m_model->setPoint(row, moved))
+        CurvePlotAccessible::pointChanged(this, row);
 }
 
 void CurvePlot::mousePressEvent(QMouseEvent *event)
@@ -421,6 +444,13 @@ bool CurvePlot::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CurvePlot::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // The point the keys move is what the reader says first.
+    CurvePlotAccessible::pointSelected(this, currentRow());
 }
 
 void CurvePlot::focusOutEvent(QFocusEvent *event)

@@ -65,6 +65,12 @@ public:
     bool isDragging() const { return m_dragRow >= 0; }
     // Where a row's point is drawn.
     QPointF pointPixel(int row) const;
+    // Rows in duty order.
+    QList<int> rowsByDuty() const;
+    bool isRowSelected(int row) const;
+    // A row's point as a screen reader says it: "40 %, 2000 rpm", the
+    // numbers as the table shows them.
+    QString pointName(int row) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -77,6 +83,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -88,8 +95,6 @@ private:
     void refit();
     int rowAt(const QPointF &pos) const;
     void selectRow(int row);
-    // Rows in duty order.
-    QList<int> rowsByDuty() const;
     // The duties a row's point may take: between its neighbours'.
     QPair<quint32, quint32> dutyRange(int row) const;
     // Moves a row's point, its duty kept between its neighbours' and its rpm

@@ -1654,4 +1654,11 @@ Do you want to replace it?</source>
             <translation>Удалить</translation>
         </message>
     </context>
+<context>
+        <name>CurvePlot</name>
+        <message>
+            <source>Drag a point, or move the selected point with the arrow keys (Shift: by 10). Tab selects the next point, Delete removes the selected points, a double-click adds a point.</source>
+            <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки, двойной щелчок добавляет точку.</translation>
+        </message>
+    </context>
 </TS>

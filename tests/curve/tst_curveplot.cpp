@@ -5,11 +5,15 @@
 #include "rpmcurvemodel.h"
 #include "testmain.h"
 
+#include <QAccessible>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTableView>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 using Points = QList<CurvePoint>;
 Q_DECLARE_METATYPE(Points)
@@ -569,6 +573,114 @@ private slots:
     }
 
     void accessibleName() { QCOMPARE(plot->accessibleName(), QString("Curve plot")); }
+
+    // A screen reader finds every point, in duty order, named by its duty
+    // and rpm as the table shows them, the current one focused.
+    void accessiblePoints()
+    {
+        fill({{80, 4000}, {10, 1000}, {50, 3000}});
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(plot);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QString("Curve plot"));
+        QCOMPARE(iface->childCount(), 3);
+        QStringList names;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *item = iface->child(i);
+            QVERIFY(item && item->isValid());
+            QCOMPARE(item->role(), QAccessible::ListItem);
+            QCOMPARE(item->parent(), iface);
+            QCOMPARE(iface->indexOfChild(item), i);
+            names << item->text(QAccessible::Name);
+        }
+        const QLocale locale;
+        QCOMPARE(names,
+                 (QStringList{"10 %, " + locale.toString(1000) + " rpm", "50 %, " + locale.toString(3000) + " rpm",
+                              "80 %, " + locale.toString(4000) + " rpm"}));
+        // The table's text for the same row, as its delegate draws it.
+        QCOMPARE(locale.toString(model->index(2, 1).data().toInt()), locale.toString(3000));
+        // The current point is the focused child while the plot has focus.
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        table->selectionModel()->clear();
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(plot->currentRow(), 2);
+        QVERIFY(iface->focusChild());
+        QCOMPARE(iface->focusChild()->text(QAccessible::Name), names.at(1));
+        QVERIFY(iface->focusChild()->state().focused);
+        QVERIFY(iface->focusChild()->state().selected);
+        QVERIFY(!iface->child(0)->state().focused);
+        QCOMPARE(iface->text(QAccessible::Value), names.at(1));
+        // A point's item is where the point is drawn.
+        const QPoint global = plot->mapToGlobal(plot->pointPixel(1).toPoint());
+        QCOMPARE(iface->childAt(global.x(), global.y()), iface->child(0));
+        // Rows removed: fewer items.
+        model->removeRows(0, 1);
+        QCOMPARE(iface->childCount(), 2);
+        QVERIFY(!iface->child(2));
+    }
+
+    // Tab and the arrow keys tell the screen reader which point is current
+    // and what it is now; a drag too.
+    void accessibleEvents()
+    {
+        struct Event
+        {
+            QAccessible::Event type;
+            int child;
+            QString text; // the item's name or the value
+        };
+        static QList<Event> *events = nullptr;
+        QList<Event> seen;
+        events = &seen;
+        // No screen reader switches it on here; the test does, as one would.
+        QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        QVERIFY(platform);
+        platform->setActive(true);
+        const auto previous = QAccessible::installUpdateHandler([](QAccessibleEvent *e) {
+            if (!events || e->object() == nullptr || e->object()->objectName() != QLatin1String("plotUnderTest"))
+                return;
+            QString text;
+            if (e->type() == QAccessible::ValueChanged)
+                text = static_cast<QAccessibleValueChangeEvent *>(e)->value().toString();
+            else if (QAccessibleInterface *iface = e->accessibleInterface())
+                text = iface->text(QAccessible::Name);
+            events->append({e->type(), e->child(), text});
+        });
+        plot->setObjectName("plotUnderTest");
+        auto has = [&](QAccessible::Event type, int child, const QString &text) {
+            for (const Event &e : seen)
+                if (e.type == type && e.child == child && e.text == text)
+                    return true;
+            return false;
+        };
+        const QLocale locale;
+        plot->setFocus();
+        QTRY_VERIFY(plot->hasFocus());
+        table->selectionModel()->clear();
+        seen.clear();
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        const QString second = "50 %, " + locale.toString(3000) + " rpm";
+        QVERIFY(has(QAccessible::Focus, 1, second));
+        QVERIFY(has(QAccessible::Selection, 1, second));
+        seen.clear();
+        key(Qt::Key_Up);
+        const QString moved = "50 %, " + locale.toString(3001) + " rpm";
+        QVERIFY(has(QAccessible::NameChanged, 1, moved));
+        QVERIFY(has(QAccessible::ValueChanged, -1, moved));
+        seen.clear();
+        press(plot->pointPixel(1));
+        moveTo(pixelOf(40, 2000));
+        release(pixelOf(40, 2000));
+        const CurvePoint p = model->points().at(1);
+        QVERIFY(has(QAccessible::NameChanged, 1,
+                    QString("%1 %, %2 rpm").arg(locale.toString(p.duty), locale.toString(p.rpm))));
+        QAccessible::installUpdateHandler(previous);
+        platform->setActive(false);
+        events = nullptr;
+    }
 };
 
 TACHRA2_TEST_MAIN(TestCurvePlot)
