@@ -67,7 +67,8 @@ private slots:
             const QPointF at(atPress.toPixel(duty, 0).x(), from.y());
             moveTo(at);
             const CurvePoint got = table().at(1);
-            QCOMPARE(got.duty, quint32(std::lround(atPress.dutyAt(QPoint(at.toPoint()).x()))));
+            // Short of the neighbour at 80 %.
+            QCOMPARE(got.duty, quint32(std::min(79L, std::lround(atPress.dutyAt(at.toPoint().x())))));
             QVERIFY2(qAbs(double(got.rpm) - atPress.rpmAt(from.toPoint().y())) <= tolerance,
                      qPrintable(QString("%1 rpm at %2 %").arg(got.rpm).arg(got.duty)));
             QVERIFY(sameFrame(p->frame(), atPress));
