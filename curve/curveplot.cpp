@@ -102,7 +102,12 @@ void CurvePlot::setFit(CurveFit fit)
 
 void CurvePlot::setDeviceCurve(const QList<CurvePoint> &points, CurveFit fit)
 {
-    m_devicePoints = FitInput::sortedByDuty(points);
+    // What a device reports is bounded before any arithmetic: a curve the
+    // device could not hold is not drawn at all.
+    const bool holdable = points.size() <= maxPoints &&
+                          std::all_of(points.begin(), points.end(),
+                                      [](const CurvePoint &p) { return isValidDuty(p.duty) && isValidRpm(p.rpm); });
+    m_devicePoints = holdable ? FitInput::sortedByDuty(points) : QList<CurvePoint>();
     m_deviceFit = fit;
     bool ok = false;
     m_deviceSegments = fitSegments(m_devicePoints, fit, &ok);

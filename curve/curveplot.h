@@ -45,7 +45,9 @@ public:
     CurveFit fit() const { return m_fit; }
     // The curve the device holds (as last read or written) and its fit; an
     // empty list: none known. While it differs from the table's, it is
-    // drawn faintly behind, so a Write's change shows.
+    // drawn faintly behind, so a Write's change shows. A curve the device
+    // could not hold (values out of range, too many points, a duty twice)
+    // is not drawn.
     void setDeviceCurve(const QList<CurvePoint> &points, CurveFit fit);
     bool showsDeviceCurve() const;
     double deviceValueAt(double duty) const;

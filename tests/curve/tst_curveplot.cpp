@@ -501,6 +501,9 @@ private slots:
         QTest::newRow("same points, other fit")
             << Points{{0, 0}, {10, 0}, {20, 4100}, {100, 4100}} << monotone << clamped << true;
         QTest::newRow("cannot be fitted") << Points{{10, 1000}} << clamped << clamped << false;
+        QTest::newRow("a duty twice") << Points{{10, 1000}, {10, 2000}, {50, 3000}} << clamped << clamped << false;
+        QTest::newRow("rpm out of range") << Points{{10, 1000}, {50, 4000000000u}} << clamped << clamped << false;
+        QTest::newRow("duty out of range") << Points{{10, 1000}, {150, 2000}} << clamped << clamped << false;
     }
     void deviceCurveBehind()
     {
