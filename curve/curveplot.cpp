@@ -1,16 +1,15 @@
 #include "curveplot.h"
 
-#include "curvecheck.h"
 #include "curvehistory.h"
 #include "fitinput.h"
 #include "plotaccessible.h"
-#include "pointcheck.h"
+#include "pointaddition.h"
 #include "pointremoval.h"
+#include "readoutplacement.h"
 #include "rpmcurvemodel.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHideEvent>
@@ -183,34 +182,15 @@ QRectF CurvePlot::hoverBox() const
     // would say a different number.
     const QRectF bounds = size.width() <= area.width() && size.height() <= area.height() ? area : QRectF(rect());
     auto around = [](const QPointF &c, double r) { return QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r); };
-    // Must stay clear: the pointer, the ring on the curve and the points
-    // near the pointer; better also every other point.
-    const QList<QRectF> mustClear{around(m_hoverPos, 6), around(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 6)};
-    QList<QRectF> nearPoints, otherPoints;
+    // The pointer, the ring on the curve and the points near the pointer
+    // stay in sight; the other points too where there is room.
+    QList<QRectF> mustClear{around(m_hoverPos, 6), around(f.toPixel(m_hoverDuty, valueAt(m_hoverDuty)), 6)};
+    QList<QRectF> otherPoints;
     for (int i = 0; m_model && i < m_model->rowCount(); ++i) {
         const QPointF at = pointPixel(i);
-        (QLineF(at, m_hoverPos).length() <= 4 * grabRadius ? nearPoints : otherPoints) << around(at, grabRadius + 2);
+        (QLineF(at, m_hoverPos).length() <= 4 * grabRadius ? mustClear : otherPoints) << around(at, grabRadius + 2);
     }
-    const double gap = 14;
-    const QList<QPointF> corners{{gap, -gap - size.height()},
-                                 {-gap - size.width(), -gap - size.height()},
-                                 {gap, gap},
-                                 {-gap - size.width(), gap}};
-    QList<QRectF> boxes;
-    for (const QPointF &corner : corners) {
-        QRectF box(m_hoverPos + corner, size);
-        box.moveLeft(std::clamp(box.left(), bounds.left(), std::max(bounds.left(), bounds.right() - size.width())));
-        box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - size.height())));
-        boxes << box;
-    }
-    auto clearOf = [](const QRectF &box, const QList<QRectF> &keep) {
-        return std::none_of(keep.begin(), keep.end(), [&](const QRectF &r) { return r.intersects(box); });
-    };
-    for (const bool all : {true, false})
-        for (const QRectF &box : boxes)
-            if (clearOf(box, mustClear) && clearOf(box, nearPoints) && (!all || clearOf(box, otherPoints)))
-                return box;
-    return boxes.first();
+    return placeReadOut(size, m_hoverPos, bounds, mustClear, otherPoints);
 }
 
 int CurvePlot::currentRow() const
@@ -374,29 +354,11 @@ void CurvePlot::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CurvePlot::addPointAt(const QPointF &pos)
 {
-    const QList<CurvePoint> &points = m_model->points();
     const CurvePoint added{quint32(std::clamp<qint64>(std::llround(frame().dutyAt(pos.x())), 0, maxDuty)),
                            quint32(std::clamp<qint64>(std::llround(frame().rpmAt(pos.y())), 0, maxRpm))};
-    if (points.size() >= maxPoints)
-        return warnInvalidData(this, tooManyPointsText());
-    const auto taken =
-        std::find_if(points.begin(), points.end(), [&](const CurvePoint &p) { return p.duty == added.duty; });
-    if (taken != points.end())
-        return warnInvalidData(this,
-                               QCoreApplication::translate("NVTachRA", "Duplicate duty value %1").arg(added.duty));
-    // In duty order when the table is in duty order; at the end otherwise.
-    const bool sorted = std::is_sorted(points.begin(), points.end(),
-                                       [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; });
-    int row = points.size();
-    if (sorted)
-        row = int(std::find_if(points.begin(), points.end(), [&](const CurvePoint &p) { return p.duty > added.duty; }) -
-                  points.begin());
-    {
-        CurveHistory::Step step(m_history, tr("Add Point"));
-        if (!m_model->insertRows(row, 1) || !m_model->setPoint(row, added))
-            return;
-    }
-    selectRow(row);
+    const int row = addPoint(m_model, m_history, added, this);
+    if (row >= 0)
+        selectRow(row);
 }
 
 void CurvePlot::contextMenuEvent(QContextMenuEvent *event)

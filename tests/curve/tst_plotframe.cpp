@@ -1,5 +1,6 @@
 #include "nicestep.h"
 #include "plotframe.h"
+#include "readoutplacement.h"
 #include "testmain.h"
 
 #include <QFont>
@@ -110,6 +111,42 @@ private slots:
         QVERIFY(f.rpmTitleRect().right() + fm.horizontalAdvance(QLocale().toString(7000)) < area.left());
         QVERIFY(f.dutyTitleRect().width() >= fm.horizontalAdvance(PlotFrame::dutyTitle()));
         QVERIFY(f.rpmTitleRect().height() >= fm.horizontalAdvance(PlotFrame::rpmTitle()));
+    }
+
+    // The read-out beside the pointer: above right where there is room,
+    // else the next corner that stays inside and keeps what must be seen
+    // clear; every other point too if one can.
+    void readOutPlacement_data()
+    {
+        QTest::addColumn<QPointF>("pointer");
+        QTest::addColumn<QList<QRectF>>("mustClear");
+        QTest::addColumn<QList<QRectF>>("ratherClear");
+        QTest::addColumn<QRectF>("expected");
+        const QList<QRectF> none;
+        QTest::newRow("room above right") << QPointF(100, 100) << none << none << QRectF(114, 66, 80, 20);
+        QTest::newRow("at the right edge: moved in")
+            << QPointF(290, 100) << QList<QRectF>{QRectF(285, 95, 10, 10)} << none << QRectF(220, 66, 80, 20);
+        QTest::newRow("at the top: moved in")
+            << QPointF(100, 5) << QList<QRectF>{QRectF(95, 0, 10, 10)} << none << QRectF(114, 0, 80, 20);
+        QTest::newRow("in the top right corner: below")
+            << QPointF(295, 5) << QList<QRectF>{QRectF(270, 0, 30, 15)} << none << QRectF(220, 19, 80, 20);
+        QTest::newRow("a point above right must stay clear")
+            << QPointF(100, 100) << QList<QRectF>{QRectF(120, 70, 10, 10)} << none << QRectF(6, 66, 80, 20);
+        QTest::newRow("another point, kept clear too")
+            << QPointF(100, 100) << none << QList<QRectF>{QRectF(150, 70, 10, 10)} << QRectF(6, 66, 80, 20);
+        QTest::newRow("no corner clear: the first")
+            << QPointF(100, 100) << QList<QRectF>{QRectF(0, 0, 300, 200)} << none << QRectF(114, 66, 80, 20);
+    }
+    void readOutPlacement()
+    {
+        QFETCH(QPointF, pointer);
+        QFETCH(QList<QRectF>, mustClear);
+        QFETCH(QList<QRectF>, ratherClear);
+        QFETCH(QRectF, expected);
+        const QRectF bounds(0, 0, 300, 200);
+        const QRectF box = placeReadOut(QSizeF(80, 20), pointer, bounds, mustClear, ratherClear);
+        QCOMPARE(box, expected);
+        QVERIFY(bounds.contains(box));
     }
 };
 
