@@ -8,6 +8,7 @@
 #include "outsidetext.h"
 #include "presetfile.h"
 #include "savefile.h"
+#include "settingsstore.h"
 #include "splinegraph.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ static QString presetDir()
 
 static void storePresetDir(const QString &file)
 {
-    QSettings().setValue(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
+    settingsstore::store(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
 }
 
 bool NVTachRA::prepareCurve()

@@ -1636,4 +1636,36 @@ Do you want to replace it?</source>
             <translation>Открыть можно только одну предустановку за раз.</translation>
         </message>
     </context>
+<context>
+        <name>SettingsStore</name>
+        <message>
+            <source>the folder %1 cannot be made</source>
+            <translation>не удаётся создать папку %1</translation>
+        </message>
+        <message>
+            <source>the file came out empty; the disk may be full</source>
+            <translation>файл оказался пустым; возможно, диск заполнен</translation>
+        </message>
+        <message>
+            <source>the file could not be written</source>
+            <translation>файл не удалось записать</translation>
+        </message>
+        <message>
+            <source>The settings file %1 is damaged and could not be restored from its copy: %2</source>
+            <translation>Файл настроек %1 повреждён, и восстановить его из копии не удалось: %2</translation>
+        </message>
+        <message>
+            <source>The settings could not be saved to %1: %2
+Changes made now will be lost when the program ends.</source>
+            <translation>Не удалось сохранить настройки в %1: %2
+Изменения, сделанные сейчас, будут потеряны при закрытии программы.</translation>
+        </message>
+    </context>
+<context>
+        <name>SettingsReport</name>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+    </context>
 </TS>

@@ -52,7 +52,8 @@ class TestFullDisk : public QObject
         CurveBackups backups(folder);
         const QDateTime first = QDateTime::currentDateTime().addDays(-1).addSecs(-CurveBackups::kept);
         for (int i = 0; i < CurveBackups::kept; ++i)
-            if (backups.save({{10, quint32(800 + i)}, {90, 5000}}, QStringLiteral("Bench fan"), first.addSecs(i)).isEmpty())
+            if (backups.save({{10, quint32(800 + i)}, {90, 5000}}, QStringLiteral("Bench fan"), first.addSecs(i))
+                    .isEmpty())
                 return false;
         return backups.list().size() == CurveBackups::kept;
     }
@@ -85,8 +86,9 @@ private slots:
         QCOMPARE(rig.boxes.last().text, QString("File %1 is not writable: %2").arg(preset, noSpace));
         QCOMPARE(bytesOf(preset), old);
         // Nothing half-written stays beside it.
-        QCOMPARE(listing(disk.path()), (QStringList{".fill " + QString::number(QFileInfo(disk.filePath(".fill")).size()),
-                                                    "bench.fancfg " + QString::number(old.size())}));
+        QCOMPARE(listing(disk.path()),
+                 (QStringList{".fill " + QString::number(QFileInfo(disk.filePath(".fill")).size()),
+                              "bench.fancfg " + QString::number(old.size())}));
     }
 
     // The backup itself: no file, the system's reason, and nothing pruned.

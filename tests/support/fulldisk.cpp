@@ -29,8 +29,8 @@ bool ownMountNamespace(QString *why)
             reason = QStringLiteral("no mount namespace: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             // Without this the tmpfs would show in the system's namespace too.
-            reason = QStringLiteral("cannot make the mounts private: %1")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            reason =
+                QStringLiteral("cannot make the mounts private: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         } else {
             result = 1;
         }
@@ -71,8 +71,7 @@ bool FullDisk::mount(QString *why, int kib)
         return false;
     }
     const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) !=
-        0) {
+    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
         *why = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         QDir().rmdir(dir);
         return false;
