@@ -17,8 +17,7 @@ void reportSettingsInBoxes()
         // dialog's accept) finishes that action first.
         QTimer::singleShot(0, qApp, [failure] {
             QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("SettingsReport", "Settings"),
-                            settingsstore::text(failure), QMessageBox::Ok,
-                            QApplication::activeWindow());
+                            settingsstore::text(failure), QMessageBox::Ok, QApplication::activeWindow());
             box.setTextFormat(Qt::PlainText);
             box.exec();
         });

@@ -1668,4 +1668,15 @@ Changes made now will be lost when the program ends.</source>
             <translation>Настройки</translation>
         </message>
     </context>
+<context>
+        <name>RegularFile</name>
+        <message>
+            <source>it is not a regular file (a pipe, a socket or a device)</source>
+            <translation>это не обычный файл (канал, сокет или устройство)</translation>
+        </message>
+        <message>
+            <source>the file was replaced while it was opened</source>
+            <translation>файл был заменён во время открытия</translation>
+        </message>
+    </context>
 </TS>
