@@ -54,8 +54,8 @@ bool openForReading(QFile &file, QString *error)
     // process racing the user could put a FIFO in its place in between.
     const bool opened = file.open(QIODevice::ReadOnly);
     struct stat got;
-    const bool same = opened && ::fstat(file.handle(), &got) == 0 && got.st_dev == checked.st_dev &&
-                      got.st_ino == checked.st_ino;
+    const bool same =
+        opened && ::fstat(file.handle(), &got) == 0 && got.st_dev == checked.st_dev && got.st_ino == checked.st_ino;
     ::close(fd);
     if (!opened)
         return fail(error, file.errorString());

@@ -44,9 +44,8 @@ private slots:
         QTest::addColumn<QStringList>("arguments"); // FILE stands for the file
         QTest::addColumn<QString>("message");       // %1 is the file
         for (const char *kind : {"fifo", "device"}) {
-            QTest::addRow("package info, %s", kind)
-                << kind << QStringList{"package", "info", "FILE"}
-                << QStringLiteral("Cannot read from %1: ") + notRegular;
+            QTest::addRow("package info, %s", kind) << kind << QStringList{"package", "info", "FILE"}
+                                                    << QStringLiteral("Cannot read from %1: ") + notRegular;
             QTest::addRow("flash, %s", kind) << kind << QStringList{"flash", "FILE", "--yes"}
                                              << QStringLiteral("Cannot read from %1: ") + notRegular;
             QTest::addRow("curve set, %s", kind)
