@@ -92,12 +92,19 @@ Failure notSaved(const QString &path, bool emptied)
     return {Failure::NotSaved, path, systemReason(path, emptied)};
 }
 
-void refreshBackup(const QString &path)
+void refreshBackup(const QString &path, bool cleared)
 {
+    const QString bak = backupPath(path);
+    // Settings emptied on purpose (a reset) are the good state now: a copy
+    // of the old ones would come back at the next start.
+    if (cleared) {
+        if (QFile::exists(bak) && QFile::remove(bak))
+            qCDebug(lcSettings) << "settings cleared; removed the copy" << bak;
+        return;
+    }
     QByteArray bytes;
     if (!usable(path, &bytes))
         return;
-    const QString bak = backupPath(path);
     bool ok = false;
     if (readBounded(bak, &ok) == bytes && ok)
         return;
@@ -181,7 +188,7 @@ bool sync(QSettings &settings)
         return false;
     }
     qCDebug(lcSettings) << "settings stored in" << path;
-    refreshBackup(path);
+    refreshBackup(path, settings.allKeys().isEmpty());
     return true;
 }
 

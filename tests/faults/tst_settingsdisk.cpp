@@ -178,6 +178,23 @@ private slots:
         QCOMPARE(bytesOf(settingsstore::backupPath(conf)), good);
     }
 
+    // Settings cleared on purpose stay cleared: no copy brings them back.
+    void clearedStaysCleared()
+    {
+        QTemporaryDir home;
+        settingsIn(home.path());
+        QVERIFY(settingsstore::store(QStringLiteral("UI/Language"), QStringLiteral("ru")));
+        const QString conf = confIn(home.path());
+        QVERIFY(QFile::exists(settingsstore::backupPath(conf)));
+        QSettings s;
+        s.clear();
+        QVERIFY(settingsstore::sync(s));
+        QVERIFY(!QFile::exists(settingsstore::backupPath(conf)));
+        QVERIFY(settingsstore::restoreAtStart());
+        QCOMPARE(bytesOf(conf), QByteArray());
+        QVERIFY(told.isEmpty());
+    }
+
     // An emptied settings file is put back from its copy when either program
     // starts, before anything is read from it.
     void restoredAtStart_data()
