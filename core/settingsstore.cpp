@@ -36,7 +36,9 @@ void report(const Failure &failure)
         state().reporter(failure);
         return;
     }
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(text(failure)));
+    // Named as the command line's other errors are: by the program's file.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(text(failure)));
 }
 
 // A settings file is a few kilobytes; anything far larger is not ours.

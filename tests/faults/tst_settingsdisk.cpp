@@ -178,6 +178,30 @@ private slots:
         QCOMPARE(bytesOf(settingsstore::backupPath(conf)), good);
     }
 
+    // The copy cannot be put back on a full disk: the command line says so
+    // and goes on with what it has.
+    void restoreOnFullDisk()
+    {
+        tachra2test::FullDisk disk;
+        TACHRA2_MOUNT_FULL_DISK(disk);
+        const QString conf = confIn(disk.filePath("config"));
+        QVERIFY(QDir().mkpath(QFileInfo(conf).path()));
+        QVERIFY(writeBytes(conf, QByteArray()));
+        QVERIFY(writeBytes(settingsstore::backupPath(conf), goodSettings));
+        QVERIFY(disk.fill());
+        Program p;
+        p.start(QStringLiteral(TACHRA2_CLI), {"--version"}, disk.filePath("config"));
+        QVERIFY(p.process.waitForFinished(20000));
+        QCOMPARE(p.process.exitCode(), 0);
+        const QString err = QString::fromUtf8(p.process.readAllStandardError());
+        QVERIFY2(err.contains(QString("tachra2-cli: The settings file %1 is damaged and could not be restored from "
+                                      "its copy: No space left on device")
+                                  .arg(conf)),
+                 qPrintable(err));
+        QCOMPARE(bytesOf(conf), QByteArray());
+        QCOMPARE(bytesOf(settingsstore::backupPath(conf)), goodSettings);
+    }
+
     // Settings cleared on purpose stay cleared: no copy brings them back.
     void clearedStaysCleared()
     {
