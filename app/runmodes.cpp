@@ -8,6 +8,8 @@
 #include "qmaterialicon.h"
 #include "rs485dialog.h"
 #include "rs485line.h"
+#include "settingsreport.h"
+#include "settingsstore.h"
 #include "startupoptions.h"
 #include "theme.h"
 #include "translators.h"
@@ -193,6 +195,9 @@ int consolePass(const QStringList &arguments)
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
+        reportSettingsInBoxes();
+        // Before anything reads a setting: the language, the line, the geometry.
+        settingsstore::restoreAtStart();
         exitOnBadUpdaterOptions(parser);
         // The reset question is a window of its own.
         if (parser.isSet(QStringLiteral("reset")))

@@ -5,6 +5,7 @@
 #include "rs485line.h"
 #include "runmode.h"
 #include "serialports.h"
+#include "settingsstore.h"
 #include "theme.h"
 
 #include <QCommandLineParser>
@@ -79,7 +80,7 @@ void applyStartupOptions(QCommandLineParser &parser)
         settings.setValue(QLatin1String(languageKey), parser.value(QStringLiteral("lang")));
     else if (!settings.contains(QLatin1String(languageKey)))
         settings.setValue(QLatin1String(languageKey), defaultLanguage);
-    settings.sync();
+    settingsstore::sync(settings);
 
     setupTheme(parser);
     QMaterialIcon::instance()->setDarkTheme(isDarkTheme());

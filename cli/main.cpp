@@ -3,6 +3,7 @@
 #include "clicore.h"
 #include "commands.h"
 #include "interrupt.h"
+#include "settingsstore.h"
 #include "translators.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
+    // A damaged settings file is put back from its copy before the language is read.
+    settingsstore::restoreAtStart();
     QList<QTranslator *> translators = loadTranslators();
     // From here on Ctrl+C is an event that every wait of every command
     // looks at, so that no device is left in the middle of an exchange.

@@ -2,6 +2,7 @@
 
 #include "clicore.h"
 #include "packagetexts.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,9 @@
 bool readPackageHeader(const QString &path, dfupkg::FirmwareHeader *header)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        cli::err(cli::shown(dfupkg::cannotReadText(path, file.errorString())));
+    QString why;
+    if (!regularfile::openForReading(file, &why)) {
+        cli::err(cli::shown(dfupkg::cannotReadText(path, why)));
         return false;
     }
     *header = dfupkg::parseFirmwareHeader(file);

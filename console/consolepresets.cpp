@@ -7,13 +7,14 @@
 #include "curvehistory.h"
 #include "outsidetext.h"
 #include "presetfile.h"
+#include "savefile.h"
+#include "settingsstore.h"
 #include "splinegraph.h"
 
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -25,7 +26,7 @@ static QString presetDir()
 
 static void storePresetDir(const QString &file)
 {
-    QSettings().setValue(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
+    settingsstore::store(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
 }
 
 bool NVTachRA::prepareCurve()
@@ -69,16 +70,11 @@ void NVTachRA::on_tableExportTool_clicked()
             return;
     }
 
-    const QList<CurvePoint> &points = m_model.points();
-    // Written beside the old file and renamed over it, so a failed write
-    // never leaves a half-written preset in place of a good one.
-    QSaveFile file(name);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(PresetFile::serialize(points, QDateTime::currentDateTime()));
-        if (file.commit())
-            return;
-    }
-    warnPlain(tr("Save Preset"), tr("File %1 is not writable: %2").arg(outsideText(name), file.errorString()));
+    // A failed save (a full disk too) leaves the old preset as it was.
+    QString error;
+    if (savefile::write(name, PresetFile::serialize(m_model.points(), QDateTime::currentDateTime()), &error))
+        return;
+    warnPlain(tr("Save Preset"), tr("File %1 is not writable: %2").arg(outsideText(name), outsideText(error)));
 }
 
 void NVTachRA::table_loadPreset()

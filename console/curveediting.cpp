@@ -6,6 +6,7 @@
 #include "fitinput.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
+#include "settingsstore.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -190,7 +191,7 @@ bool CurveEditing::confirmShape(const QList<CurvePoint> &points, const QList<Spl
 
 void CurveEditing::saveGeometry()
 {
-    QSettings().setValue(geometryKey, m_parts.window->saveGeometry());
+    settingsstore::store(geometryKey, m_parts.window->saveGeometry());
 }
 
 bool CurveEditing::eventFilter(QObject *watched, QEvent *event)

@@ -11,6 +11,7 @@
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
 #include "serialports.h"
+#include "settingsstore.h"
 #include "splinegraph.h"
 #include "writeverifier.h"
 
@@ -172,7 +173,7 @@ void NVTachRA::on_connectButton_clicked()
     if (!m_session->connectToPort(name))
         return;
     m_editing->forgetDeviceCurve();
-    QSettings().setValue(QStringLiteral("Port"), name);
+    settingsstore::store(QStringLiteral("Port"), name);
     on_actionStatus_triggered();
 }
 
@@ -382,6 +383,7 @@ void NVTachRA::on_actionChange_Language_triggered()
     if (code == current)
         return;
     settings.setValue(QStringLiteral("UI/Language"), code);
+    settingsstore::sync(settings);
     QMessageBox::warning(this, tr("Change Language"),
                          tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
 }

@@ -1,6 +1,7 @@
 #include "hiddfu_worker.h"
 
 #include "packagetexts.h"
+#include "regularfile.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -180,8 +181,9 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
 void hiddfu_worker::checkfw(QString file)
 {
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        emit error(ERR_DFU, dfupkg::cannotReadText(file, f.errorString()));
+    QString why;
+    if (!regularfile::openForReading(f, &why)) {
+        emit error(ERR_DFU, dfupkg::cannotReadText(file, why));
         emit finished(CheckFW, false);
         return;
     }

@@ -3,6 +3,7 @@
 // first block last (so that an interrupted flash never leaves a startable
 // image), each block confirmed by the device, and the progress.
 #include "hiddfu_worker.h"
+#include "regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,8 +28,9 @@ bool hiddfu_worker::open_package(bool connected, const QString &source, QFile *f
     }
     aborted = false;
     file->setFileName(source);
-    if (!file->open(QIODevice::ReadOnly)) {
-        emit error(ERR_COMM, tr("Cannot read from %1: %2").arg(source, file->errorString()));
+    QString why;
+    if (!regularfile::openForReading(*file, &why)) {
+        emit error(ERR_COMM, tr("Cannot read from %1: %2").arg(source, why));
         emit finished(Flash, false);
         return false;
     }

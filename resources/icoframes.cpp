@@ -7,9 +7,9 @@
 // The frames are the ones QIcon takes from the same file, converted the way
 // QPixmap converts them, so that the icon shows exactly the same pixels.
 #include "iconframes.h"
+#include "savefile.h"
 
 #include <QImageReader>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -106,9 +106,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "tachra2-icoframes: %s: %s\n", argv[1], qPrintable(error));
         return 1;
     }
-    QSaveFile out(QString::fromLocal8Bit(argv[2]));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        std::fprintf(stderr, "tachra2-icoframes: %s: %s\n", argv[2], qPrintable(out.errorString()));
+    if (!savefile::write(QString::fromLocal8Bit(argv[2]), bytes, &error)) {
+        std::fprintf(stderr, "tachra2-icoframes: %s: %s\n", argv[2], qPrintable(error));
         return 1;
     }
     return 0;

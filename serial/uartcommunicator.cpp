@@ -3,6 +3,7 @@
 #include "portaccess.h"
 #include "serialports.h"
 #include "serialsettings.h"
+#include "settingsstore.h"
 
 #include <QEventLoop>
 #include <QSettings>
@@ -52,8 +53,11 @@ bool UARTCommunicator::open(QString port, QVariantHash cfg)
     m_rxBuffer.clear();
     if (!cfg.isEmpty())
         return openSerialPort(port, cfg, QStringLiteral("RS485"), *m_port);
+    // A damaged speed is repaired in the store on the way.
     QSettings settings;
-    return openSerialPortFromSettings(port, settings, QStringLiteral("RS485"), *m_port);
+    const bool opened = openSerialPortFromSettings(port, settings, QStringLiteral("RS485"), *m_port);
+    settingsstore::sync(settings);
+    return opened;
 }
 
 bool UARTCommunicator::open(QString port)

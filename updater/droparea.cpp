@@ -1,6 +1,7 @@
 #include "droparea.h"
 
 #include "outsidetext.h"
+#include "settingsstore.h"
 #include "theme.h"
 
 #include <QDragEnterEvent>
@@ -58,6 +59,7 @@ void DropArea::mouseDoubleClickEvent(QMouseEvent *event)
     if (file.isEmpty())
         return;
     settings.setValue(kFileKey, file);
+    settingsstore::sync(settings);
     emit changed(file);
     // A file picked by hand is being processed; a stray drag must not start
     // a second one until the window hands the area back.
@@ -114,7 +116,7 @@ void DropArea::dropEvent(QDropEvent *event)
     if (!acceptDrops() || !isSingleLocalFile(event->mimeData()))
         return;
     const QString path = event->mimeData()->urls().first().toLocalFile();
-    QSettings().setValue(kFileKey, path);
+    settingsstore::store(kFileKey, path);
     setTextFormat(Qt::PlainText);
     // A file name is the outside world's text: one bounded plain line.
     QLabel::setText(outsideText(QFileInfo(path).fileName()));

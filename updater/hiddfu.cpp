@@ -16,6 +16,7 @@
 #include "portadvice.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
+#include "regularfile.h"
 #include "theme.h"
 #include "updaterlog.h"
 #include "windowicon.h"
@@ -436,7 +437,7 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
 QString HIDDfu::confirmationDetails() const
 {
     QFile package(m_file);
-    if (!package.open(QIODevice::ReadOnly))
+    if (!regularfile::openForReading(package, nullptr))
         return QString();
     const dfupkg::FirmwareHeader header = dfupkg::parseFirmwareHeader(package);
     if (header.error != dfupkg::HeaderError::None)
@@ -469,7 +470,7 @@ void HIDDfu::startFlash()
     ui->controlWidget->setEnabled(false);
     ui->progressBar->setValue(0);
     QFile package(m_file);
-    m_imageBytes = package.open(QIODevice::ReadOnly) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
+    m_imageBytes = regularfile::openForReading(package, nullptr) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
     m_state = S_Flashing;
     m_flashClock.invalidate();
     ui->progressBar->show();

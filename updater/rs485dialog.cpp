@@ -2,6 +2,7 @@
 #include "ui_rs485dialog.h"
 
 #include "outsidetext.h"
+#include "settingsstore.h"
 #include "windowicon.h"
 
 #include <QIntValidator>
@@ -134,7 +135,7 @@ void RS485Dialog::accept()
         return;
     QSettings settings;
     rs485::write(settings, line());
-    settings.sync();
+    settingsstore::sync(settings);
     QDialog::accept();
 }
 

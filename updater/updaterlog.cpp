@@ -1,11 +1,11 @@
 #include "updaterlog.h"
 
 #include "outsidetext.h"
+#include "savefile.h"
 
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -50,14 +50,9 @@ QString UpdaterLog::text() const
 
 bool UpdaterLog::saveTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
     QByteArray bytes = text().toUtf8();
     bytes.append('\n');
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return savefile::write(path, bytes, error);
 }
 
 void UpdaterLog::save()

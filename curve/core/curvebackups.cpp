@@ -1,10 +1,10 @@
 #include "curvebackups.h"
 
 #include "presetfile.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -58,18 +58,12 @@ QString CurveBackups::save(const QList<CurvePoint> &points, const QString &devic
     // Two backups in the same millisecond keep both.
     for (int n = 2; QFile::exists(path); ++n)
         path = QDir(m_folder).filePath(QStringLiteral("%1-%2.fancfg").arg(base).arg(n));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    const QByteArray bytes =
+        PresetFile::serialize(points, when) + deviceTag + boundedLine(device, shownDeviceChars).toUtf8() + '\n';
+    // A backup that did not reach the disk whole is none: no file is left
+    // and nothing is pruned for it, so the good ones all stay.
+    if (!savefile::write(path, bytes, &m_error))
         return {};
-    }
-    file.write(PresetFile::serialize(points, when));
-    file.write(deviceTag + boundedLine(device, shownDeviceChars).toUtf8() + '\n');
-    // A full disk shows here, when the written data is flushed.
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return {};
-    }
     prune();
     return path;
 }

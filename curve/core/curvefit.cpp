@@ -1,6 +1,7 @@
 #include "curvefit.h"
 
 #include "monotonefit.h"
+#include "settingsstore.h"
 #include "spline.h"
 
 #include <QSettings>
@@ -21,5 +22,5 @@ CurveFit storedCurveFit()
 
 void storeCurveFit(CurveFit fit)
 {
-    QSettings().setValue(monotoneKey, fit == CurveFit::Monotone);
+    settingsstore::store(monotoneKey, fit == CurveFit::Monotone);
 }

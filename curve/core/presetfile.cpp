@@ -1,5 +1,7 @@
 #include "presetfile.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,10 +16,9 @@ FileResult readFile(const QString &path)
         return result;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.errorString = file.errorString();
+    // A FIFO picked as preset would hang the open and every read.
+    if (!regularfile::openForReading(file, &result.errorString))
         return result;
-    }
     // Read with a limit rather than by size: devices and pipes have none.
     const QByteArray contents = file.read(maxFileBytes + 1);
     if (contents.size() > maxFileBytes) {

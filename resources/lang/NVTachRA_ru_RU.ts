@@ -1661,4 +1661,47 @@ Do you want to replace it?</source>
             <translation>Перетащите точку или сдвигайте выбранную точку клавишами со стрелками (с Shift — на 10). Tab выбирает следующую точку, Delete удаляет выбранные точки, двойной щелчок добавляет точку.</translation>
         </message>
     </context>
+<context>
+        <name>SettingsStore</name>
+        <message>
+            <source>the folder %1 cannot be made</source>
+            <translation>не удаётся создать папку %1</translation>
+        </message>
+        <message>
+            <source>the file came out empty; the disk may be full</source>
+            <translation>файл оказался пустым; возможно, диск заполнен</translation>
+        </message>
+        <message>
+            <source>the file could not be written</source>
+            <translation>файл не удалось записать</translation>
+        </message>
+        <message>
+            <source>The settings file %1 is damaged and could not be restored from its copy: %2</source>
+            <translation>Файл настроек %1 повреждён, и восстановить его из копии не удалось: %2</translation>
+        </message>
+        <message>
+            <source>The settings could not be saved to %1: %2
+Changes made now will be lost when the program ends.</source>
+            <translation>Не удалось сохранить настройки в %1: %2
+Изменения, сделанные сейчас, будут потеряны при закрытии программы.</translation>
+        </message>
+    </context>
+<context>
+        <name>SettingsReport</name>
+        <message>
+            <source>Settings</source>
+            <translation>Настройки</translation>
+        </message>
+    </context>
+<context>
+        <name>RegularFile</name>
+        <message>
+            <source>it is not a regular file (a pipe, a socket or a device)</source>
+            <translation>это не обычный файл (канал, сокет или устройство)</translation>
+        </message>
+        <message>
+            <source>the file was replaced while it was opened</source>
+            <translation>файл был заменён во время открытия</translation>
+        </message>
+    </context>
 </TS>

@@ -180,19 +180,25 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QStringList>("sent"); // after "I"
-        QTest::newRow("point refused") << "refuse" << int(FanSession::InvalidData) << QStringList{"L0", "W", "K00"};
+        QTest::addColumn<int>("replyDelayMs");
+        const QStringList polled{"L0", "W", "K00", "K01", "K02", "A", "t", "R", "r"};
+        QTest::newRow("point refused") << "refuse" << int(FanSession::InvalidData) << QStringList{"L0", "W", "K00"}
+                                       << 0;
         QTest::newRow("caller closes the port")
-            << "close" << int(FanSession::Interrupted) << QStringList{"L0", "W", "K00", "K01"};
-        QTest::newRow("poll asked for meanwhile")
-            << "poll" << int(FanSession::NoFailure) << QStringList{"L0", "W", "K00", "K01", "K02", "A", "t", "R", "r"};
+            << "close" << int(FanSession::Interrupted) << QStringList{"L0", "W", "K00", "K01"} << 0;
+        QTest::newRow("poll asked for meanwhile") << "poll" << int(FanSession::NoFailure) << polled << 0;
+        // The reply to the poll is still on its way when the device has seen "r".
+        QTest::newRow("poll asked for meanwhile, slow device") << "poll" << int(FanSession::NoFailure) << polled << 40;
     }
     void writeEnds()
     {
         QFETCH(QString, how);
         QFETCH(int, failure);
         QFETCH(QStringList, sent);
+        QFETCH(int, replyDelayMs);
         const Points points{{10, 1274}, {25, 1720}, {50, 6000}};
         QVERIFY(connectAndWait());
+        dev->setReplyDelay(replyDelayMs);
         if (how == "refuse")
             dev->setReplyOverride('K', "K!");
         connect(dev.get(), &FanDevice::commandReceived, this, [&](const QString &line) {
@@ -213,7 +219,8 @@ private slots:
         for (const QString &line : dev->commands().mid(1, sent.size()))
             heads << line.section(';', 0, 0);
         QCOMPARE(heads, sent);
-        QCOMPARE(session->state(), how == "close" ? FanSession::NotConnected : FanSession::Idle);
+        // A poll sent last may still wait for its reply: the state settles then.
+        QTRY_COMPARE(session->state(), how == "close" ? FanSession::NotConnected : FanSession::Idle);
     }
 
     void factoryReset()

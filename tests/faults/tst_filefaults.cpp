@@ -10,13 +10,15 @@
 #include <QDir>
 #include <QRandomGenerator>
 
+#include <sys/stat.h>
+
 using namespace updaterfixture;
 using Points = QList<CurvePoint>;
 
 namespace {
 
 // How a test file is made in the folder.
-enum Make { Bytes, Sparse, Directory, Missing, Unreadable };
+enum Make { Bytes, Sparse, Directory, Missing, Unreadable, Fifo };
 
 QByteArray garbage(int size)
 {
@@ -36,6 +38,10 @@ QString makeFile(const QTemporaryDir &dir, const QString &name, Make make, const
         QDir(dir.path()).mkdir(name);
         break;
     case Missing:
+        break;
+    case Fifo:
+        // Nobody ever writes to it: a reader that opens it waits for ever.
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
         break;
     case Sparse: {
         // The given bytes, then a hole up to size: huge without the write.
@@ -86,6 +92,8 @@ private slots:
         QTest::newRow("missing") << Missing << QByteArray() << qint64(0) << "Preset %1 is not readable: ";
         QTest::newRow("unreadable") << Unreadable << QByteArray("10,1274\n50,6000\n") << qint64(0)
                                     << "Preset %1 is not readable: ";
+        QTest::newRow("fifo") << Fifo << QByteArray() << qint64(0)
+                              << "Preset %1 is not readable: it is not a regular file (a pipe, a socket or a device)";
     }
     void badPreset()
     {
@@ -133,6 +141,9 @@ private slots:
                                  << "Firmware package processing error:\nCannot read from %1: ";
         QTest::newRow("unreadable") << Unreadable << header + QByteArray(64, 'x') << qint64(0)
                                     << "Firmware package processing error:\nCannot read from %1: ";
+        QTest::newRow("fifo") << Fifo << QByteArray() << qint64(0)
+                              << "Firmware package processing error:\nCannot read from %1: it is not a regular file "
+                                 "(a pipe, a socket or a device)";
     }
     void badPackage()
     {

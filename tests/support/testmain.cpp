@@ -35,6 +35,8 @@ void freshSettings()
     QSettings settings;
     settings.clear();
     settings.sync();
+    // Nor a copy of an earlier case's settings to be restored at start.
+    QFile::remove(settings.fileName() + QStringLiteral(".bak"));
 }
 
 QString configFolder()
