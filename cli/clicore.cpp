@@ -6,20 +6,47 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace cli {
 
 namespace {
 
+int g_outputErrno = 0;
+
+void writeBytes(FILE *stream, const QByteArray &bytes)
+{
+    errno = 0;
+    const bool written = fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    const bool flushed = fflush(stream) == 0;
+    // Only the first failure counts: it is the one the user must hear of.
+    if (stream == stdout && (!written || !flushed) && g_outputErrno == 0)
+        g_outputErrno = errno != 0 ? errno : EIO;
+}
+
 void write(FILE *stream, const QString &text)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    fflush(stream);
+    writeBytes(stream, text.toLocal8Bit());
 }
 
 } // namespace
+
+void raw(const QByteArray &bytes)
+{
+    writeBytes(stdout, bytes);
+}
+
+bool outputWritten(QString *why)
+{
+    if (g_outputErrno == 0 && (fflush(stdout) != 0 || ferror(stdout)))
+        g_outputErrno = errno != 0 ? errno : EIO;
+    if (g_outputErrno == 0)
+        return true;
+    *why = QString::fromLocal8Bit(strerror(g_outputErrno));
+    return false;
+}
 
 void out(const QString &line)
 {
@@ -50,8 +77,7 @@ void printJson(const QJsonValue &value)
     else
         bytes = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
     bytes += '\n';
-    fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    fflush(stdout);
+    writeBytes(stdout, bytes);
 }
 
 QString shown(const QString &outside)

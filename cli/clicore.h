@@ -28,6 +28,11 @@ void err(const QString &line);
 void note(const QString &line);
 // Reports what failed on standard error and hands back the status to exit with.
 int fail(int status, const QString &what);
+// Bytes on standard output as they are.
+void raw(const QByteArray &bytes);
+// False once anything meant for standard output could not be written (a
+// full disk, /dev/full, a closed terminal); *why is the system's reason.
+bool outputWritten(QString *why);
 // One JSON document on one line of standard output.
 void printJson(const QJsonValue &value);
 // A text from a device, a file or a package as it may reach a terminal,

@@ -23,6 +23,22 @@ QString deviceState(bool eraseStarted)
                         : TachraCli::tr("Nothing has been erased: the device still holds its old firmware.");
 }
 
+QString notLaunchedState()
+{
+    return TachraCli::tr("The new firmware has been written but not started: the device waits in its bootloader; "
+                         "run \"tachra2-cli launch\" to start it.");
+}
+
+// The unit was sent into its bootloader for a package that turned out not
+// to fit: nothing is erased, so its old firmware is started again.
+QString relaunchOldFirmware(DfuLink &link)
+{
+    if (link.launch())
+        return deviceState(false) + QLatin1Char(' ') + TachraCli::tr("It has been restarted into it.");
+    return deviceState(false) + QLatin1Char(' ') +
+           TachraCli::tr("It could not be restarted and waits in its bootloader: run \"tachra2-cli launch\".");
+}
+
 } // namespace
 
 int runFlash(const QStringList &arguments)
@@ -49,13 +65,28 @@ int runFlash(const QStringList &arguments)
     if (!readPackageHeader(path, &header))
         return cli::Usage;
     const qint64 imageBytes = header.imageLength;
+    // Whether the flash may go ahead is settled before any device is
+    // touched: a script without --yes must leave the unit as it found it.
+    if (!cl.isSet(yes) && !canAsk())
+        return cli::fail(cli::Usage, TachraCli::tr("Not confirmed: pass --yes to flash without asking."));
+    const auto question = [](const QString &what) {
+        return QCoreApplication::translate("HIDDfu", "Update firmware to %1?")
+            .arg(what.isEmpty() ? QStringLiteral("<no info>") : cli::shown(what));
+    };
+    bool confirmed = cl.isSet(yes);
     // Over USB, --port names the fan emulator that is to enter its
-    // bootloader first, as the console's Firmware Upgrade does.
-    if (target.mode == hiddfu_runner::USB && !target.port.isEmpty()) {
+    // bootloader first, as the console's Firmware Upgrade does. "D" goes
+    // out only once the user has said yes; the package is checked against
+    // the bootloader after it, and a refusal restarts the old firmware.
+    const bool throughFan = target.mode == hiddfu_runner::USB && !target.port.isEmpty();
+    if (throughFan) {
         FanLink fan;
         if (!fan.open(target.port, true))
             return cli::fail(cli::Failed, fan.error());
         cli::out(TachraCli::tr("Device: %1").arg(cli::shown(fan.description())));
+        if (!confirmed && !confirm(question(header.description)))
+            return cli::fail(cli::Failed, TachraCli::tr("Not confirmed. ") + deviceState(false));
+        confirmed = true;
         fan.enterBootloader();
     }
     if (!pickOneBootloader(target, &status))
@@ -73,14 +104,13 @@ int runFlash(const QStringList &arguments)
         if (link.interrupted())
             return cli::fail(cli::Failed, TachraCli::tr("Interrupted. ") + deviceState(false));
         cli::err(link.firstError(TachraCli::tr("The package does not fit this device.")));
-        return cli::fail(link.packageRefused() ? cli::Usage : cli::Failed, deviceState(false));
+        const int refusal = link.packageRefused() ? cli::Usage : cli::Failed;
+        if (throughFan)
+            return cli::fail(refusal, relaunchOldFirmware(link));
+        return cli::fail(refusal, deviceState(false));
     }
-    const QString what = packageText.isEmpty() ? QStringLiteral("<no info>") : cli::shown(packageText);
-    if (!cl.isSet(yes) && !confirm(QCoreApplication::translate("HIDDfu", "Update firmware to %1?").arg(what))) {
-        if (!canAsk())
-            return cli::fail(cli::Usage, TachraCli::tr("Not confirmed: pass --yes to flash without asking."));
+    if (!confirmed && !confirm(question(packageText)))
         return cli::fail(cli::Failed, TachraCli::tr("Not confirmed. ") + deviceState(false));
-    }
 
     FlashProgress progress(imageBytes, FlashProgress::stderrIsTerminal());
     if (!link.flash(QFileInfo(path).absoluteFilePath(), &progress)) {
@@ -94,8 +124,10 @@ int runFlash(const QStringList &arguments)
     cli::out(QCoreApplication::translate("HIDDfu", "Firmware has been written"));
     if (cl.isSet(noLaunch))
         return cli::Success;
-    if (!link.launch())
-        return cli::fail(cli::Failed, link.firstError(TachraCli::tr("The new firmware could not be launched.")));
+    if (!link.launch()) {
+        cli::err(link.firstError(TachraCli::tr("The new firmware could not be launched.")));
+        return cli::fail(cli::Failed, notLaunchedState());
+    }
     cli::out(TachraCli::tr("The new firmware has been launched."));
     return cli::Success;
 }

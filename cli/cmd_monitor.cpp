@@ -88,6 +88,8 @@ int runMonitor(const QStringList &arguments)
             QEventLoop pause;
             QTimer::singleShot(qRound(seconds * 1000), &pause, &QEventLoop::quit);
             QObject::connect(Interrupt::instance(), &Interrupt::interrupted, &pause, &QEventLoop::quit);
+            // A device pulled out meanwhile ends the monitor now, not at the next poll.
+            QObject::connect(&fan.session(), &FanSession::failed, &pause, &QEventLoop::quit);
             if (!Interrupt::instance()->happened())
                 pause.exec();
         }

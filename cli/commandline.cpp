@@ -15,7 +15,9 @@ bool CommandLine::parse(const QStringList &arguments, int minPositionals, int ma
         *status = usageError(m_parser.errorText());
         return false;
     }
-    if (m_parser.isSet(QStringLiteral("help"))) {
+    // --help-all is the toolkit's too; here it is the same help, as a
+    // command must never run when help was asked for.
+    if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         // The toolkit's usage line names the program's path and knows
         // nothing of commands; the rest of its text stands.
         QString help = m_parser.helpText().trimmed();

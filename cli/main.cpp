@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     QStringList arguments = app.arguments().mid(1);
     int status = cli::Usage;
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help") ||
+        name == QLatin1String("--help-all")) {
         printHelp();
         status = cli::Success;
     } else if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
@@ -89,6 +90,14 @@ int main(int argc, char *argv[])
                                     : TachraCli::tr("unknown command %1").arg(cli::shown(name)));
             cli::err(TachraCli::tr("Try \"tachra2-cli --help\"."));
         }
+    }
+    // What a script reads must have reached it: a full disk or /dev/full
+    // behind standard output is a failure, whatever the command thought.
+    QString why;
+    if (!cli::outputWritten(&why)) {
+        cli::err(TachraCli::tr("Cannot write to standard output: %1").arg(why));
+        if (status == cli::Success)
+            status = cli::Failed;
     }
     removeTranslators(translators);
     return status;

@@ -1636,4 +1636,81 @@ Do you want to replace it?</source>
             <translation>Открыть можно только одну предустановку за раз.</translation>
         </message>
     </context>
+<context>
+        <name>CurveDifference</name>
+        <message>
+            <source>Point %1: duty %2 % was written, the device reads back %3 %.</source>
+            <translation>Точка %1: записана скважность %2 %, устройство возвращает %3 %.</translation>
+        </message>
+        <message>
+            <source>Point %1 (duty %2 %): coefficient %3 was written as %4, the device reads back %5.</source>
+            <translation>Точка %1 (скважность %2 %): коэффициент %3 записан как %4, устройство возвращает %5.</translation>
+        </message>
+        <message>
+            <source>Point %1 (duty %2 %) was written, the device does not report it.</source>
+            <translation>Точка %1 (скважность %2 %) записана, но устройство её не сообщает.</translation>
+        </message>
+        <message>
+            <source>The device reports a point %1 (duty %2 %) that was not written.</source>
+            <translation>Устройство сообщает точку %1 (скважность %2 %), которая не записывалась.</translation>
+        </message>
+    </context>
+<context>
+        <name>PortAccess</name>
+        <message>
+            <source>%1 is not a serial port.</source>
+            <translation>%1 не является последовательным портом.</translation>
+        </message>
+        <message>
+            <source>Serial port %1 not found: it is not listed and no such device exists.</source>
+            <translation>Последовательный порт %1 не найден: его нет в списке и такого устройства не существует.</translation>
+        </message>
+        <message>
+            <source>Serial port %1 is in use by another program (a console or another tachra2-cli holds it).</source>
+            <translation>Последовательный порт %1 занят другой программой (его держит консоль или другой tachra2-cli).</translation>
+        </message>
+        <message>
+            <source>Serial port %1 did not open: %2</source>
+            <translation>Последовательный порт %1 не открылся: %2</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>Verification failed: the device reads back flags %1 instead of %2.</source>
+            <translation>Проверка не пройдена: устройство возвращает флаги %1 вместо %2.</translation>
+        </message>
+        <message>
+            <source>The new firmware has been written but not started: the device waits in its bootloader; run "tachra2-cli launch" to start it.</source>
+            <translation>Новая прошивка записана, но не запущена: устройство ждёт в загрузчике; запустите её командой "tachra2-cli launch".</translation>
+        </message>
+        <message>
+            <source>It has been restarted into it.</source>
+            <translation>Устройство перезапущено в неё.</translation>
+        </message>
+        <message>
+            <source>It could not be restarted and waits in its bootloader: run "tachra2-cli launch".</source>
+            <translation>Перезапустить его не удалось, оно ждёт в загрузчике: выполните "tachra2-cli launch".</translation>
+        </message>
+        <message>
+            <source>%1, line %2: %3</source>
+            <translation>%1, строка %2: %3</translation>
+        </message>
+        <message>
+            <source>duty %1 is outside 0 to %2 %</source>
+            <translation>скважность %1 вне диапазона от 0 до %2 %</translation>
+        </message>
+        <message>
+            <source>rpm %1 is outside 0 to %2</source>
+            <translation>обороты %1 вне диапазона от 0 до %2</translation>
+        </message>
+        <message>
+            <source>the device refused the confirmation code</source>
+            <translation>устройство отклонило код подтверждения</translation>
+        </message>
+        <message>
+            <source>Cannot write to standard output: %1</source>
+            <translation>Не удаётся писать в стандартный вывод: %1</translation>
+        </message>
+    </context>
 </TS>

@@ -117,7 +117,9 @@ private slots:
         const QString nowhere = dir.filePath(QStringLiteral("ttyGone"));
         const Run r = run({"status", "--port", nowhere});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.err, QStringLiteral("tachra2-cli: Connection failed (%1)\n").arg(nowhere));
+        QCOMPARE(r.err,
+                 QStringLiteral("tachra2-cli: Serial port %1 not found: it is not listed and no such device exists.\n")
+                     .arg(nowhere));
         QCOMPARE(r.out, QString());
     }
 
@@ -240,7 +242,7 @@ private slots:
         QTest::newRow("one point") << QByteArray("50,3000\n") << QStringList()
                                    << "tachra2-cli: Please specify at least 2 points\n";
         QTest::newRow("duty twice") << QByteArray("10,100\n50,3000\n10,200\n") << QStringList()
-                                    << "tachra2-cli: Duplicate duty value 10\n";
+                                    << "tachra2-cli: @, line 3: Duplicate duty value 10\n";
         QByteArray many;
         for (int i = 0; i < 28; ++i)
             many += QByteArray::number(i * 3) + ',' + QByteArray::number(1000 + i) + '\n';
@@ -257,9 +259,10 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, err);
         Fan fan(nextLog(), {});
-        const Run r = run(QStringList{"curve", "set", "--port", fan.port(), preset(contents)} + options, env(fan));
+        const QString file = preset(contents);
+        const Run r = run(QStringList{"curve", "set", "--port", fan.port(), file} + options, env(fan));
         QCOMPARE(r.status, 2);
-        QCOMPARE(r.err, err);
+        QCOMPARE(r.err, QString(err).replace(QLatin1Char('@'), file));
         QCOMPARE(r.out, QString());
         QCOMPARE(fan.lines(), QStringList());
     }
