@@ -2,6 +2,7 @@
 
 #include "outsidetext.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@ namespace cli {
 namespace {
 
 int g_outputErrno = 0;
+bool g_quiet = false;
 
 void writeBytes(FILE *stream, const QByteArray &bytes)
 {
@@ -32,6 +34,28 @@ void write(FILE *stream, const QString &text)
 }
 
 } // namespace
+
+void info(const QString &line)
+{
+    if (!g_quiet)
+        out(line);
+}
+
+void setQuiet(bool quiet)
+{
+    g_quiet = quiet;
+}
+
+bool isQuiet()
+{
+    return g_quiet;
+}
+
+QString timeStamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
 
 void raw(const QByteArray &bytes)
 {
@@ -60,6 +84,8 @@ void err(const QString &line)
 
 void note(const QString &line)
 {
+    if (g_quiet)
+        return;
     write(stderr, line + QLatin1Char('\n'));
 }
 

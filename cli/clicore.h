@@ -18,10 +18,22 @@ enum Exit {
     Success = 0,
     Failed = 1, // the device or the operation failed
     Usage = 2,  // bad usage or a bad file
+    // flash: the old firmware is erased and the new one incomplete; the unit
+    // stays in its bootloader and needs a new flash.
+    BootloaderIncomplete = 3,
 };
 
 // One line on standard output.
 void out(const QString &line);
+// One line on standard output that tells what was done ("Config written");
+// nothing with --quiet, unlike the data a command prints with out().
+void info(const QString &line);
+// --quiet: info() and note() say nothing; errors are still told.
+void setQuiet(bool quiet);
+bool isQuiet();
+// Now, local time with milliseconds and the offset from UTC
+// ("2026-12-19T19:10:02.125+01:00").
+QString timeStamp();
 // One line on standard error, after the program's name.
 void err(const QString &line);
 // One line on standard error as it is, for what is under way.

@@ -126,7 +126,7 @@ int curveSet(const QStringList &arguments)
     if (fan.interrupted())
         return cli::fail(cli::Failed, TachraCli::tr("Interrupted after the curve was written; it was not read back."));
     if (cl.isSet(noVerify)) {
-        cli::out(QCoreApplication::translate("NVTachRA", "Config written"));
+        cli::info(QCoreApplication::translate("NVTachRA", "Config written"));
         return cli::Success;
     }
     QList<CurvePoint> after;
@@ -145,7 +145,7 @@ int curveSet(const QStringList &arguments)
                                                     "of %2.")
                                           .arg(readFlags)
                                           .arg(flags));
-    cli::out(QCoreApplication::translate("NVTachRA", "Config written"));
+    cli::info(QCoreApplication::translate("NVTachRA", "Config written"));
     return cli::Success;
 }
 

@@ -18,7 +18,11 @@ QString hex4(int v)
 int listUsb(bool json, const DfuLink::Target &target)
 {
     QJsonArray list;
-    const QList<UsbBootloader> found = usbBootloaders();
+    const QList<UsbBootloader> present = usbBootloaders();
+    QList<UsbBootloader> found;
+    for (const UsbBootloader &b : present)
+        if (target.serial.isEmpty() || b.serial == target.serial)
+            found << b;
     for (const UsbBootloader &b : found) {
         if (json) {
             list.append(QJsonObject{{QStringLiteral("vendor"), hex4(b.vendorId)},
@@ -36,7 +40,7 @@ int listUsb(bool json, const DfuLink::Target &target)
     if (json)
         cli::printJson(list);
     if (found.isEmpty())
-        return noBootloaderFound(target);
+        return present.isEmpty() ? noBootloaderFound(target) : noSuchSerial(target.serial, present);
     return cli::Success;
 }
 

@@ -34,6 +34,6 @@ int runFactoryReset(const QStringList &arguments)
     if (!fan.factoryReset())
         return cli::fail(cli::Failed, QCoreApplication::translate("NVTachRA", "Factory reset failed") +
                                           QStringLiteral(": ") + fan.error());
-    cli::out(QCoreApplication::translate("NVTachRA", "Factory reset has been performed."));
+    cli::info(QCoreApplication::translate("NVTachRA", "Factory reset has been performed."));
     return cli::Success;
 }

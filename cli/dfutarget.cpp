@@ -101,19 +101,45 @@ bool openBootloader(DfuLink &link, int *status)
     return true;
 }
 
+QString bootloaderLine(const UsbBootloader &b)
+{
+    return QStringLiteral("  --serial %1  (%2, %3)")
+        .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
+             cli::shown(b.description));
+}
+
+int noSuchSerial(const QString &serial, const QList<UsbBootloader> &present)
+{
+    if (present.isEmpty())
+        return cli::fail(cli::Failed, QCoreApplication::translate("HIDDfu", "No DFU capable USB device available"));
+    cli::err(TachraCli::tr("No bootloader has the serial number %1; connected are:").arg(cli::shown(serial)));
+    for (const UsbBootloader &b : present)
+        cli::err(bootloaderLine(b));
+    return cli::Failed;
+}
+
 // Several bootloaders and no --serial: which one is meant is the user's call.
 bool pickOneBootloader(const DfuLink::Target &target, int *status)
 {
-    if (target.mode != hiddfu_runner::USB || !target.serial.isEmpty())
+    if (target.mode != hiddfu_runner::USB)
         return true;
     const QList<UsbBootloader> found = usbBootloaders();
+    if (!target.serial.isEmpty()) {
+        for (const UsbBootloader &b : found)
+            if (b.serial == target.serial)
+                return true;
+        // None present yet may still be starting (after the fan emulator's
+        // hand-over): the search decides then.
+        if (found.isEmpty())
+            return true;
+        *status = noSuchSerial(target.serial, found);
+        return false;
+    }
     if (found.size() <= 1)
         return true;
     cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
     for (const UsbBootloader &b : found)
-        cli::err(QStringLiteral("  --serial %1  (%2, %3)")
-                     .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
-                          cli::shown(b.description)));
+        cli::err(bootloaderLine(b));
     *status = cli::Usage;
     return false;
 }

@@ -1713,4 +1713,119 @@ Do you want to replace it?</source>
             <translation>Не удаётся писать в стандартный вывод: %1</translation>
         </message>
     </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>Find the device and check the package against it, then stop: nothing is erased.</source>
+            <translation>Найти устройство и проверить пакет для него, затем остановиться: ничего не стирается.</translation>
+        </message>
+        <message>
+            <source>Progress as JSON Lines and a final JSON object on standard output.</source>
+            <translation>Ход работы строками JSON и итоговый объект JSON в стандартный вывод.</translation>
+        </message>
+        <message>
+            <source>After the launch, wait for the fan emulator on --port and compare the version it reports with the package's.</source>
+            <translation>После запуска дождаться эмулятора вентилятора на --port и сравнить сообщённую им версию с версией пакета.</translation>
+        </message>
+        <message>
+            <source>--wait needs the fan emulator's --port over USB, and a launch</source>
+            <translation>для --wait нужны --port эмулятора вентилятора при работе через USB и запуск прошивки</translation>
+        </message>
+        <message>
+            <source>Dry run: %1 (%2 bytes) fits %3; the flash would erase the old firmware, write the new one and %4. Nothing has been changed.</source>
+            <translation>Пробный запуск: %1 (%2 байт) подходит для %3; прошивка стёрла бы старую прошивку, записала бы новую и %4. Ничего не изменено.</translation>
+        </message>
+        <message>
+            <source>leave the device in its bootloader</source>
+            <translation>оставила бы устройство в загрузчике</translation>
+        </message>
+        <message>
+            <source>launch it</source>
+            <translation>запустила бы её</translation>
+        </message>
+        <message>
+            <source>The fan emulator is back with firmware %1.</source>
+            <translation>Эмулятор вентилятора снова на связи с прошивкой %1.</translation>
+        </message>
+        <message>
+            <source>Restarts a Norvane bootloader into the firmware it holds.</source>
+            <translation>Перезапускает загрузчик Norvane в записанную в нём прошивку.</translation>
+        </message>
+        <message>
+            <source>Interrupted: the device may still wait in its bootloader.</source>
+            <translation>Прервано: устройство, возможно, всё ещё ждёт в загрузчике.</translation>
+        </message>
+        <message>
+            <source>The firmware could not be launched.</source>
+            <translation>Не удалось запустить прошивку.</translation>
+        </message>
+        <message>
+            <source>The device stays in its bootloader.</source>
+            <translation>Устройство остаётся в загрузчике.</translation>
+        </message>
+        <message>
+            <source>The firmware has been launched.</source>
+            <translation>Прошивка запущена.</translation>
+        </message>
+        <message>
+            <source>Trace every line and USB request on standard error.</source>
+            <translation>Выводить трассировку каждой строки и каждого запроса USB в стандартный поток ошибок.</translation>
+        </message>
+        <message>
+            <source>Print nothing but errors.</source>
+            <translation>Не выводить ничего, кроме ошибок.</translation>
+        </message>
+        <message>
+            <source>Language of the messages (en, ru; default: the environment's, then the console's).</source>
+            <translation>Язык сообщений (en, ru; по умолчанию — язык окружения, затем консоли).</translation>
+        </message>
+        <message>
+            <source>No bootloader has the serial number %1; connected are:</source>
+            <translation>Нет загрузчика с серийным номером %1; подключены:</translation>
+        </message>
+        <message>
+            <source>flash exits with 3 when the old firmware is erased and the new one is incomplete: the device stays in its bootloader and needs a new flash.</source>
+            <translation>flash завершается с кодом 3, если старая прошивка стёрта, а новая записана не полностью: устройство остаётся в загрузчике и требует повторной прошивки.</translation>
+        </message>
+        <message>
+            <source>Every command also takes --verbose (a trace of every serial line and USB request on standard error), --quiet (nothing but errors) and --lang CODE.</source>
+            <translation>Каждая команда принимает также --verbose (трассировка каждой строки порта и каждого запроса USB в стандартный поток ошибок), --quiet (только ошибки) и --lang КОД.</translation>
+        </message>
+        <message>
+            <source>Start the firmware of a unit waiting in its bootloader.</source>
+            <translation>Запустить прошивку устройства, ожидающего в загрузчике.</translation>
+        </message>
+        <message>
+            <source>--lang needs a language code</source>
+            <translation>для --lang нужен код языка</translation>
+        </message>
+        <message>
+            <source>--verbose and --quiet exclude each other</source>
+            <translation>--verbose и --quiet исключают друг друга</translation>
+        </message>
+        <message>
+            <source>Interrupted while waiting for the fan emulator.</source>
+            <translation>Прервано во время ожидания эмулятора вентилятора.</translation>
+        </message>
+        <message>
+            <source>The fan emulator did not come back on %1 within %2 seconds.</source>
+            <translation>Эмулятор вентилятора не появился на %1 в течение %2 с.</translation>
+        </message>
+        <message>
+            <source>The fan emulator reports firmware %1, the package is %2.</source>
+            <translation>Эмулятор вентилятора сообщает прошивку %1, а в пакете %2.</translation>
+        </message>
+        <message>
+            <source>The package names no version (%1): there is nothing to compare the device with.</source>
+            <translation>В пакете не указана версия (%1): сравнивать устройство не с чем.</translation>
+        </message>
+        <message>
+            <source>Waiting for the fan emulator on %1...</source>
+            <translation>Ожидание эмулятора вентилятора на %1...</translation>
+        </message>
+        <message>
+            <source>without a version</source>
+            <translation>без версии</translation>
+        </message>
+    </context>
 </TS>

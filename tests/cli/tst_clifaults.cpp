@@ -52,10 +52,7 @@ class TestCliFaults : public QObject
         e.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), port);
         return e;
     }
-    static QByteArray dumpedState(const QString &folder)
-    {
-        return readFile(folder + QStringLiteral("/0.state"));
-    }
+    static QByteArray dumpedState(const QString &folder) { return readFile(folder + QStringLiteral("/0.state")); }
     static QByteArray state(int erases, const QByteArray &reboots)
     {
         return QStringLiteral("erases %1\nconfigerases 0\nreboots ").arg(erases).toLatin1() + reboots + '\n';
@@ -128,8 +125,7 @@ private slots:
         QFETCH(QString, errEnd);
         FanSim fan(nextLog(), {});
         const QString dump = dumpFolder();
-        const Run r =
-            run(QStringList{"flash", package(board), "--port", fan.port()} + options,
+        const Run r = run(QStringList{"flash", package(board), "--port", fan.port()} + options,
                           listed(fan.port(), "capacity=4096", dump));
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.endsWith(errEnd), qPrintable(r.err));
@@ -142,8 +138,8 @@ private slots:
         // The identification and two polls are answered, then the line
         // hangs up while the monitor waits for its next poll.
         FanSim fan(nextLog(), {"--unplug-after", "7"});
-        const Run r = run({"monitor", "--port", fan.port(), "--interval", "1", "--format", "csv"},
-                          listed(fan.port()), 15000);
+        const Run r =
+            run({"monitor", "--port", fan.port(), "--interval", "1", "--format", "csv"}, listed(fan.port()), 15000);
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out.count(QLatin1Char('\n')), 3);
         QCOMPARE(fan.lines().size(), 7);
@@ -219,8 +215,8 @@ private slots:
             << "tachra2-cli: @, line 2: rpm 99999999999999999999999 is outside 0 to 100000\n";
         QTest::newRow("duty beyond 32 bits") << QByteArray("4294967306,100\n50,2000\n")
                                              << "tachra2-cli: @, line 1: duty 4294967306 is outside 0 to 100 %\n";
-        QTest::newRow("duty twice, apart") << QByteArray("10,100\n50,3000\n# x\n10,200\n")
-                                           << "tachra2-cli: @, line 4: Duplicate duty value 10\n";
+        QTest::newRow("duty twice, apart")
+            << QByteArray("10,100\n50,3000\n# x\n10,200\n") << "tachra2-cli: @, line 4: Duplicate duty value 10\n";
     }
     void curveSetRefuses()
     {
@@ -303,8 +299,8 @@ private slots:
         QByteArray many;
         for (int i = 0; i < 27; ++i)
             many += QByteArray::number(i * 3) + ',' + QByteArray::number(10000 + i * 1000) + '\n';
-        const Run set = run({"curve", "set", "--port", fan.port(), file(QStringLiteral("many.fancfg"), many)},
-                              listed(fan.port()));
+        const Run set =
+            run({"curve", "set", "--port", fan.port(), file(QStringLiteral("many.fancfg"), many)}, listed(fan.port()));
         QCOMPARE(set.status, 0);
         const QString target = file(QStringLiteral("old.json"), "{}\n");
         QProcess p;
@@ -380,8 +376,8 @@ private slots:
         // The pty belongs to root; "nobody" may not open it.
         QProcess p;
         p.setProcessEnvironment(listed(fan.port()));
-        p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", TACHRA2_CLI, "status",
-                                             "--port", fan.port()});
+        p.start(QStringLiteral("setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", TACHRA2_CLI, "status", "--port", fan.port()});
         const Run r = finish(p);
         QCOMPARE(r.status, 1);
         QVERIFY2(r.err.startsWith(QStringLiteral("tachra2-cli: You have no permission to open %1.\nSerial ports "

@@ -64,8 +64,8 @@ private slots:
                                 << "Point 3: duty 25 % was written, the device reads back 26 %.";
         QTest::newRow("a point missing") << points.mid(0, 3) << segments.mid(0, 3) << int(CurveDifference::Missing) << 3
                                          << "Point 4 (duty 50 %) was written, the device does not report it.";
-        QTest::newRow("an extra point") << (points + QList<CurvePoint>{{90, 7000}}) << (segments + Segments{{7000, 0, 0, 0}})
-                                        << int(CurveDifference::Extra) << 4
+        QTest::newRow("an extra point") << (points + QList<CurvePoint>{{90, 7000}})
+                                        << (segments + Segments{{7000, 0, 0, 0}}) << int(CurveDifference::Extra) << 4
                                         << "The device reports a point 5 (duty 90 %) that was not written.";
         Segments nan = segments;
         nan[0].b = qQNaN();
