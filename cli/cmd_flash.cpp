@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "commands.h"
 #include "confirm.h"
+#include "dfuerrortext.h"
 #include "dfutarget.h"
 #include "fanlink.h"
 #include "flashwait.h"
@@ -184,6 +185,24 @@ int runFlash(const QStringList &arguments)
         return report.end(
             cli::fail(refusal, deviceState(false) + (restarted.isEmpty() ? QString() : QLatin1Char(' ') + restarted)));
     }
+    // The size is known now too: a package that cannot fit is refused
+    // before the question, and a dry run says so.
+    const qint64 capacity = link.lastStatus().capacity;
+    if (imageBytes > capacity) {
+        // In the updater's words, as the flash itself would refuse it.
+        cli::err(cli::shown(
+            dfuErrorText(int(dfu::Error::Package),
+                         QCoreApplication::translate("hiddfu_worker", "The firmware %1 is %2 bytes bigger than the "
+                                                                      "maximum amount of space available.")
+                             .arg(QFileInfo(path).fileName())
+                             .arg(imageBytes - capacity))));
+        QString restarted;
+        if (throughFan)
+            relaunchOldFirmware(link, &restarted);
+        return report.end(cli::fail(cli::Usage, deviceState(false) +
+                                                    (restarted.isEmpty() ? QString() : QLatin1Char(' ') + restarted)));
+    }
+    report.device.insert(QStringLiteral("capacity"), double(capacity));
     if (dry) {
         say(TachraCli::tr("Dry run: %1 (%2 bytes) fits %3; the flash would erase the old firmware, write the new "
                           "one and %4. Nothing has been changed.")

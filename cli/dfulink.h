@@ -43,6 +43,8 @@ public:
 
     const Target &target() const { return m_target; }
     QString deviceName() const { return m_deviceName; }
+    // The status the bootloader last reported (its free space among it).
+    DFUStatus lastStatus() const { return m_status; }
     // Every error of the last command, in order, one bounded line each.
     QStringList errors() const { return m_errors; }
     // The first of them, or fallback when the device gave none.

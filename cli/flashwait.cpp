@@ -27,9 +27,9 @@ bool waitForFirmware(const QString &port, const QString &packageDescription, QSt
             *reported = cli::shown(fan.firmware().text);
             if (fan.firmware().version.normalized() == expected.normalized())
                 return true;
-            cli::err(TachraCli::tr("The fan emulator reports firmware %1, the package is %2.")
-                         .arg(reported->isEmpty() ? TachraCli::tr("without a version") : *reported,
-                              expected.toString()));
+            cli::err(
+                TachraCli::tr("The fan emulator reports firmware %1, the package is %2.")
+                    .arg(reported->isEmpty() ? TachraCli::tr("without a version") : *reported, expected.toString()));
             return false;
         }
         // Still in its bootloader or not yet enumerated: try again shortly.

@@ -56,9 +56,9 @@ namespace {
 void traceHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     // Local time with its offset: a trace is read beside logs of other machines.
-    const QString line = QStringLiteral("%1 %2 %3\n")
-                             .arg(cli::timeStamp(), QLatin1String(context.category ? context.category : "default"),
-                                  message);
+    const QString line =
+        QStringLiteral("%1 %2 %3\n")
+            .arg(cli::timeStamp(), QLatin1String(context.category ? context.category : "default"), message);
     const QByteArray bytes = line.toLocal8Bit();
     fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     fflush(stderr);
