@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "portaccess.h"
 #include "portadvice.h"
+#include "rs485line.h"
 #include "usbbootloaders.h"
 
 #include <QSettings>
@@ -65,6 +66,15 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
         }
         target->baud = int(baud);
     }
+    // The line as stored, each value bounded, handed to the worker as it
+    // is: a command that only reads must not write the user's settings.
+    const Rs485Line kept = rs485::read(settings);
+    const QString g = rs485::group();
+    target->line = QVariantHash{{g + QStringLiteral("/Baud"), target->baud},
+                                {g + QStringLiteral("/Bits"), kept.dataBits},
+                                {g + QStringLiteral("/Parity"), kept.parity},
+                                {g + QStringLiteral("/FlowCtrl"), kept.flowControl},
+                                {g + QStringLiteral("/StopBits"), kept.stopBits}};
     return true;
 }
 

@@ -35,10 +35,7 @@ class TestCliScripts : public QObject
         QDir().mkpath(path);
         return path;
     }
-    static QByteArray dumpedState(const QString &folder)
-    {
-        return readFile(folder + QStringLiteral("/0.state"));
-    }
+    static QByteArray dumpedState(const QString &folder) { return readFile(folder + QStringLiteral("/0.state")); }
     static QByteArray state(int erases, const QByteArray &reboots)
     {
         return QStringLiteral("erases %1\nconfigerases 0\nreboots ").arg(erases).toLatin1() + reboots + '\n';
@@ -161,8 +158,8 @@ private slots:
                                   << QStringList{"erase", "write", "launch"};
         QTest::newRow("written, not launched") << "capacity=8192" << QStringList{"--no-launch"} << 0
                                                << "written-not-launched" << QStringList{"erase", "write"};
-        QTest::newRow("refused before the erase") << "capacity=8192,board=0x9999" << QStringList() << 2
-                                                  << "old-firmware-intact" << QStringList();
+        QTest::newRow("refused before the erase")
+            << "capacity=8192,board=0x9999" << QStringList() << 2 << "old-firmware-intact" << QStringList();
         QTest::newRow("erased, then failed") << "capacity=8192,failat=1500" << QStringList() << 3
                                              << "bootloader-incomplete" << QStringList{"erase", "write"};
     }
@@ -201,8 +198,7 @@ private slots:
         }
         QCOMPARE(seen, phases);
         if (finalState == QLatin1String("launched"))
-            QCOMPARE(lines.at(lines.size() - 2),
-                     (QJsonObject{{"phase", "launch"}, {"percent", 100}, {"bytes", 3001}}));
+            QCOMPARE(lines.at(lines.size() - 2), (QJsonObject{{"phase", "launch"}, {"percent", 100}, {"bytes", 3001}}));
     }
 
     // The fan emulator comes back after the launch with the package's
@@ -233,7 +229,8 @@ private slots:
         QCOMPARE(dumpedState(dump), state(1, "5"));
         QCOMPARE(fan.lines().mid(0, 2), (QStringList{"I", "D"}));
         if (status == 0)
-            QVERIFY2(r.out.endsWith(QLatin1String("The fan emulator is back with firmware 3.3Z.\n")), qPrintable(r.out));
+            QVERIFY2(r.out.endsWith(QLatin1String("The fan emulator is back with firmware 3.3Z.\n")),
+                     qPrintable(r.out));
     }
 
     void verboseTrace_data()
@@ -241,12 +238,14 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("serial") << "status"
-                                << QStringList{"tachra2.serial > I", "tachra2.serial < INorvane Tachra2 fan emulator 3.2Z",
+                                << QStringList{"tachra2.serial > I",
+                                               "tachra2.serial < INorvane Tachra2 fan emulator 3.2Z",
                                                "tachra2.serial > t", "tachra2.serial < r1875"};
         QTest::newRow("usb") << "flash"
                              << QStringList{"tachra2.usb get feature report 0x", "tachra2.usb output report 0x",
-                                            "tachra2.flash erase 3001 bytes", "tachra2.flash image of 3001 bytes "
-                                                                              "written"};
+                                            "tachra2.flash erase 3001 bytes",
+                                            "tachra2.flash image of 3001 bytes "
+                                            "written"};
     }
     void verboseTrace()
     {
@@ -258,8 +257,8 @@ private slots:
                                      : QStringList{"flash", package(), "--yes", "--verbose"};
         const Run r = run(args, listed(fan.port(), "capacity=8192", dumpFolder()));
         QCOMPARE(r.status, 0);
-        const QRegularExpression stamp(
-            QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d (tachra2\\.\\w+ .*)$"));
+        const QRegularExpression stamp(QStringLiteral(
+            "^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d (tachra2\\.\\w+ .*)$"));
         QStringList traced;
         for (const QString &line : r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch m = stamp.match(line);
@@ -346,6 +345,28 @@ private slots:
         QCOMPARE(o.value("firmware").toString(), version + QLatin1Char('Z'));
         QCOMPARE(o.value("port").toString(), fan.port());
         QCOMPARE(r.err.isEmpty(), status == 0);
+    }
+
+    // Listing the bootloaders of a line, and launching one, only read the
+    // settings: the line settings stored stay as they were, none are added.
+    void lineCommandsLeaveTheSettings_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("dfu list") << QStringList{"dfu", "list"};
+        QTest::newRow("launch") << QStringList{"launch"};
+    }
+    void lineCommandsLeaveTheSettings()
+    {
+        QFETCH(QStringList, command);
+        Simulator line({"uart-boot", "--address", "16", "--descr", "Line boot S"});
+        QSettings before;
+        before.setValue(QStringLiteral("UI/Language"), QStringLiteral("en"));
+        before.sync();
+        const QString file = before.fileName();
+        const QByteArray stored = readFile(file);
+        const Run r = run(command + QStringList{"--transport", "rs485", "--port", line.path(), "--address", "16"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(readFile(file), stored);
     }
 
     void language_data()
