@@ -1828,4 +1828,22 @@ Do you want to replace it?</source>
             <translation>без версии</translation>
         </message>
     </context>
+<context>
+        <name>UsbBootloaders</name>
+        <message>
+            <source>no permission</source>
+            <translation>нет доступа</translation>
+        </message>
+        <message>
+            <source>cannot be opened</source>
+            <translation>не открывается</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>A bootloader listed could not be opened.</source>
+            <translation>Один из перечисленных загрузчиков не удалось открыть.</translation>
+        </message>
+    </context>
 </TS>

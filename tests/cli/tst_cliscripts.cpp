@@ -322,6 +322,26 @@ private slots:
         QCOMPARE(dumpedState(dump), state(0, ""));
     }
 
+    // A bootloader whose hidraw node is closed to the user is listed as
+    // such, with the advice, and the listing fails.
+    void listNoPermission()
+    {
+        const QString devices = QStringLiteral("capacity=8192,serial=A1,hidclosed=1;capacity=8192,serial=B2");
+        const Run text = run({"dfu", "list"}, environment(devices));
+        QCOMPARE(text.status, 1);
+        QCOMPARE(text.out, QStringLiteral("0483:5750  A1  PX DFU  no permission\n"
+                                          "0483:5750  B2  PX DFU  Fan emulator boot S\n"));
+        QVERIFY2(text.err.startsWith(QLatin1String("tachra2-cli: A Norvane bootloader is connected, but you have no "
+                                                   "permission to open ")),
+                 qPrintable(text.err));
+        const Run json = run({"dfu", "list", "--json"}, environment(devices));
+        QCOMPARE(json.status, 1);
+        const QJsonArray list = QJsonDocument::fromJson(json.out.toUtf8()).array();
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.at(0).toObject().value("problem").toString(), QStringLiteral("no permission"));
+        QVERIFY(!list.at(1).toObject().contains("problem"));
+    }
+
     void statusFirmwareClass_data()
     {
         QTest::addColumn<QString>("version");
