@@ -215,6 +215,16 @@ private slots:
                                       << "<files dfu>";
         QTest::newRow("preset file") << "tachra2-cli curve set --port p "
                                      << "<files fancfg>";
+        QTest::newRow("launch") << "tachra2-cli la"
+                                << "launch";
+        QTest::newRow("flash for scripts") << "tachra2-cli flash fw.dfu --d"
+                                           << "--dry-run";
+        QTest::newRow("flash --w") << "tachra2-cli flash fw.dfu --w"
+                                   << "--wait";
+        QTest::newRow("options of every command") << "tachra2-cli status --port p --q"
+                                                  << "--quiet";
+        QTest::newRow("language") << "tachra2-cli --lang "
+                                  << "en ru";
     }
     void bashCompletion()
     {
