@@ -389,6 +389,51 @@ private slots:
         QCOMPARE(readFile(file), stored);
     }
 
+    // The README's bench script, as it stands, against a fan emulator named
+    // by its device path: only the port and the length of the log change.
+    void readmeBenchScript()
+    {
+        const QString readme = QString::fromUtf8(readFile(QStringLiteral(TACHRA2_SOURCE_DIR "/README.md")));
+        const int section = readme.indexOf(QLatin1String("### tachra2-cli"));
+        QVERIFY(section >= 0);
+        const int begin = readme.indexOf(QLatin1String("```sh\n"), section);
+        const int end = readme.indexOf(QLatin1String("```"), begin + 5);
+        QVERIFY(begin >= 0 && end > begin);
+        QString script = readme.mid(begin + 6, end - begin - 6);
+        FanSim fan(nextLog(), {"--relaunch", "300", "--relaunch-version", "3.3"});
+        QVERIFY(script.contains(QLatin1String("port=/dev/ttyACM0\n")));
+        script.replace(QLatin1String("port=/dev/ttyACM0\n"), QStringLiteral("port=%1\n").arg(fan.port()));
+        QVERIFY(script.contains(QLatin1String("--count 600")));
+        script.replace(QLatin1String("--count 600"), QLatin1String("--count 2"));
+
+        QTemporaryDir bench;
+        QVERIFY(QFile::link(QStringLiteral(TACHRA2_CLI), bench.filePath(QStringLiteral("tachra2-cli"))));
+        QVERIFY(writeFile(bench.filePath(QStringLiteral("fan-3.3.dfu")),
+                          mkdfu::buildFirmwarePackage(QByteArray(2000, 'n'), 0x1234, QStringLiteral("Fan 3.3"))));
+        QVERIFY(writeFile(bench.filePath(QStringLiteral("bench.fancfg")), "10,1000\n50,3000\n90,5000\n"));
+        QVERIFY(writeFile(bench.filePath(QStringLiteral("bench.sh")), script.toUtf8()));
+        QProcessEnvironment env = environment("capacity=8192");
+        env.insert(QStringLiteral("PATH"), bench.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(bench.path());
+        p.start(QStringLiteral("sh"), {QStringLiteral("bench.sh")});
+        const Run r = finish(p, 120000);
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        // Each run has a bus of its own: the flash is seen in what it said.
+        QVERIFY2(r.out.contains(QLatin1String("The new firmware has been launched.\n")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QLatin1String("The fan emulator is back with firmware 3.3Z.\n")), qPrintable(r.out));
+        const QStringList logs = QDir(bench.path()).entryList({QStringLiteral("run-*.csv")}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(readFile(bench.filePath(logs.first())).count('\n'), 3);
+        // The curve went on the device after the flash, and was verified.
+        const QStringList lines = fan.lines();
+        const int handOver = lines.indexOf(QLatin1String("D"));
+        QVERIFY(handOver > 0);
+        QVERIFY(lines.indexOf(QLatin1String("A"), handOver) > handOver);
+        QVERIFY2(r.out.contains(QLatin1String("Config written\n")), qPrintable(r.out));
+    }
+
     void language_data()
     {
         QTest::addColumn<QString>("lang");
