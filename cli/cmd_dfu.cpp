@@ -38,13 +38,21 @@ int listUsb(bool json, const DfuLink::Target &target)
                           {QStringLiteral("description"), cli::shown(b.description)}};
             if (!b.opened)
                 o.insert(QStringLiteral("problem"), accessProblem(b));
+            if (b.hasStatus) {
+                o.insert(QStringLiteral("board"), QStringLiteral("0x%1").arg(b.boardId, 8, 16, QLatin1Char('0')));
+                o.insert(QStringLiteral("capacity"), double(b.capacity));
+            }
             list.append(o);
             continue;
         }
-        cli::out(QStringLiteral("%1:%2  %3  %4  %5")
-                     .arg(hex4(b.vendorId), hex4(b.productId),
-                          b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
-                          b.opened ? cli::shown(b.description) : accessProblem(b)));
+        QString line = QStringLiteral("%1:%2  %3  %4  %5")
+                           .arg(hex4(b.vendorId), hex4(b.productId),
+                                b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
+                                b.opened ? cli::shown(b.description) : accessProblem(b));
+        if (b.hasStatus)
+            line += QLatin1String("  ") +
+                    TachraCli::tr("board 0x%1, %2 bytes free").arg(b.boardId, 8, 16, QLatin1Char('0')).arg(b.capacity);
+        cli::out(line);
     }
     if (json)
         cli::printJson(list);

@@ -31,8 +31,16 @@ QList<UsbBootloader> usbBootloaders()
             if (!proxy.setDevice(name)) {
                 b.opened = false;
                 b.noPermission = errno == EACCES || !hidraw::lockedBootloaderNodes().isEmpty();
-            } else if (proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId)) {
-                b.description = usbreports::decodeInfo(report);
+            } else {
+                if (proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
+                    b.description = usbreports::decodeInfo(report);
+                DFUStatus st;
+                if (proxy.getFeature(usbreports::StatusReportSize, report, usbreports::StatusReportId) &&
+                    usbreports::decodeStatus(report, &st)) {
+                    b.hasStatus = true;
+                    b.boardId = st.board_id;
+                    b.capacity = st.capacity;
+                }
             }
             proxy.close();
             found << b;

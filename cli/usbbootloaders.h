@@ -14,6 +14,9 @@ struct UsbBootloader
     QString description;       // the device's info report; empty when unreadable
     bool opened = true;        // false: the device is there but did not open
     bool noPermission = false; // ... because its node is closed to this user
+    bool hasStatus = false;    // the status report below was read
+    quint32 boardId = 0;
+    quint32 capacity = 0; // bytes the firmware image may take
 };
 
 QList<UsbBootloader> usbBootloaders();

@@ -1846,4 +1846,11 @@ Do you want to replace it?</source>
             <translation>Один из перечисленных загрузчиков не удалось открыть.</translation>
         </message>
     </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>board 0x%1, %2 bytes free</source>
+            <translation>плата 0x%1, свободно %2 байт</translation>
+        </message>
+    </context>
 </TS>

@@ -181,10 +181,13 @@ private slots:
 
         const Run list = run({"dfu", "list", "--json"}, environment(devices));
         QCOMPARE(list.status, 0);
-        QCOMPARE(list.out, QStringLiteral("[{\"description\":\"Fan emulator boot S\",\"product\":\"5750\","
-                                          "\"productString\":\"PX DFU\",\"serial\":\"A1\",\"vendor\":\"0483\"},"
-                                          "{\"description\":\"Second boot S\",\"product\":\"5752\","
-                                          "\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\"}]\n"));
+        // With the board id and the free space of each, from its status report.
+        QCOMPARE(list.out,
+                 QStringLiteral("[{\"board\":\"0x00001234\",\"capacity\":8192,\"description\":\"Fan emulator "
+                                "boot S\",\"product\":\"5750\",\"productString\":\"PX DFU\",\"serial\":\"A1\","
+                                "\"vendor\":\"0483\"},{\"board\":\"0x00001234\",\"capacity\":8192,"
+                                "\"description\":\"Second boot S\",\"product\":\"5752\","
+                                "\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\"}]\n"));
         const Run none = run({"dfu", "list", "--json"}, environment(QString()));
         QCOMPARE(none.status, 1);
         QCOMPARE(none.out, QStringLiteral("[]\n"));

@@ -330,7 +330,8 @@ private slots:
         const Run text = run({"dfu", "list"}, environment(devices));
         QCOMPARE(text.status, 1);
         QCOMPARE(text.out, QStringLiteral("0483:5750  A1  PX DFU  no permission\n"
-                                          "0483:5750  B2  PX DFU  Fan emulator boot S\n"));
+                                          "0483:5750  B2  PX DFU  Fan emulator boot S  board 0x00001234, 8192 "
+                                          "bytes free\n"));
         QVERIFY2(text.err.startsWith(QLatin1String("tachra2-cli: A Norvane bootloader is connected, but you have no "
                                                    "permission to open ")),
                  qPrintable(text.err));
