@@ -91,6 +91,11 @@ bool readPreset(const QString &path, QList<CurvePoint> *points, QString *problem
     case PresetFile::FileResult::InvalidLine:
         *problem = QCoreApplication::translate("NVTachRA", "Invalid line %1").arg(cli::shown(result.read.invalidLine));
         break;
+    default:
+        // A refusal the reader knows of and this list does not (a FIFO, a
+        // device): its own words.
+        *problem = notReadable(cli::shown(result.errorString));
+        break;
     }
     return false;
 }

@@ -1853,4 +1853,11 @@ Do you want to replace it?</source>
             <translation>плата 0x%1, свободно %2 байт</translation>
         </message>
     </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>it is not a regular file</source>
+            <translation>это не обычный файл</translation>
+        </message>
+    </context>
 </TS>

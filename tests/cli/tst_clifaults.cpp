@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace clitest;
@@ -320,6 +321,26 @@ private slots:
         const Run again = run({"curve", "get", "--json", "--port", fan.port(), "-o", target}, listed(fan.port()));
         QCOMPARE(again.status, 0);
         QVERIFY(readFile(target).size() > 512);
+    }
+
+    // A FIFO named as the package is refused at once, before any device.
+    void packageThatBlocks_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("flash") << QStringList{"flash", "@", "--yes"};
+        QTest::newRow("package info") << QStringList{"package", "info", "@"};
+    }
+    void packageThatBlocks()
+    {
+        QFETCH(QStringList, command);
+        const QString fifo = dir.filePath(QStringLiteral("fifo%1.dfu").arg(++files));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        const QString dump = dumpFolder();
+        const Run r =
+            run(command.replaceInStrings(QStringLiteral("@"), fifo), environment("capacity=4096", dump), 15000);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(QLatin1String("it is not a regular file")), qPrintable(r.err));
+        QCOMPARE(dumpedState(dump), state(0, ""));
     }
 
     // Each reason a port does not open is told apart.
