@@ -14,18 +14,16 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include <algorithm>
-
 namespace {
 
 const char languageKey[] = "UI/Language";
 const char transportOption[] = "transport";
 const char portOption[] = "port";
 
+// A listed port, a device path or a link to one, as the line itself opens it.
 bool listedPort(const QString &name)
 {
-    const auto ports = availableSerialPorts();
-    return std::any_of(ports.begin(), ports.end(), [&](const SerialPortEntry &p) { return p.name == name; });
+    return !resolveSerialPort(name).isEmpty();
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 QList<QTranslator *> loadTranslators(QSettings *settings, const QString &folder)
 {
-    QList<QTranslator *> installed;
     const QString system = QLocale::system().name();
 
     QString code;
@@ -21,7 +20,12 @@ QList<QTranslator *> loadTranslators(QSettings *settings, const QString &folder)
     }
     if (code.isEmpty())
         code = system;
+    return loadTranslatorsFor(code, folder);
+}
 
+QList<QTranslator *> loadTranslatorsFor(const QString &code, const QString &folder)
+{
+    QList<QTranslator *> installed;
     auto *toolkit = new QTranslator;
     if (toolkit->load(QStringLiteral("qt_") + code, QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(toolkit);

@@ -12,4 +12,8 @@ class QTranslator;
 // gone.
 QList<QTranslator *> loadTranslators(QSettings *settings = nullptr, const QString &folder = QStringLiteral("lang"));
 
+// The same for the language code given ("ru_RU", "ru"; "en" or an unknown
+// one installs none of the program's).
+QList<QTranslator *> loadTranslatorsFor(const QString &code, const QString &folder = QStringLiteral("lang"));
+
 void removeTranslators(QList<QTranslator *> &translators);

@@ -3,18 +3,17 @@
 #include "clicore.h"
 #include "commandline.h"
 #include "commands.h"
+#include "curvecompare.h"
 #include "curvefiles.h"
 #include "fanlink.h"
 #include "pointcheck.h"
 #include "presetfile.h"
+#include "savefile.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-
-#include <cmath>
 
 namespace {
 
@@ -61,29 +60,14 @@ int curveGet(const QStringList &arguments)
         bytes = PresetFile::serialize(points, QDateTime::currentDateTime());
     }
     if (!cl.isSet(output)) {
-        fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        fflush(stdout);
+        cli::raw(bytes);
         return cli::Success;
     }
-    QSaveFile file(cl.value(output));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return cli::fail(cli::Failed,
-                         TachraCli::tr("Cannot write %1: %2").arg(cli::shown(cl.value(output)), file.errorString()));
+    // The file named is replaced whole or not at all, a full disk included.
+    QString error;
+    if (!savefile::write(cl.value(output), bytes, &error))
+        return cli::fail(cli::Failed, TachraCli::tr("Cannot write %1: %2").arg(cli::shown(cl.value(output)), error));
     return cli::Success;
-}
-
-// What reading the curve back must give: each point's duty, and the rpm as
-// the device stores it, from the six-decimal text that went on the wire.
-bool sameCurve(const QList<CurvePoint> &read, const QList<CurvePoint> &written, const QList<SplineSegment> &segments)
-{
-    if (read.size() != written.size())
-        return false;
-    for (int i = 0; i < read.size(); ++i) {
-        const double onWire = FanProtocol::coefficientText(segments.at(i).a).toDouble();
-        if (read.at(i).duty != written.at(i).duty || read.at(i).rpm != quint32(std::floor(onWire)))
-            return false;
-    }
-    return true;
 }
 
 int curveSet(const QStringList &arguments)
@@ -142,7 +126,7 @@ int curveSet(const QStringList &arguments)
     if (fan.interrupted())
         return cli::fail(cli::Failed, TachraCli::tr("Interrupted after the curve was written; it was not read back."));
     if (cl.isSet(noVerify)) {
-        cli::out(QCoreApplication::translate("NVTachRA", "Config written"));
+        cli::info(QCoreApplication::translate("NVTachRA", "Config written"));
         return cli::Success;
     }
     QList<CurvePoint> after;
@@ -150,9 +134,18 @@ int curveSet(const QStringList &arguments)
     if (!fan.readCurve(&after, &readFlags))
         return cli::fail(cli::Failed,
                          TachraCli::tr("The curve was written but could not be read back: %1").arg(fan.error()));
-    if (!sameCurve(after, curve.points, curve.segments) || readFlags != flags)
-        return cli::fail(cli::Failed, TachraCli::tr("Verification failed: the device reads back another curve."));
-    cli::out(QCoreApplication::translate("NVTachRA", "Config written"));
+    // The console's own check: every point's duty and all four coefficients.
+    const CurveDifference difference =
+        compareCurves(curve.points, curve.segments, after, fan.session().lastReadSegments());
+    if (!difference.isNone())
+        return cli::fail(cli::Failed, TachraCli::tr("Verification failed: the device reads back another curve.") +
+                                          QLatin1Char(' ') + difference.text());
+    if (readFlags != flags)
+        return cli::fail(cli::Failed, TachraCli::tr("Verification failed: the device reads back flags %1 instead "
+                                                    "of %2.")
+                                          .arg(readFlags)
+                                          .arg(flags));
+    cli::info(QCoreApplication::translate("NVTachRA", "Config written"));
     return cli::Success;
 }
 

@@ -3,6 +3,8 @@
 #include "commandline.h"
 #include "commands.h"
 #include "dfutarget.h"
+#include "hidrawaccess.h"
+#include "hidrawadvice.h"
 #include "usbbootloaders.h"
 
 #include <QJsonArray>
@@ -18,25 +20,55 @@ QString hex4(int v)
 int listUsb(bool json, const DfuLink::Target &target)
 {
     QJsonArray list;
-    const QList<UsbBootloader> found = usbBootloaders();
+    const QList<UsbBootloader> present = usbBootloaders();
+    QList<UsbBootloader> found;
+    for (const UsbBootloader &b : present)
+        if (target.serial.isEmpty() || b.serial == target.serial)
+            found << b;
+    bool closed = false;
+    bool noPermission = false;
     for (const UsbBootloader &b : found) {
+        closed |= !b.opened;
+        noPermission |= b.noPermission;
         if (json) {
-            list.append(QJsonObject{{QStringLiteral("vendor"), hex4(b.vendorId)},
-                                    {QStringLiteral("product"), hex4(b.productId)},
-                                    {QStringLiteral("serial"), cli::shown(b.serial)},
-                                    {QStringLiteral("productString"), cli::shown(b.product)},
-                                    {QStringLiteral("description"), cli::shown(b.description)}});
+            QJsonObject o{{QStringLiteral("vendor"), hex4(b.vendorId)},
+                          {QStringLiteral("product"), hex4(b.productId)},
+                          {QStringLiteral("serial"), cli::shown(b.serial)},
+                          {QStringLiteral("productString"), cli::shown(b.product)},
+                          {QStringLiteral("description"), cli::shown(b.description)}};
+            if (!b.opened)
+                o.insert(QStringLiteral("problem"), accessProblem(b));
+            if (b.hasStatus) {
+                o.insert(QStringLiteral("board"), QStringLiteral("0x%1").arg(b.boardId, 8, 16, QLatin1Char('0')));
+                o.insert(QStringLiteral("capacity"), double(b.capacity));
+            }
+            list.append(o);
             continue;
         }
-        cli::out(QStringLiteral("%1:%2  %3  %4  %5")
-                     .arg(hex4(b.vendorId), hex4(b.productId),
-                          b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
-                          cli::shown(b.description)));
+        QString line = QStringLiteral("%1:%2  %3  %4  %5")
+                           .arg(hex4(b.vendorId), hex4(b.productId),
+                                b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
+                                b.opened ? cli::shown(b.description) : accessProblem(b));
+        if (b.hasStatus)
+            line += QLatin1String("  ") +
+                    TachraCli::tr("board 0x%1, %2 bytes free").arg(b.boardId, 8, 16, QLatin1Char('0')).arg(b.capacity);
+        cli::out(line);
     }
     if (json)
         cli::printJson(list);
+    // A device listed that cannot be used is a failure, with the fix the
+    // flash gives.
+    if (closed) {
+        if (noPermission) {
+            const QStringList locked = hidraw::lockedBootloaderNodes();
+            cli::err(hidraw::permissionAdvice(locked.isEmpty() ? QStringList{QStringLiteral("hidraw")} : locked));
+        } else {
+            cli::err(TachraCli::tr("A bootloader listed could not be opened."));
+        }
+        return cli::Failed;
+    }
     if (found.isEmpty())
-        return noBootloaderFound(target);
+        return present.isEmpty() ? noBootloaderFound(target) : noSuchSerial(target.serial, present);
     return cli::Success;
 }
 

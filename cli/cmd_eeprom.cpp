@@ -41,6 +41,6 @@ int runEepromErase(const QStringList &arguments)
                              TachraCli::tr("Interrupted: the configuration storage may be partly erased."));
         return cli::fail(cli::Failed, link.firstError(TachraCli::tr("The configuration storage was not erased.")));
     }
-    cli::out(QCoreApplication::translate("HIDDfu", "The device configuration storage has been erased."));
+    cli::info(QCoreApplication::translate("HIDDfu", "The device configuration storage has been erased."));
     return cli::Success;
 }

@@ -32,8 +32,8 @@ int runFactoryReset(const QStringList &arguments)
         return cli::fail(cli::Failed, TachraCli::tr("Not confirmed; nothing has been reset."));
     }
     if (!fan.factoryReset())
-        return cli::fail(cli::Failed,
-                         TachraCli::tr("The device did not confirm the factory reset: %1").arg(fan.error()));
-    cli::out(QCoreApplication::translate("NVTachRA", "Factory reset has been performed."));
+        return cli::fail(cli::Failed, QCoreApplication::translate("NVTachRA", "Factory reset failed") +
+                                          QStringLiteral(": ") + fan.error());
+    cli::info(QCoreApplication::translate("NVTachRA", "Factory reset has been performed."));
     return cli::Success;
 }

@@ -14,9 +14,10 @@ namespace {
 
 enum class Format { Text, Csv, Json };
 
-void printReading(Format format, const FanStatus &st)
+void printReading(Format format, const FanStatus &st, const QString &port)
 {
-    const QString time = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    // With its offset from UTC: a log is read beside logs of other machines.
+    const QString time = cli::timeStamp();
     switch (format) {
     case Format::Text:
         cli::out(TachraCli::tr("%1  %2 °C  %3 V  max %4 rpm  %5 rpm")
@@ -35,6 +36,7 @@ void printReading(Format format, const FanStatus &st)
     case Format::Json: {
         QJsonObject o = fanStatusJson(st);
         o.insert(QStringLiteral("time"), time);
+        o.insert(QStringLiteral("port"), port);
         cli::printJson(o);
         break;
     }
@@ -88,6 +90,8 @@ int runMonitor(const QStringList &arguments)
             QEventLoop pause;
             QTimer::singleShot(qRound(seconds * 1000), &pause, &QEventLoop::quit);
             QObject::connect(Interrupt::instance(), &Interrupt::interrupted, &pause, &QEventLoop::quit);
+            // A device pulled out meanwhile ends the monitor now, not at the next poll.
+            QObject::connect(&fan.session(), &FanSession::failed, &pause, &QEventLoop::quit);
             if (!Interrupt::instance()->happened())
                 pause.exec();
         }
@@ -96,7 +100,7 @@ int runMonitor(const QStringList &arguments)
             return cli::Success;
         if (!fan.poll())
             return Interrupt::instance()->happened() ? cli::Success : cli::fail(cli::Failed, fan.error());
-        printReading(fmt, fan.status());
+        printReading(fmt, fan.status(), cl.value(port));
     }
     return cli::Success;
 }

@@ -18,7 +18,18 @@ int runStatus(const QStringList &arguments)
         return status;
 
     FanLink fan;
-    if (!fan.open(cl.value(port)) || !fan.poll())
+    // A firmware too old to work with still identifies itself: a script
+    // sees what it is (and the exit status says it cannot be used).
+    const bool opened = fan.open(cl.value(port), cl.isSet(json));
+    const bool tooOld = opened && fan.firmware().versionClass == FanProtocol::FirmwareInfo::TooOld;
+    if (tooOld) {
+        cli::printJson(QJsonObject{{QStringLiteral("port"), cl.value(port)},
+                                   {QStringLiteral("device"), cli::shown(fan.description())},
+                                   {QStringLiteral("firmware"), cli::shown(fan.firmware().text)},
+                                   {QStringLiteral("firmwareClass"), firmwareClassName(fan.firmware())}});
+        return cli::fail(cli::Failed, FanLink::tooOldText(fan.firmware()));
+    }
+    if (!opened || !fan.poll())
         return cli::fail(cli::Failed, fan.error());
     const FanStatus st = fan.status();
     if (cl.isSet(json)) {
@@ -27,6 +38,7 @@ int runStatus(const QStringList &arguments)
         o.insert(QStringLiteral("device"), cli::shown(fan.description()));
         o.insert(QStringLiteral("firmware"),
                  fan.firmware().text.isEmpty() ? QJsonValue() : QJsonValue(cli::shown(fan.firmware().text)));
+        o.insert(QStringLiteral("firmwareClass"), firmwareClassName(fan.firmware()));
         cli::printJson(o);
         return cli::Success;
     }

@@ -7,6 +7,14 @@ CommandLine::CommandLine(const QString &name, const QString &description, const 
 {
     m_parser.setApplicationDescription(description);
     m_parser.addHelpOption();
+    // Read by main before the command runs; accepted here wherever they stand.
+    m_parser.addOption(QCommandLineOption(QStringLiteral("verbose"),
+                                          TachraCli::tr("Trace every line and USB request on standard error.")));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("quiet"), TachraCli::tr("Print nothing but errors.")));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("lang"),
+                                          TachraCli::tr("Language of the messages (en, ru; default: the "
+                                                        "environment's, then the console's)."),
+                                          QStringLiteral("CODE")));
 }
 
 bool CommandLine::parse(const QStringList &arguments, int minPositionals, int maxPositionals, int *status)
@@ -15,7 +23,9 @@ bool CommandLine::parse(const QStringList &arguments, int minPositionals, int ma
         *status = usageError(m_parser.errorText());
         return false;
     }
-    if (m_parser.isSet(QStringLiteral("help"))) {
+    // --help-all is the toolkit's too; here it is the same help, as a
+    // command must never run when help was asked for.
+    if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
         // The toolkit's usage line names the program's path and knows
         // nothing of commands; the rest of its text stands.
         QString help = m_parser.helpText().trimmed();

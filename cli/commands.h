@@ -13,3 +13,4 @@ int runDfu(const QStringList &arguments);
 int runPackage(const QStringList &arguments);
 int runFlash(const QStringList &arguments);
 int runEepromErase(const QStringList &arguments);
+int runLaunch(const QStringList &arguments);

@@ -83,6 +83,8 @@ bool DfuLink::connectDevice()
     const dfu::Target target = m_target.mode == hiddfu_runner::USB
                                    ? dfu::Target::usb(bootloaderProductNames(), m_target.serial)
                                    : dfu::Target::uart(m_target.port, quint32(m_target.baud), m_target.address);
+    dfu::Target withLine = target;
+    withLine.line = m_target.line;
     for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
         if (attempt > 0) {
             QEventLoop pause;
@@ -90,7 +92,7 @@ bool DfuLink::connectDevice()
             connect(Interrupt::instance(), &Interrupt::interrupted, &pause, &QEventLoop::quit);
             pause.exec();
         }
-        if (run(dfu::Command::Setup, [&] { return m_runner->connectDevice(target); }))
+        if (run(dfu::Command::Setup, [&] { return m_runner->connectDevice(withLine); }))
             return true;
         if (m_interrupted)
             return false;

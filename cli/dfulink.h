@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <functional>
 
@@ -24,7 +25,8 @@ public:
         QString serial; // USB: one bootloader among several
         QString port;   // RS485: the line
         int baud = 115200;
-        int address = -1; // RS485: -1 searches by broadcast
+        int address = -1;  // RS485: -1 searches by broadcast
+        QVariantHash line; // RS485: the line settings, read once; the settings store is not written
     };
 
     explicit DfuLink(const Target &target, QObject *parent = nullptr);
@@ -43,6 +45,8 @@ public:
 
     const Target &target() const { return m_target; }
     QString deviceName() const { return m_deviceName; }
+    // The status the bootloader last reported (its free space among it).
+    DFUStatus lastStatus() const { return m_status; }
     // Every error of the last command, in order, one bounded line each.
     QStringList errors() const { return m_errors; }
     // The first of them, or fallback when the device gave none.

@@ -7,6 +7,7 @@
 #include "interrupt.h"
 #include "portaccess.h"
 #include "portadvice.h"
+#include "rs485line.h"
 #include "usbbootloaders.h"
 
 #include <QSettings>
@@ -65,6 +66,15 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
         }
         target->baud = int(baud);
     }
+    // The line as stored, each value bounded, handed to the worker as it
+    // is: a command that only reads must not write the user's settings.
+    const Rs485Line kept = rs485::read(settings);
+    const QString g = rs485::group();
+    target->line = QVariantHash{{g + QStringLiteral("/Baud"), target->baud},
+                                {g + QStringLiteral("/Bits"), kept.dataBits},
+                                {g + QStringLiteral("/Parity"), kept.parity},
+                                {g + QStringLiteral("/FlowCtrl"), kept.flowControl},
+                                {g + QStringLiteral("/StopBits"), kept.stopBits}};
     return true;
 }
 
@@ -101,19 +111,45 @@ bool openBootloader(DfuLink &link, int *status)
     return true;
 }
 
+QString bootloaderLine(const UsbBootloader &b)
+{
+    return QStringLiteral("  --serial %1  (%2, %3)")
+        .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
+             cli::shown(b.description));
+}
+
+int noSuchSerial(const QString &serial, const QList<UsbBootloader> &present)
+{
+    if (present.isEmpty())
+        return cli::fail(cli::Failed, QCoreApplication::translate("HIDDfu", "No DFU capable USB device available"));
+    cli::err(TachraCli::tr("No bootloader has the serial number %1; connected are:").arg(cli::shown(serial)));
+    for (const UsbBootloader &b : present)
+        cli::err(bootloaderLine(b));
+    return cli::Failed;
+}
+
 // Several bootloaders and no --serial: which one is meant is the user's call.
 bool pickOneBootloader(const DfuLink::Target &target, int *status)
 {
-    if (target.mode != hiddfu_runner::USB || !target.serial.isEmpty())
+    if (target.mode != hiddfu_runner::USB)
         return true;
     const QList<UsbBootloader> found = usbBootloaders();
+    if (!target.serial.isEmpty()) {
+        for (const UsbBootloader &b : found)
+            if (b.serial == target.serial)
+                return true;
+        // None present yet may still be starting (after the fan emulator's
+        // hand-over): the search decides then.
+        if (found.isEmpty())
+            return true;
+        *status = noSuchSerial(target.serial, found);
+        return false;
+    }
     if (found.size() <= 1)
         return true;
     cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
     for (const UsbBootloader &b : found)
-        cli::err(QStringLiteral("  --serial %1  (%2, %3)")
-                     .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
-                          cli::shown(b.description)));
+        cli::err(bootloaderLine(b));
     *status = cli::Usage;
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dfulink.h"
+#include "usbbootloaders.h"
 
 #include <QCommandLineOption>
 
@@ -36,4 +37,10 @@ bool openBootloader(DfuLink &link, int *status);
 
 // False, with the bootloaders listed and *status set, when several USB
 // bootloaders are connected and the target does not name one.
+// With --serial, false (and the ones present listed) when none has it.
 bool pickOneBootloader(const DfuLink::Target &target, int *status);
+
+// One bootloader as the lists of candidates show it.
+QString bootloaderLine(const UsbBootloader &b);
+// "No bootloader has the serial number ..." with the ones present; the status.
+int noSuchSerial(const QString &serial, const QList<UsbBootloader> &present);

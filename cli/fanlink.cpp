@@ -6,6 +6,7 @@
 #include "portadvice.h"
 
 #include <QEventLoop>
+#include <QSerialPort>
 
 FanLink::FanLink(QObject *parent) : QObject(parent)
 {
@@ -23,6 +24,17 @@ QString FanLink::tooOldText(const FanProtocol::FirmwareInfo &firmware)
                                        "The device firmware %1 is too old, this utility cannot work with it!")
                .arg(cli::shown(firmware.text)) +
            QLatin1Char(' ') + QCoreApplication::translate("NVTachRA", "Please update the device firmware.");
+}
+
+bool FanLink::startable()
+{
+    // A device lost between two exchanges (during monitor's pause) has
+    // closed the port: nothing sent now would ever be answered.
+    if (m_session.isOpen())
+        return true;
+    if (m_error.isEmpty() || !m_failed)
+        m_error = cli::shown(FanSession::failureText(FanSession::PortLost));
+    return false;
 }
 
 bool FanLink::wait(const std::function<bool()> &done, bool finishOnInterrupt)
@@ -61,8 +73,9 @@ bool FanLink::open(const QString &portName, bool acceptTooOld)
 {
     m_failed = false;
     if (!m_session.connectToPort(portName)) {
-        if (!portaccess::closedToUser(portName))
-            m_error += QStringLiteral(" (%1)").arg(cli::shown(portName));
+        QSerialPort *port = m_session.port();
+        m_error =
+            portaccess::openFailureText(portName, port->error(), cli::shown(port->errorString()), cli::shown(portName));
         return false;
     }
     bool identified = false;
@@ -83,6 +96,8 @@ bool FanLink::open(const QString &portName, bool acceptTooOld)
 
 bool FanLink::poll()
 {
+    if (!startable())
+        return false;
     m_failed = false;
     bool answered = false;
     const auto c = connect(&m_session, &FanSession::statusChanged, this, [&] {
@@ -97,6 +112,8 @@ bool FanLink::poll()
 
 bool FanLink::readCurve(QList<CurvePoint> *points, quint32 *flags)
 {
+    if (!startable())
+        return false;
     m_failed = false;
     bool read = false;
     const auto c = connect(&m_session, &FanSession::curveRead, this, [&](const QList<CurvePoint> &p, quint32 f) {
@@ -116,6 +133,8 @@ bool FanLink::readCurve(QList<CurvePoint> *points, quint32 *flags)
 
 bool FanLink::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags)
 {
+    if (!startable())
+        return false;
     m_failed = false;
     bool finished = false;
     bool written = false;
@@ -137,18 +156,28 @@ bool FanLink::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegm
 
 bool FanLink::factoryReset()
 {
+    if (!startable())
+        return false;
     m_failed = false;
+    bool finished = false;
     bool confirmed = false;
-    const auto c = connect(&m_session, &FanSession::factoryResetFinished, this, [&](bool ok) { confirmed = ok; });
+    const auto c = connect(&m_session, &FanSession::factoryResetFinished, this, [&](bool ok) {
+        finished = true;
+        confirmed = ok;
+    });
     if (!m_session.factoryReset()) {
         disconnect(c);
         m_error = FanSession::failureText(FanSession::Busy);
         return false;
     }
-    // A device that does its reset finishes it: the wait goes on through Ctrl+C.
-    const bool ok = wait([&] { return confirmed; }, true);
+    // Any other "E" reply is the device refusing the code: the reset is
+    // over, unconfirmed. Ctrl+C ends the wait too, as the device is only
+    // waited for, never left half-way by us.
+    wait([&] { return finished; });
     disconnect(c);
-    return ok;
+    if (finished && !confirmed && m_error.isEmpty())
+        m_error = TachraCli::tr("the device refused the confirmation code");
+    return finished && confirmed && !m_failed;
 }
 
 void FanLink::enterBootloader()

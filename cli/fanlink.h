@@ -38,6 +38,8 @@ public:
     static QString tooOldText(const FanProtocol::FirmwareInfo &firmware);
 
 private:
+    // False, with the reason in error(), when the port is no longer open.
+    bool startable();
     // Waits until done() is true or the session fails; a Ctrl+C ends the
     // wait at once unless finishOnInterrupt.
     bool wait(const std::function<bool()> &done, bool finishOnInterrupt = false);

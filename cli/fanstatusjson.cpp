@@ -7,3 +7,20 @@ QJsonObject fanStatusJson(const FanStatus &status)
                        {QStringLiteral("maxRpm"), double(status.maxRpm)},
                        {QStringLiteral("rpm"), double(status.currentRpm)}};
 }
+
+QJsonValue firmwareClassName(const FanProtocol::FirmwareInfo &firmware)
+{
+    switch (firmware.versionClass) {
+    case FanProtocol::FirmwareInfo::NoVersion:
+        return QJsonValue();
+    case FanProtocol::FirmwareInfo::TooOld:
+        return QStringLiteral("too-old");
+    case FanProtocol::FirmwareInfo::Supported:
+        return QStringLiteral("supported");
+    case FanProtocol::FirmwareInfo::UpdateRecommended:
+        return QStringLiteral("update-recommended");
+    case FanProtocol::FirmwareInfo::Full:
+        return QStringLiteral("current");
+    }
+    return QJsonValue();
+}

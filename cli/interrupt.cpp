@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -13,9 +14,18 @@ int g_pipe[2] = {-1, -1};
 
 void onSignal(int)
 {
+    const int saved = errno;
     const char byte = 1;
     // Nothing to do when the pipe is full: one byte waiting is enough.
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    // The first signal asks the command to end in its own time; a second
+    // one is the user insisting, and ends the program at once.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGINT, &fallback, nullptr);
+    sigaction(SIGTERM, &fallback, nullptr);
+    errno = saved;
 }
 
 } // namespace
@@ -35,7 +45,9 @@ Interrupt::Interrupt()
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a system call that blocks (a read, an open) returns
+    // with EINTR instead of waiting on through the signal.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }

@@ -2,6 +2,7 @@
 // for scripts and test benches.
 #include "clicore.h"
 #include "commands.h"
+#include "globaloptions.h"
 #include "interrupt.h"
 #include "settingsstore.h"
 #include "translators.h"
@@ -33,8 +34,12 @@ const Command kCommands[] = {
      QT_TRANSLATE_NOOP("TachraCli", "List the bootloaders that can be reached."), runDfu},
     {"package", "info FILE [--json]", QT_TRANSLATE_NOOP("TachraCli", "Show what a firmware package holds."),
      runPackage},
-    {"flash", "FILE [--transport usb|rs485] [--port P] [--serial S] [--address A] [--no-launch] [--yes]",
+    {"flash",
+     "FILE [--transport usb|rs485] [--port P] [--serial S] [--address A] [--no-launch] [--dry-run] [--json] "
+     "[--wait] [--yes]",
      QT_TRANSLATE_NOOP("TachraCli", "Write a firmware package to a bootloader."), runFlash},
+    {"launch", "[--transport usb|rs485] [--port P] [--serial S] [--address A]",
+     QT_TRANSLATE_NOOP("TachraCli", "Start the firmware of a unit waiting in its bootloader."), runLaunch},
     {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S]",
      QT_TRANSLATE_NOOP("TachraCli", "Erase the bootloader's configuration storage."), runEepromErase},
 };
@@ -53,6 +58,11 @@ void printHelp()
     cli::out(QString());
     cli::out(TachraCli::tr("\"tachra2-cli <command> --help\" shows the options of one command."));
     cli::out(TachraCli::tr("Exit status: 0 success, 1 the device or the operation failed, 2 bad usage or a bad file."));
+    cli::out(TachraCli::tr("flash exits with 3 when the old firmware is erased and the new one is incomplete: the "
+                           "device stays in its bootloader and needs a new flash."));
+    cli::out(QString());
+    cli::out(TachraCli::tr("Every command also takes --verbose (a trace of every serial line and USB request on "
+                           "standard error), --quiet (nothing but errors) and --lang CODE."));
 }
 
 } // namespace
@@ -66,15 +76,30 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
     // A damaged settings file is put back from its copy before the language is read.
     settingsstore::restoreAtStart();
-    QList<QTranslator *> translators = loadTranslators();
+    QStringList arguments = app.arguments().mid(1);
+    const GlobalOptions global = GlobalOptions::read(arguments);
+    QList<QTranslator *> translators = loadTranslatorsFor(cliLanguage(global.language));
+    cli::setQuiet(global.quiet);
+    if (global.verbose)
+        enableTrace();
     // From here on Ctrl+C is an event that every wait of every command
     // looks at, so that no device is left in the middle of an exchange.
     Interrupt::instance();
 
-    QStringList arguments = app.arguments().mid(1);
+    // The options of every command may also stand before its name.
+    while (!arguments.isEmpty() &&
+           (arguments.first() == QLatin1String("--verbose") || arguments.first() == QLatin1String("--quiet") ||
+            arguments.first().startsWith(QLatin1String("--lang")))) {
+        if (arguments.takeFirst() == QLatin1String("--lang") && !arguments.isEmpty())
+            arguments.removeFirst();
+    }
     int status = cli::Usage;
     const QString name = arguments.isEmpty() ? QString() : arguments.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+    if (!global.error.isEmpty()) {
+        cli::err(global.error);
+        cli::err(TachraCli::tr("Try \"tachra2-cli --help\"."));
+    } else if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help") ||
+               name == QLatin1String("--help-all")) {
         printHelp();
         status = cli::Success;
     } else if (name == QLatin1String("--version") || name == QLatin1String("-v")) {
@@ -92,6 +117,14 @@ int main(int argc, char *argv[])
                                     : TachraCli::tr("unknown command %1").arg(cli::shown(name)));
             cli::err(TachraCli::tr("Try \"tachra2-cli --help\"."));
         }
+    }
+    // What a script reads must have reached it: a full disk or /dev/full
+    // behind standard output is a failure, whatever the command thought.
+    QString why;
+    if (!cli::outputWritten(&why)) {
+        cli::err(TachraCli::tr("Cannot write to standard output: %1").arg(why));
+        if (status == cli::Success)
+            status = cli::Failed;
     }
     removeTranslators(translators);
     return status;

@@ -3,6 +3,8 @@
 #include "clicore.h"
 #include "flashrate.h"
 
+#include <QJsonObject>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -17,7 +19,20 @@ void writeErr(const QString &text)
 
 } // namespace
 
-FlashProgress::FlashProgress(qint64 imageBytes, bool terminal) : m_bytes(imageBytes), m_terminal(terminal) {}
+FlashProgress::FlashProgress(qint64 imageBytes, bool terminal)
+    : m_bytes(imageBytes), m_terminal(terminal), m_mode(terminal ? Terminal : Plain)
+{}
+
+FlashProgress::FlashProgress(qint64 imageBytes, Mode mode)
+    : m_bytes(imageBytes), m_terminal(mode == Terminal), m_mode(mode)
+{}
+
+void FlashProgress::printPhase(const QString &phase, int percent, qint64 bytes)
+{
+    cli::printJson(QJsonObject{{QStringLiteral("phase"), phase},
+                               {QStringLiteral("percent"), percent},
+                               {QStringLiteral("bytes"), double(bytes)}});
+}
 
 bool FlashProgress::stderrIsTerminal()
 {
@@ -32,6 +47,16 @@ QString FlashProgress::lineText(int percent, qint64 imageBytes, qint64 elapsedMs
 
 void FlashProgress::stage(const QString &text)
 {
+    if (m_mode == Silent)
+        return;
+    if (m_mode == Json) {
+        // The first stage a flash announces is its erase.
+        if (!m_eraseOpen && m_lastPercent < 0) {
+            m_eraseOpen = true;
+            printPhase(QStringLiteral("erase"), 0, 0);
+        }
+        return;
+    }
     finish();
     writeErr(cli::shown(text));
     if (m_terminal)
@@ -42,6 +67,8 @@ void FlashProgress::stage(const QString &text)
 
 void FlashProgress::erasing()
 {
+    if (m_mode == Silent || m_mode == Json)
+        return;
     if (m_stageOpen)
         writeErr(QStringLiteral("."));
 }
@@ -49,6 +76,19 @@ void FlashProgress::erasing()
 void FlashProgress::update(int percent)
 {
     percent = qBound(0, percent, 100);
+    if (m_mode == Silent)
+        return;
+    if (m_mode == Json) {
+        if (m_eraseOpen) {
+            m_eraseOpen = false;
+            printPhase(QStringLiteral("erase"), 100, m_bytes);
+        }
+        if (percent == m_lastPercent)
+            return;
+        m_lastPercent = percent;
+        printPhase(QStringLiteral("write"), percent, m_bytes * percent / 100);
+        return;
+    }
     if (m_stageOpen) {
         writeErr(QStringLiteral("\n"));
         m_stageOpen = false;

@@ -9,7 +9,17 @@
 class FlashProgress
 {
 public:
+    enum Mode {
+        Plain,    // a line every 10 % on standard error
+        Terminal, // one line rewritten on standard error
+        Json,     // JSON Lines on standard output: {"phase", "percent", "bytes"}
+        Silent,   // nothing (--quiet)
+    };
     FlashProgress(qint64 imageBytes, bool terminal);
+    FlashProgress(qint64 imageBytes, Mode mode);
+
+    // One JSON progress line, as Json mode prints them.
+    static void printPhase(const QString &phase, int percent, qint64 bytes);
 
     // A stage of the flash in the worker's words ("Erasing...").
     void stage(const QString &text);
@@ -29,6 +39,8 @@ public:
 private:
     qint64 m_bytes;
     bool m_terminal;
+    Mode m_mode;
+    bool m_eraseOpen = false; // Json: the erase has been announced, not ended
     bool m_lineOpen = false;
     bool m_stageOpen = false; // a stage text waits for its dots
     int m_lastStep = -1;

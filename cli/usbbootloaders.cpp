@@ -2,7 +2,12 @@
 
 #include "bootloaderproducts.h"
 #include "hidproxydesktop.h"
+#include "hidrawaccess.h"
 #include "usbreports.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
 
 QList<UsbBootloader> usbBootloaders()
 {
@@ -22,11 +27,32 @@ QList<UsbBootloader> usbBootloaders()
                                      .arg(info.productId, 4, 16, QLatin1Char('0'))
                                      .arg(info.serial.isEmpty() ? QStringLiteral("S/N") : info.serial);
             QByteArray report;
-            if (proxy.setDevice(name) && proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
-                b.description = usbreports::decodeInfo(report);
+            errno = 0;
+            if (!proxy.setDevice(name)) {
+                b.opened = false;
+                b.noPermission = errno == EACCES || !hidraw::lockedBootloaderNodes().isEmpty();
+            } else {
+                if (proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
+                    b.description = usbreports::decodeInfo(report);
+                DFUStatus st;
+                if (proxy.getFeature(usbreports::StatusReportSize, report, usbreports::StatusReportId) &&
+                    usbreports::decodeStatus(report, &st)) {
+                    b.hasStatus = true;
+                    b.boardId = st.board_id;
+                    b.capacity = st.capacity;
+                }
+            }
             proxy.close();
             found << b;
         }
     }
     return found;
+}
+
+QString accessProblem(const UsbBootloader &b)
+{
+    if (b.opened)
+        return QString();
+    return b.noPermission ? QCoreApplication::translate("UsbBootloaders", "no permission")
+                          : QCoreApplication::translate("UsbBootloaders", "cannot be opened");
 }

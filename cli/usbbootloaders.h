@@ -11,7 +11,16 @@ struct UsbBootloader
     int productId = 0;
     QString serial;
     QString product;
-    QString description; // the device's info report; empty when unreadable
+    QString description;       // the device's info report; empty when unreadable
+    bool opened = true;        // false: the device is there but did not open
+    bool noPermission = false; // ... because its node is closed to this user
+    bool hasStatus = false;    // the status report below was read
+    quint32 boardId = 0;
+    quint32 capacity = 0; // bytes the firmware image may take
 };
 
 QList<UsbBootloader> usbBootloaders();
+
+// What a listing shows for a device that did not open, translated; empty
+// for one that did.
+QString accessProblem(const UsbBootloader &b);

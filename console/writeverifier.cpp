@@ -34,13 +34,12 @@ void WriteVerifier::curveRead(const QList<CurvePoint> &points)
     if (!m_verifying)
         return;
     m_verifying = false;
-    const int index = firstCurveDifference(m_points, m_segments, points, m_session->lastReadSegments());
-    if (index < 0) {
+    m_difference = compareCurves(m_points, m_segments, points, m_session->lastReadSegments());
+    if (m_difference.isNone()) {
         emit verified();
         return;
     }
-    const quint32 duty = index < m_points.size() ? m_points.at(index).duty : points.at(index).duty;
-    emit mismatch(index, duty, points);
+    emit mismatch(m_difference.index, m_difference.duty, points);
 }
 
 void WriteVerifier::failed(FanSession::Failure failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curvecompare.h"
 #include "curvepoint.h"
 #include "fansession.h"
 
@@ -20,6 +21,8 @@ public:
     // True from the end of the write until the read-back is compared; the
     // curve read meanwhile is the check's, not the user's.
     bool isVerifying() const { return m_verifying; }
+    // What the last mismatch found: the point and the value that differ.
+    CurveDifference lastDifference() const { return m_difference; }
 
 signals:
     void verified();
@@ -40,4 +43,5 @@ private:
     QList<SplineSegment> m_segments;
     bool m_expecting = false;
     bool m_verifying = false;
+    CurveDifference m_difference;
 };

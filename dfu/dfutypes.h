@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 
 // The typed vocabulary between the update engine and its clients (the
 // updater window, the command-line flasher): what a command is, how a
@@ -42,6 +43,11 @@ struct Target
     QString port;
     quint32 baudrate = 115200;
     int address = -1;
+    // UART: the line settings to use ("RS485/Baud", "RS485/Bits", ...);
+    // empty takes the stored group, which opening the line repairs. A
+    // caller that only reads (tachra2-cli) hands them over and leaves the
+    // user's settings untouched.
+    QVariantHash line;
 
     static Target usb(const QStringList &products, const QString &serial = QString())
     {

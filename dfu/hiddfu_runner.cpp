@@ -137,6 +137,8 @@ bool hiddfu_runner::connectDevice(const dfu::Target &target)
         params.insert(QStringLiteral("port"), target.port);
         params.insert(QStringLiteral("baudrate"), target.baudrate);
         params.insert(QStringLiteral("address"), target.address);
+        if (!target.line.isEmpty())
+            params.insert(QStringLiteral("line"), target.line);
     }
     return setup(params);
 }

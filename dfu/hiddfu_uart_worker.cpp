@@ -119,7 +119,7 @@ void hiddfu_uart_worker::setup(QVariantMap params)
     link = new UARTCommunicator(this);
     link->setBaud(int(params.value(QStringLiteral("baudrate"), 115200u).toUInt()));
     const int address = params.value(QStringLiteral("address"), -1).toInt();
-    if (!link->open(port)) {
+    if (!link->open(port, params.value(QStringLiteral("line")).toHash())) {
         fail(Setup, ERR_COMM, openFailureText(port, portaccess::classify(link->serialPort()->error(), port)));
         return;
     }

@@ -4,6 +4,7 @@
 // image), each block confirmed by the device, and the progress.
 #include "hiddfu_worker.h"
 #include "regularfile.h"
+#include "tracelog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -138,11 +139,13 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
         emit finished(Flash, false);
         return FlashEnd::Ended;
     };
+    qCDebug(lcFlash, "erase %u bytes, blocks of %d", length, block);
     if (!transport.erase(length))
         return end();
     if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam))
         return FlashEnd::Ended;
 
+    qCDebug(lcFlash, "erased; writing from block 1 on, block 0 last");
     emit info(IStatus, tr("Flashing") + QStringLiteral("..."));
     emit progress(0);
     quint64 written = 0;
@@ -213,6 +216,7 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
         if (c != Confirmed::Yes)
             return ended(c);
     }
+    qCDebug(lcFlash, "%llu bytes written; now block 0", written);
     if (!toAddress(0))
         return end();
     file->seek(offset);
@@ -221,6 +225,7 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     const Confirmed c = send(block, true);
     if (c != Confirmed::Yes)
         return ended(c);
+    qCDebug(lcFlash, "image of %u bytes written", length);
     emit progress(100);
     emit finished(Flash, true);
     return FlashEnd::Ended;

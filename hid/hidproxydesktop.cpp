@@ -1,5 +1,7 @@
 #include "hidproxydesktop.h"
 
+#include "tracelog.h"
+
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -239,6 +241,7 @@ bool HIDProxyDesktop::getFeature(int size, QByteArray &data, int reportId)
     std::fill(buffer.begin(), buffer.end(), 0);
     buffer[0] = quint8(reportId >= 0 ? reportId : (reportID >= 0 ? reportID : 0));
     const int n = hid_get_feature_report(hidDevice, buffer.data(), size_t(size) + 1);
+    qCDebug(lcUsb, "get feature report 0x%02x, %d bytes: %d, status 0x%02x", buffer[0], size, n, n > 1 ? buffer[1] : 0);
     if (n < 0)
         return false;
     // Never trust a count beyond what was asked for.
@@ -252,6 +255,9 @@ int HIDProxyDesktop::readInput()
     if (!hidDevice)
         return -1;
     const int n = hid_read(hidDevice, reinterpret_cast<unsigned char *>(inputBuffer.data()), size_t(reportSize) + 1);
+    if (n != 0)
+        qCDebug(lcUsb, "input report 0x%02x: %d bytes, status 0x%02x", n > 0 ? quint8(inputBuffer.at(0)) : 0, n,
+                n > 1 ? quint8(inputBuffer.at(1)) : 0);
     return n < 0 ? -1 : n;
 }
 
@@ -259,13 +265,18 @@ bool HIDProxyDesktop::writeOutput(int size)
 {
     if (!hidDevice)
         return false;
-    return hid_write(hidDevice, reinterpret_cast<const unsigned char *>(outputBuffer.constData()), size_t(size)) >=
-           size;
+    const int n = hid_write(hidDevice, reinterpret_cast<const unsigned char *>(outputBuffer.constData()), size_t(size));
+    qCDebug(lcUsb, "output report 0x%02x, %d bytes, command 0x%02x: %d", quint8(outputBuffer.at(0)), size,
+            size > 1 ? quint8(outputBuffer.at(1)) : 0, n);
+    return n >= size;
 }
 
 bool HIDProxyDesktop::writeFeature(const char *data, int size)
 {
     if (!hidDevice)
         return false;
-    return hid_send_feature_report(hidDevice, reinterpret_cast<const unsigned char *>(data), size_t(size)) == size;
+    const int n = hid_send_feature_report(hidDevice, reinterpret_cast<const unsigned char *>(data), size_t(size));
+    qCDebug(lcUsb, "set feature report 0x%02x, %d bytes, command 0x%02x: %d", size > 0 ? quint8(data[0]) : 0, size,
+            size > 1 ? quint8(data[1]) : 0, n);
+    return n == size;
 }

@@ -1,6 +1,7 @@
 // The libusb side of HIDProxyDesktop: finding the USB device behind the open
 // HID device, its descriptors, and the bulk endpoints.
 #include "hidproxydesktop.h"
+#include "tracelog.h"
 #include "usbstrings.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ bool HIDProxyDesktop::bulkWrite(int index, const QByteArray &data, int timeout)
     }
     if (claimed)
         libusb_release_interface(usbHandle, index);
+    qCDebug(lcUsb, "bulk out, interface %d, %d bytes: %d, %d sent", index, int(data.size()), rc, transferred);
     return rc == 0 && transferred == data.size();
 }
 
@@ -134,6 +136,7 @@ QByteArray HIDProxyDesktop::bulkRead(int index, int size, int timeout, bool *ok)
                                         size, &transferred, unsigned(timeout));
     if (claimed)
         libusb_release_interface(usbHandle, index);
+    qCDebug(lcUsb, "bulk in, interface %d, %d bytes: %d, %d received", index, size, rc, transferred);
     if (rc < 0)
         return QByteArray();
     bytes.truncate(transferred);

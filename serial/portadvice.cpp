@@ -1,8 +1,10 @@
 #include "portadvice.h"
 
 #include "portaccess.h"
+#include "serialports.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 namespace portaccess {
 
@@ -16,6 +18,38 @@ QString permissionAdvice(const QString &portName, const QString &shownName)
                                        "Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
                                        "then log out and log in again.")
                .arg(owner, QStringLiteral("sudo usermod -aG %1 $USER").arg(owner));
+}
+
+QString openFailureText(const QString &portName, QSerialPort::SerialPortError error, const QString &errorString,
+                        const QString &shownName)
+{
+    const QString name = shownName.isEmpty() ? portName : shownName;
+    if (resolveSerialPort(portName).isEmpty()) {
+        if (QFileInfo::exists(node(portName)))
+            return QCoreApplication::translate("PortAccess", "%1 is not a serial port.").arg(name);
+        return QCoreApplication::translate("PortAccess",
+                                           "Serial port %1 not found: it is not listed and no such device exists.")
+            .arg(name);
+    }
+    switch (classify(error, portName)) {
+    case Fault::PermissionDenied:
+        return permissionAdvice(portName, shownName);
+    case Fault::InUse:
+        return QCoreApplication::translate(
+                   "PortAccess",
+                   "Serial port %1 is in use by another program (a console or another tachra2-cli holds it).")
+            .arg(name);
+    case Fault::Gone:
+        if (error == QSerialPort::DeviceNotFoundError)
+            return QCoreApplication::translate("PortAccess",
+                                               "Serial port %1 not found: it is not listed and no such device exists.")
+                .arg(name);
+        break;
+    case Fault::None:
+    case Fault::Other:
+        break;
+    }
+    return QCoreApplication::translate("PortAccess", "Serial port %1 did not open: %2").arg(name, errorString);
 }
 
 } // namespace portaccess

@@ -1,6 +1,10 @@
 #include "serialports.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
+
+#include <sys/stat.h>
 
 QStringList extraSerialPortPaths()
 {
@@ -19,18 +23,43 @@ QList<SerialPortEntry> availableSerialPorts()
     return ports;
 }
 
-bool assignSerialPort(const QString &name, QSerialPort &port)
+namespace {
+
+// Only a terminal can be a serial port: a file, folder or FIFO named by
+// mistake would block or be written to.
+bool isCharacterDevice(const QString &path)
 {
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+} // namespace
+
+QString resolveSerialPort(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
     const auto ports = availableSerialPorts();
     for (const SerialPortEntry &entry : ports) {
-        if (entry.name != name)
-            continue;
         // A full path reaches the device directly; this is how extra ports
         // (which QSerialPortInfo cannot describe) are opened.
-        port.setPortName(entry.location);
-        return true;
+        if (entry.name == name)
+            return entry.location;
     }
-    return false;
+    const QString path = name.contains(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    // The node itself, not the link: the toolkit's lock file and the
+    // listing both go by the device's own name.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !target.isEmpty() && isCharacterDevice(target) ? target : QString();
+}
+
+bool assignSerialPort(const QString &name, QSerialPort &port)
+{
+    const QString device = resolveSerialPort(name);
+    if (device.isEmpty())
+        return false;
+    port.setPortName(device);
+    return true;
 }
 
 namespace serialcodes {

@@ -24,8 +24,15 @@ QList<SerialPortEntry> availableSerialPorts();
 // Device paths listed in TACHRA2_EXTRA_PORTS (colon-separated; empty parts dropped).
 QStringList extraSerialPortPaths();
 
-// Looks name up in availableSerialPorts() and gives the port that device.
-// False when no such port is listed; the port is then left untouched.
+// The device node a port name stands for: a listed name (ttyACM0, or an
+// extra port's path) gives its listed device; any other name that reaches a
+// character device, as a path (/dev/ttyACM0), a symlink to one
+// (/dev/serial/by-id/..., a socat link) or a short name under /dev, gives
+// that node with every symlink resolved. Empty when name reaches none.
+QString resolveSerialPort(const QString &name);
+
+// Gives the port the device resolveSerialPort() finds for name. False when
+// there is none; the port is then left untouched.
 bool assignSerialPort(const QString &name, QSerialPort &port);
 
 // Opens a listed serial port with line settings read from settingsMap under

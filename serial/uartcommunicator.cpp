@@ -1,5 +1,8 @@
 #include "uartcommunicator.h"
 
+#include "linetrace.h"
+#include "tracelog.h"
+
 #include "portaccess.h"
 #include "serialports.h"
 #include "serialsettings.h"
@@ -132,6 +135,7 @@ bool UARTCommunicator::writeAll(const QByteArray &bytes)
 {
     if (!m_port->isOpen())
         return false;
+    qCDebug(lcSerial).noquote() << QStringLiteral("> %1: %2").arg(m_port->portName(), linetrace::hex(bytes));
     if (m_port->write(bytes) != bytes.size())
         return false;
     return m_port->flush();
@@ -173,6 +177,7 @@ void UARTCommunicator::hnd_readyRead()
         const QByteArray chunk = m_port->read(4096);
         if (chunk.isEmpty())
             break;
+        qCDebug(lcSerial).noquote() << QStringLiteral("< %1: %2").arg(m_port->portName(), linetrace::hex(chunk));
         m_rxBuffer.append(chunk);
     }
     const QList<UARTMessage> frames = uartframe::extract(m_rxBuffer);

@@ -1,7 +1,9 @@
 #include "fansession.h"
 
+#include "linetrace.h"
 #include "portaccess.h"
 #include "serialports.h"
+#include "tracelog.h"
 
 #include <QSerialPort>
 
@@ -179,6 +181,8 @@ void FanSession::sendCommand(const QByteArray &bytes)
         m_lastCommand = bytes.at(0);
         m_noResponseTimer.start();
     }
+    for (const QByteArray &line : bytes.split('\n'))
+        qCDebug(lcSerial).noquote() << QStringLiteral("> %1").arg(linetrace::text(line));
     m_port->write(frame(bytes));
     m_port->flush();
 }
@@ -188,8 +192,10 @@ void FanSession::onReadyRead()
     while (m_port->bytesAvailable() > 0)
         m_receiveBuffer.append(m_port->readAll());
     const QList<QByteArray> lines = m_receiveBuffer.takeLines();
-    for (const QByteArray &line : lines)
+    for (const QByteArray &line : lines) {
+        qCDebug(lcSerial).noquote() << QStringLiteral("< %1").arg(linetrace::text(line));
         handleReply(line);
+    }
 }
 
 void FanSession::onPortError(int error)

@@ -1704,4 +1704,228 @@ Changes made now will be lost when the program ends.</source>
             <translation>файл был заменён во время открытия</translation>
         </message>
     </context>
+<context>
+        <name>CurveDifference</name>
+        <message>
+            <source>Point %1: duty %2 % was written, the device reads back %3 %.</source>
+            <translation>Точка %1: записана скважность %2 %, устройство возвращает %3 %.</translation>
+        </message>
+        <message>
+            <source>Point %1 (duty %2 %): coefficient %3 was written as %4, the device reads back %5.</source>
+            <translation>Точка %1 (скважность %2 %): коэффициент %3 записан как %4, устройство возвращает %5.</translation>
+        </message>
+        <message>
+            <source>Point %1 (duty %2 %) was written, the device does not report it.</source>
+            <translation>Точка %1 (скважность %2 %) записана, но устройство её не сообщает.</translation>
+        </message>
+        <message>
+            <source>The device reports a point %1 (duty %2 %) that was not written.</source>
+            <translation>Устройство сообщает точку %1 (скважность %2 %), которая не записывалась.</translation>
+        </message>
+    </context>
+<context>
+        <name>PortAccess</name>
+        <message>
+            <source>%1 is not a serial port.</source>
+            <translation>%1 не является последовательным портом.</translation>
+        </message>
+        <message>
+            <source>Serial port %1 not found: it is not listed and no such device exists.</source>
+            <translation>Последовательный порт %1 не найден: его нет в списке и такого устройства не существует.</translation>
+        </message>
+        <message>
+            <source>Serial port %1 is in use by another program (a console or another tachra2-cli holds it).</source>
+            <translation>Последовательный порт %1 занят другой программой (его держит консоль или другой tachra2-cli).</translation>
+        </message>
+        <message>
+            <source>Serial port %1 did not open: %2</source>
+            <translation>Последовательный порт %1 не открылся: %2</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>Verification failed: the device reads back flags %1 instead of %2.</source>
+            <translation>Проверка не пройдена: устройство возвращает флаги %1 вместо %2.</translation>
+        </message>
+        <message>
+            <source>The new firmware has been written but not started: the device waits in its bootloader; run "tachra2-cli launch" to start it.</source>
+            <translation>Новая прошивка записана, но не запущена: устройство ждёт в загрузчике; запустите её командой "tachra2-cli launch".</translation>
+        </message>
+        <message>
+            <source>It has been restarted into it.</source>
+            <translation>Устройство перезапущено в неё.</translation>
+        </message>
+        <message>
+            <source>It could not be restarted and waits in its bootloader: run "tachra2-cli launch".</source>
+            <translation>Перезапустить его не удалось, оно ждёт в загрузчике: выполните "tachra2-cli launch".</translation>
+        </message>
+        <message>
+            <source>%1, line %2: %3</source>
+            <translation>%1, строка %2: %3</translation>
+        </message>
+        <message>
+            <source>duty %1 is outside 0 to %2 %</source>
+            <translation>скважность %1 вне диапазона от 0 до %2 %</translation>
+        </message>
+        <message>
+            <source>rpm %1 is outside 0 to %2</source>
+            <translation>обороты %1 вне диапазона от 0 до %2</translation>
+        </message>
+        <message>
+            <source>the device refused the confirmation code</source>
+            <translation>устройство отклонило код подтверждения</translation>
+        </message>
+        <message>
+            <source>Cannot write to standard output: %1</source>
+            <translation>Не удаётся писать в стандартный вывод: %1</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>Find the device and check the package against it, then stop: nothing is erased.</source>
+            <translation>Найти устройство и проверить пакет для него, затем остановиться: ничего не стирается.</translation>
+        </message>
+        <message>
+            <source>Progress as JSON Lines and a final JSON object on standard output.</source>
+            <translation>Ход работы строками JSON и итоговый объект JSON в стандартный вывод.</translation>
+        </message>
+        <message>
+            <source>After the launch, wait for the fan emulator on --port and compare the version it reports with the package's.</source>
+            <translation>После запуска дождаться эмулятора вентилятора на --port и сравнить сообщённую им версию с версией пакета.</translation>
+        </message>
+        <message>
+            <source>--wait needs the fan emulator's --port over USB, and a launch</source>
+            <translation>для --wait нужны --port эмулятора вентилятора при работе через USB и запуск прошивки</translation>
+        </message>
+        <message>
+            <source>Dry run: %1 (%2 bytes) fits %3; the flash would erase the old firmware, write the new one and %4. Nothing has been changed.</source>
+            <translation>Пробный запуск: %1 (%2 байт) подходит для %3; прошивка стёрла бы старую прошивку, записала бы новую и %4. Ничего не изменено.</translation>
+        </message>
+        <message>
+            <source>leave the device in its bootloader</source>
+            <translation>оставила бы устройство в загрузчике</translation>
+        </message>
+        <message>
+            <source>launch it</source>
+            <translation>запустила бы её</translation>
+        </message>
+        <message>
+            <source>The fan emulator is back with firmware %1.</source>
+            <translation>Эмулятор вентилятора снова на связи с прошивкой %1.</translation>
+        </message>
+        <message>
+            <source>Restarts a Norvane bootloader into the firmware it holds.</source>
+            <translation>Перезапускает загрузчик Norvane в записанную в нём прошивку.</translation>
+        </message>
+        <message>
+            <source>Interrupted: the device may still wait in its bootloader.</source>
+            <translation>Прервано: устройство, возможно, всё ещё ждёт в загрузчике.</translation>
+        </message>
+        <message>
+            <source>The firmware could not be launched.</source>
+            <translation>Не удалось запустить прошивку.</translation>
+        </message>
+        <message>
+            <source>The device stays in its bootloader.</source>
+            <translation>Устройство остаётся в загрузчике.</translation>
+        </message>
+        <message>
+            <source>The firmware has been launched.</source>
+            <translation>Прошивка запущена.</translation>
+        </message>
+        <message>
+            <source>Trace every line and USB request on standard error.</source>
+            <translation>Выводить трассировку каждой строки и каждого запроса USB в стандартный поток ошибок.</translation>
+        </message>
+        <message>
+            <source>Print nothing but errors.</source>
+            <translation>Не выводить ничего, кроме ошибок.</translation>
+        </message>
+        <message>
+            <source>Language of the messages (en, ru; default: the environment's, then the console's).</source>
+            <translation>Язык сообщений (en, ru; по умолчанию — язык окружения, затем консоли).</translation>
+        </message>
+        <message>
+            <source>No bootloader has the serial number %1; connected are:</source>
+            <translation>Нет загрузчика с серийным номером %1; подключены:</translation>
+        </message>
+        <message>
+            <source>flash exits with 3 when the old firmware is erased and the new one is incomplete: the device stays in its bootloader and needs a new flash.</source>
+            <translation>flash завершается с кодом 3, если старая прошивка стёрта, а новая записана не полностью: устройство остаётся в загрузчике и требует повторной прошивки.</translation>
+        </message>
+        <message>
+            <source>Every command also takes --verbose (a trace of every serial line and USB request on standard error), --quiet (nothing but errors) and --lang CODE.</source>
+            <translation>Каждая команда принимает также --verbose (трассировка каждой строки порта и каждого запроса USB в стандартный поток ошибок), --quiet (только ошибки) и --lang КОД.</translation>
+        </message>
+        <message>
+            <source>Start the firmware of a unit waiting in its bootloader.</source>
+            <translation>Запустить прошивку устройства, ожидающего в загрузчике.</translation>
+        </message>
+        <message>
+            <source>--lang needs a language code</source>
+            <translation>для --lang нужен код языка</translation>
+        </message>
+        <message>
+            <source>--verbose and --quiet exclude each other</source>
+            <translation>--verbose и --quiet исключают друг друга</translation>
+        </message>
+        <message>
+            <source>Interrupted while waiting for the fan emulator.</source>
+            <translation>Прервано во время ожидания эмулятора вентилятора.</translation>
+        </message>
+        <message>
+            <source>The fan emulator did not come back on %1 within %2 seconds.</source>
+            <translation>Эмулятор вентилятора не появился на %1 в течение %2 с.</translation>
+        </message>
+        <message>
+            <source>The fan emulator reports firmware %1, the package is %2.</source>
+            <translation>Эмулятор вентилятора сообщает прошивку %1, а в пакете %2.</translation>
+        </message>
+        <message>
+            <source>The package names no version (%1): there is nothing to compare the device with.</source>
+            <translation>В пакете не указана версия (%1): сравнивать устройство не с чем.</translation>
+        </message>
+        <message>
+            <source>Waiting for the fan emulator on %1...</source>
+            <translation>Ожидание эмулятора вентилятора на %1...</translation>
+        </message>
+        <message>
+            <source>without a version</source>
+            <translation>без версии</translation>
+        </message>
+    </context>
+<context>
+        <name>UsbBootloaders</name>
+        <message>
+            <source>no permission</source>
+            <translation>нет доступа</translation>
+        </message>
+        <message>
+            <source>cannot be opened</source>
+            <translation>не открывается</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>A bootloader listed could not be opened.</source>
+            <translation>Один из перечисленных загрузчиков не удалось открыть.</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>board 0x%1, %2 bytes free</source>
+            <translation>плата 0x%1, свободно %2 байт</translation>
+        </message>
+    </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>it is not a regular file</source>
+            <translation>это не обычный файл</translation>
+        </message>
+    </context>
 </TS>

@@ -35,6 +35,8 @@
 //        class2            class code of the second interface (0xFF)
 //        usbclosed=1       the USB device node is closed to the user (an old
 //                          rule that opened only hidraw): libusb cannot open it
+//        hidclosed=1       the hidraw node is closed to the user: the device is
+//                          enumerated, hid_open fails with EACCES
 //        flags             bits ORed into every status report's flags
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
@@ -88,6 +90,7 @@ struct FakeUsbDeviceConfig
     qint64 stallAtAddress = -1; // after a set-address to this offset, every data write stays busy (a hung device)
     bool unplugged = false;     // not listed; every access through an open handle fails
     bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
+    bool hidNodeClosed = false; // listed, but hid_open fails with EACCES (no udev rule)
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.

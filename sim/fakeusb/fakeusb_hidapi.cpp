@@ -1,6 +1,7 @@
 // hidapi entry points of the fake, with the signatures of <hidapi.h>.
 #include "fakeusb_model.h"
 
+#include <cerrno>
 #include <hidapi.h>
 
 #include <cstdlib>
@@ -105,6 +106,10 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id, unsig
             continue;
         if (serial_number && QString::fromWCharArray(serial_number) != d.config.serial)
             continue;
+        if (d.config.hidNodeClosed) {
+            errno = EACCES;
+            return nullptr;
+        }
         ++d.state.openHidHandles;
         return new hid_device_{d.id, false};
     }

@@ -237,6 +237,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.secondClass = quint8(number);
         else if (key == "usbclosed")
             c.usbNodeClosed = number != 0;
+        else if (key == "hidclosed")
+            c.hidNodeClosed = number != 0;
         else if (key == "flags")
             c.extraFlags = quint8(number);
         else if (key == "outputus")

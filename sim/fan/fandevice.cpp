@@ -157,6 +157,14 @@ QByteArray FanDevice::answer(const QByteArray &line)
         if (m_writing && m_pending.size() >= 2) {
             if (m_misstoredPoint >= 0 && m_misstoredPoint < m_pending.size())
                 m_pending[m_misstoredPoint].c += 0.01;
+            if (m_singlePrecision) {
+                for (Point &p : m_pending) {
+                    p.a = double(float(p.a));
+                    p.b = double(float(p.b));
+                    p.c = double(float(p.c));
+                    p.d = double(float(p.d));
+                }
+            }
             m_curve = m_pending;
             emit curveWritten();
         }

@@ -50,6 +50,9 @@ public:
     // coefficient off by 0.01, as a device with a faulty store would; -1 stores
     // every point as sent.
     void setMisstoredPoint(int index) { m_misstoredPoint = index; }
+    // Keeps every coefficient as a 32-bit float, as firmware without double
+    // arithmetic does: 21.637389 is read back as 21.637388.
+    void setSinglePrecision(bool on) { m_singlePrecision = on; }
 
     // Answers every command line starting with command by reply instead of
     // the model's own answer (an empty reply restores the model's), as a
@@ -121,6 +124,7 @@ private:
     bool m_garbage = false;
     bool m_invalidPoint = false;
     int m_misstoredPoint = -1;
+    bool m_singlePrecision = false;
     QHash<char, QByteArray> m_overrides;
 
     double m_duty = 35;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <QTimer>
 
 int runFanSim(const QStringList &args)
 {
@@ -39,8 +40,22 @@ int runFanSim(const QStringList &args)
                                          QStringLiteral("Stop answering after N command lines, as a device that "
                                                         "hangs."),
                                          QStringLiteral("N"));
-    parser.addOptions(
-        {version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log, silentAfter});
+    const QCommandLineOption unplugAfter(QStringLiteral("unplug-after"),
+                                         QStringLiteral("Hang the line up once N command lines are answered, "
+                                                        "as a device pulled from its socket."),
+                                         QStringLiteral("N"));
+    const QCommandLineOption replyWith(QStringLiteral("reply"),
+                                       QStringLiteral("Answer every command that starts with letter C by TEXT "
+                                                      "(\"E=Eerr\": a refused factory reset). Repeatable."),
+                                       QStringLiteral("C=TEXT"));
+    const QCommandLineOption misstore(QStringLiteral("misstore-point"),
+                                      QStringLiteral("Store point N of each write with its third coefficient off "
+                                                     "by 0.01."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption single(QStringLiteral("single-precision"),
+                                    QStringLiteral("Keep the coefficients as 32-bit floats."));
+    parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log,
+                       silentAfter, unplugAfter, replyWith, misstore, single});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -54,6 +69,13 @@ int runFanSim(const QStringList &args)
     if (parser.isSet(describe))
         device.setDescription(parser.value(describe));
     device.setRelaunch(parser.value(relaunch).toInt(), parser.value(relaunchVersion));
+    for (const QString &r : parser.values(replyWith)) {
+        if (r.size() >= 3 && r.at(1) == QLatin1Char('='))
+            device.setReplyOverride(r.at(0).toLatin1(), r.mid(2).toLatin1());
+    }
+    if (parser.isSet(misstore))
+        device.setMisstoredPoint(parser.value(misstore).toInt());
+    device.setSinglePrecision(parser.isSet(single));
     QFile logFile(parser.value(log));
     if (parser.isSet(log)) {
         if (!logFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -71,6 +93,14 @@ int runFanSim(const QStringList &args)
         QObject::connect(&device, &FanDevice::commandReceived, &device, [&device, limit] {
             if (device.commands().size() > limit)
                 device.setSilent(true);
+        });
+    }
+    if (parser.isSet(unplugAfter)) {
+        const int limit = parser.value(unplugAfter).toInt();
+        QObject::connect(&device, &FanDevice::commandReceived, &device, [&device, limit] {
+            // Once the answer has been read: the line goes away between two exchanges.
+            if (device.commands().size() == limit)
+                QTimer::singleShot(200, &device, [&device] { device.unplug(); });
         });
     }
     if (!device.start()) {

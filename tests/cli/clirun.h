@@ -111,6 +111,23 @@ private:
     QString m_path;
 };
 
+inline QByteArray readFile(const QString &path);
+
+// The fan simulator with its own log of the command lines it received.
+struct FanSim
+{
+    QString log;
+    Simulator sim;
+    FanSim(const QString &logPath, const QStringList &options)
+        : log(logPath), sim(QStringList{"fan", "--log", logPath} + options)
+    {}
+    QString port() const { return sim.path(); }
+    QStringList lines() const
+    {
+        return QString::fromLatin1(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
 inline QByteArray readFile(const QString &path)
 {
     QFile f(path);

@@ -61,11 +61,12 @@ private slots:
         const QString text = "Device: Norvane Tachra2 fan emulator 3.2Z\nFirmware: 3.2Z\nTemperature: 31 °C\n"
                              "Supply voltage: 12 V\nMaximum rpm: 4800\nCurrent rpm: 1875\n";
         QTest::newRow("text") << QStringList() << QStringList() << 0 << text << "";
-        QTest::newRow("json") << QStringList{"--duty", "50"} << QStringList{"--json"} << 0
-                              << "{\"device\":\"Norvane Tachra2 fan emulator 3.2Z\",\"firmware\":\"3.2Z\","
-                                 "\"maxRpm\":4800,\"millivolts\":12040,\"port\":\"@\",\"rpm\":2550,"
-                                 "\"temperature\":31}\n"
-                              << "";
+        QTest::newRow("json")
+            << QStringList{"--duty", "50"} << QStringList{"--json"} << 0
+            << "{\"device\":\"Norvane Tachra2 fan emulator 3.2Z\",\"firmware\":\"3.2Z\","
+               "\"firmwareClass\":\"current\",\"maxRpm\":4800,\"millivolts\":12040,\"port\":\"@\",\"rpm\":2550,"
+               "\"temperature\":31}\n"
+            << "";
         QTest::newRow("escape sequence from the device")
             << QStringList{"--description", "Fan\x1b]0;owned\x07\x1b[2J 2.4Z"} << QStringList() << 0
             << "Device: Fan ]0;owned  [2J 2.4Z\nFirmware: 2.4Z\nTemperature: 31 °C\n"
@@ -73,7 +74,8 @@ private slots:
             << "";
         QTest::newRow("escape sequence, json")
             << QStringList{"--description", "Fan\x1b[2J 2.4Z", "--duty", "50"} << QStringList{"--json"} << 0
-            << "{\"device\":\"Fan [2J 2.4Z\",\"firmware\":\"2.4Z\",\"maxRpm\":4800,\"millivolts\":12040,"
+            << "{\"device\":\"Fan [2J "
+               "2.4Z\",\"firmware\":\"2.4Z\",\"firmwareClass\":\"supported\",\"maxRpm\":4800,\"millivolts\":12040,"
                "\"port\":\"@\",\"rpm\":2550,\"temperature\":31}\n"
             << "";
         QTest::newRow("too old") << QStringList{"--version", "1.9"} << QStringList() << 1 << ""
@@ -117,7 +119,9 @@ private slots:
         const QString nowhere = dir.filePath(QStringLiteral("ttyGone"));
         const Run r = run({"status", "--port", nowhere});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.err, QStringLiteral("tachra2-cli: Connection failed (%1)\n").arg(nowhere));
+        QCOMPARE(r.err,
+                 QStringLiteral("tachra2-cli: Serial port %1 not found: it is not listed and no such device exists.\n")
+                     .arg(nowhere));
         QCOMPARE(r.out, QString());
     }
 
@@ -126,7 +130,8 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("line");
-        const QString time = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}");
+        // Local time with its offset from UTC.
+        const QString time = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d");
         QTest::newRow("text") << "text"
                               << ""
                               << "^" + time + "  31 °C  12 V  max 4800 rpm  1875 rpm$";
@@ -135,8 +140,8 @@ private slots:
                              << "^" + time + ",31,12040,4800,1875$";
         QTest::newRow("json") << "json"
                               << ""
-                              << "^\\{\"maxRpm\":4800,\"millivolts\":12040,\"rpm\":1875,\"temperature\":31,"
-                                 "\"time\":\"" +
+                              << "^\\{\"maxRpm\":4800,\"millivolts\":12040,\"port\":\"@\",\"rpm\":1875,"
+                                 "\"temperature\":31,\"time\":\"" +
                                      time + "\"\\}$";
     }
     void monitor()
@@ -154,8 +159,9 @@ private slots:
         if (!header.isEmpty())
             QCOMPARE(lines.takeFirst(), header);
         QCOMPARE(lines.size(), 3);
+        const QString pattern = QString(line).replace(QLatin1Char('@'), fan.port());
         for (const QString &l : lines)
-            QVERIFY2(QRegularExpression(line).match(l).hasMatch(), qPrintable(l));
+            QVERIFY2(QRegularExpression(pattern).match(l).hasMatch(), qPrintable(l));
         QCOMPARE(fan.lines(), (QStringList{"I", "t", "R", "r", "t", "R", "r", "t", "R", "r"}));
     }
 
@@ -240,7 +246,7 @@ private slots:
         QTest::newRow("one point") << QByteArray("50,3000\n") << QStringList()
                                    << "tachra2-cli: Please specify at least 2 points\n";
         QTest::newRow("duty twice") << QByteArray("10,100\n50,3000\n10,200\n") << QStringList()
-                                    << "tachra2-cli: Duplicate duty value 10\n";
+                                    << "tachra2-cli: @, line 3: Duplicate duty value 10\n";
         QByteArray many;
         for (int i = 0; i < 28; ++i)
             many += QByteArray::number(i * 3) + ',' + QByteArray::number(1000 + i) + '\n';
@@ -258,9 +264,10 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, err);
         Fan fan(nextLog(), {});
-        const Run r = run(QStringList{"curve", "set", "--port", fan.port(), preset(contents)} + options, env(fan));
+        const QString file = preset(contents);
+        const Run r = run(QStringList{"curve", "set", "--port", fan.port(), file} + options, env(fan));
         QCOMPARE(r.status, 2);
-        QCOMPARE(r.err, err);
+        QCOMPARE(r.err, QString(err).replace(QLatin1Char('@'), file));
         QCOMPARE(r.out, QString());
         QCOMPARE(fan.lines(), QStringList());
     }

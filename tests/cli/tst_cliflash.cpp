@@ -121,7 +121,8 @@ private slots:
     {
         const QString dump = dumpFolder("midflash");
         const Run r = run({"flash", package, "--yes"}, environment("capacity=8192,failat=1500", dump));
-        QCOMPARE(r.status, 1);
+        // Erased and not written whole: the status of its own that scripts look for.
+        QCOMPARE(r.status, 3);
         QVERIFY2(!r.out.contains(QLatin1String("Firmware has been written")), qPrintable(r.out));
         QVERIFY2(r.err.contains(QLatin1String("Error flashing new firmware. Internal error: stopped flashing at ")),
                  qPrintable(r.err));
@@ -180,10 +181,13 @@ private slots:
 
         const Run list = run({"dfu", "list", "--json"}, environment(devices));
         QCOMPARE(list.status, 0);
-        QCOMPARE(list.out, QStringLiteral("[{\"description\":\"Fan emulator boot S\",\"product\":\"5750\","
-                                          "\"productString\":\"PX DFU\",\"serial\":\"A1\",\"vendor\":\"0483\"},"
-                                          "{\"description\":\"Second boot S\",\"product\":\"5752\","
-                                          "\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\"}]\n"));
+        // With the board id and the free space of each, from its status report.
+        QCOMPARE(list.out,
+                 QStringLiteral("[{\"board\":\"0x00001234\",\"capacity\":8192,\"description\":\"Fan emulator "
+                                "boot S\",\"product\":\"5750\",\"productString\":\"PX DFU\",\"serial\":\"A1\","
+                                "\"vendor\":\"0483\"},{\"board\":\"0x00001234\",\"capacity\":8192,"
+                                "\"description\":\"Second boot S\",\"product\":\"5752\","
+                                "\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\"}]\n"));
         const Run none = run({"dfu", "list", "--json"}, environment(QString()));
         QCOMPARE(none.status, 1);
         QCOMPARE(none.out, QStringLiteral("[]\n"));
@@ -242,7 +246,7 @@ private slots:
         ::kill(pid_t(p.processId()), SIGINT);
         Run r = finish(p);
         r.err.prepend(seen);
-        QCOMPARE(r.status, 1);
+        QCOMPARE(r.status, erases == 0 ? 1 : 3);
         QVERIFY(!r.err.contains(QLatin1String("Writing 100%")));
         QVERIFY(!r.out.contains(QLatin1String("written")));
         if (erases == 0) {
@@ -390,7 +394,7 @@ private slots:
         QTest::addColumn<QByteArray>("simState");
         QTest::newRow("written and launched")
             << QStringList() << 0 << QByteArray("erases 1\nconfigerases 0\nrestart 5\n");
-        QTest::newRow("write error") << QStringList{"--write-error-at", "1000"} << 1
+        QTest::newRow("write error") << QStringList{"--write-error-at", "1000"} << 3
                                      << QByteArray("erases 1\nconfigerases 0\nrestart -1\n");
         QTest::newRow("other board") << QStringList{"--board", "0x77"} << 2
                                      << QByteArray("erases 0\nconfigerases 0\nrestart -1\n");
@@ -414,7 +418,7 @@ private slots:
         const QByteArray memory = readFile(memoryFile);
         if (status == 0)
             QCOMPARE(memory.left(image.size()), image);
-        else if (status == 1) // erased, and the first block is written last
+        else if (status == 3) // erased, and the first block is written last
             QCOMPARE(memory.left(248), QByteArray(248, char(0xFF)));
         else // the simulator's old firmware, untouched
             QCOMPARE(memory.left(248), QByteArray(248, char(0xA5)));

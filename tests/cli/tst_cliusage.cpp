@@ -193,6 +193,40 @@ private slots:
 
     // The bash completion, with bash-completion's helpers stood in for: the
     // words it offers after what has been typed.
+    // Every option a command's help lists is in the manual page and offered
+    // by the completion.
+    void everyOptionDocumented_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        for (const char *c : {"ports", "status", "monitor", "curve get", "curve set", "factory-reset", "dfu", "package",
+                              "flash", "launch", "eeprom-erase"})
+            QTest::newRow(c) << QString::fromLatin1(c).split(QLatin1Char(' '));
+    }
+    void everyOptionDocumented()
+    {
+        QFETCH(QStringList, command);
+        const Run help = run(command + QStringList{"--help"});
+        QCOMPARE(help.status, 0);
+        const QString manual = QString::fromUtf8(readFile(QStringLiteral(TACHRA2_MANPAGE)));
+        const QString completion = QString::fromUtf8(readFile(QStringLiteral(TACHRA2_COMPLETION)));
+        QStringList options;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("^\\s+(?:-\\S+, )*--([a-z][a-z-]+)"), QRegularExpression::MultilineOption)
+                .globalMatch(help.out);
+        while (it.hasNext())
+            options << it.next().captured(1);
+        QVERIFY2(options.contains(QLatin1String("help")), qPrintable(help.out));
+        for (const QString &o : qAsConst(options)) {
+            if (o == QLatin1String("help") || o == QLatin1String("help-all"))
+                continue;
+            QVERIFY2(
+                manual.contains(QStringLiteral("\\-\\-") + QString(o).replace(QLatin1Char('-'), QLatin1String("\\-"))),
+                qPrintable(QStringLiteral("--%1 is not in the manual page").arg(o)));
+            QVERIFY2(completion.contains(QStringLiteral("--") + o),
+                     qPrintable(QStringLiteral("--%1 is not offered by the completion").arg(o)));
+        }
+    }
+
     void bashCompletion_data()
     {
         QTest::addColumn<QString>("line");
@@ -215,6 +249,16 @@ private slots:
                                       << "<files dfu>";
         QTest::newRow("preset file") << "tachra2-cli curve set --port p "
                                      << "<files fancfg>";
+        QTest::newRow("launch") << "tachra2-cli la"
+                                << "launch";
+        QTest::newRow("flash for scripts") << "tachra2-cli flash fw.dfu --d"
+                                           << "--dry-run";
+        QTest::newRow("flash --w") << "tachra2-cli flash fw.dfu --w"
+                                   << "--wait";
+        QTest::newRow("options of every command") << "tachra2-cli status --port p --q"
+                                                  << "--quiet";
+        QTest::newRow("language") << "tachra2-cli --lang "
+                                  << "en ru";
     }
     void bashCompletion()
     {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Points = QList<CurvePoint>;
@@ -252,8 +253,13 @@ private slots:
     {
         dev->unplug();
         qputenv("TACHRA2_EXTRA_PORTS", "");
+        // A port is also taken by its path, listed or not; the pty's own
+        // number may already serve another test's device, so the port that
+        // has gone is one whose node no longer exists at all.
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(QStringLiteral("ttyGone"));
         QSignalSpy failed(session.get(), &FanSession::failed);
-        QVERIFY(!session->connectToPort(dev->portPath()));
+        QVERIFY(!session->connectToPort(gone));
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failureOf(failed), FanSession::OpenFailed);
         QCOMPARE(failed.at(0).at(1).toString(), QString("Connection failed"));
