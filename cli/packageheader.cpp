@@ -9,13 +9,6 @@
 
 bool readPackageHeader(const QString &path, dfupkg::FirmwareHeader *header)
 {
-    // A FIFO or a device would block the open or never end: only a regular
-    // file (or a link to one) can be a package.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        cli::err(cli::shown(dfupkg::cannotReadText(path, TachraCli::tr("it is not a regular file"))));
-        return false;
-    }
     QFile file(path);
     QString why;
     if (!regularfile::openForReading(file, &why)) {
