@@ -44,12 +44,36 @@ bool PtyMaster::open()
         }
     }
 
+    watch();
+    return true;
+}
+
+bool PtyMaster::attach(const QString &path)
+{
+    close();
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Raw as the pair is: the gadget's tty would otherwise echo the
+    // program's commands back to it.
+    termios tio{};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    m_master = fd;
+    m_slavePath = path;
+    watch();
+    return true;
+}
+
+void PtyMaster::watch()
+{
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyMaster::readMaster);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyMaster::flushOut);
-    return true;
 }
 
 bool PtyMaster::write(const QByteArray &data)

@@ -18,6 +18,10 @@ public:
     ~PtyMaster() override;
 
     bool open();
+    // Serves an existing terminal instead of a new pair: the gadget side of
+    // a USB serial function (/dev/ttyGS0), whose other end is a real
+    // /dev/ttyACM0. slavePath() is then that terminal.
+    bool attach(const QString &path);
     bool isOpen() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
 
@@ -35,6 +39,7 @@ signals:
     void received(const QByteArray &data);
 
 private:
+    void watch();
     void readMaster();
     void flushOut();
 

@@ -39,8 +39,13 @@ int runFanSim(const QStringList &args)
                                          QStringLiteral("Stop answering after N command lines, as a device that "
                                                         "hangs."),
                                          QStringLiteral("N"));
+    const QCommandLineOption tty(QStringLiteral("tty"),
+                                 QStringLiteral("Serve the existing terminal PATH (such as a USB gadget's "
+                                                "/dev/ttyGS0) instead of a new pseudo-terminal."),
+                                 QStringLiteral("PATH"));
     parser.addOptions(
         {version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log, silentAfter});
+    parser.addOption(tty);
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -73,7 +78,12 @@ int runFanSim(const QStringList &args)
                 device.setSilent(true);
         });
     }
-    if (!device.start()) {
+    if (parser.isSet(tty)) {
+        if (!device.startOn(parser.value(tty))) {
+            QTextStream(stderr) << "tachra2-sim: cannot open " << parser.value(tty) << '\n';
+            return 1;
+        }
+    } else if (!device.start()) {
         QTextStream(stderr) << "tachra2-sim: cannot open a pseudo-terminal\n";
         return 1;
     }
