@@ -49,8 +49,9 @@ private slots:
         QVERIFY(dfu->startDfu());
         // Found through hidraw, its status and description read as feature reports.
         QTRY_VERIFY_WITH_TIMEOUT(part<QWidget>(dfu, "controlWidget")->isEnabled(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text().contains(QLatin1String("Fan emulator boot S")),
-                                 10000);
+        // The info report's family suffix " S" shows as the erase tool.
+        QTRY_COMPARE_WITH_TIMEOUT(part<QLabel>(dfu, "statusBar")->text(), QStringLiteral("Fan emulator boot"), 10000);
+        QVERIFY(part<QWidget>(dfu, "eepromTool")->isVisibleTo(dfu));
 
         auto *bar = part<QProgressBar>(dfu, "progressBar");
         QSignalSpy barValues(bar, &QProgressBar::valueChanged);
@@ -60,7 +61,8 @@ private slots:
         QCOMPARE(boxes.last().text, tr("Update firmware to %1?").arg(QStringLiteral("Fan emulator 3.2")));
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 60000);
         const QString log = logText(dfu);
-        QVERIFY2(log.startsWith(tr("Opened firmware file %1").arg(QStringLiteral("Fan emulator 3.2"))), qPrintable(log));
+        QVERIFY2(log.startsWith(tr("Opened firmware file %1").arg(QStringLiteral("Fan emulator 3.2"))),
+                 qPrintable(log));
         QVERIFY2(!log.contains(tr("Error")), qPrintable(log));
         QCOMPARE(barValues.last().first().toInt(), 100);
         QVERIFY(part<QWidget>(dfu, "controlWidget")->isEnabled());
