@@ -11,7 +11,7 @@ set +e
 DISPLAY=:5 QT_QPA_PLATFORM=xcb REALUSB_IMAGE=$PWD/image.bin tst_realusbwindow
 rc=$?
 kill "$(cat /tmp/xvfb.pid)"
-figure "flash 20000 bytes, updater window, report path: $(($(now_ms) - t0)) ms"
+figure "flash window-report-path 20000 $(($(now_ms) - t0))"
 [ "$rc" = 0 ] || fail "the window test failed"
 boot_dump
 image_is image.bin || fail "the gadget's image differs from the one the window wrote"
