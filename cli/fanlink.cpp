@@ -83,6 +83,13 @@ bool FanLink::open(const QString &portName, bool acceptTooOld)
 
 bool FanLink::poll()
 {
+    // A device that vanished between two polls has closed the port and
+    // said so then; a poll on the closed port would wait for ever.
+    if (!m_session.isOpen()) {
+        if (m_error.isEmpty())
+            m_error = cli::shown(FanSession::failureText(FanSession::PortLost));
+        return false;
+    }
     m_failed = false;
     bool answered = false;
     const auto c = connect(&m_session, &FanSession::statusChanged, this, [&] {

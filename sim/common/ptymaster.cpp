@@ -32,6 +32,7 @@ bool PtyMaster::open()
     }
     m_master = fd;
     m_slavePath = QString::fromLocal8Bit(name);
+    m_attached = false;
 
     // Raw mode from the start, so nothing is echoed or translated even
     // before the program has configured the line.
@@ -63,6 +64,7 @@ bool PtyMaster::attach(const QString &path)
     }
     m_master = fd;
     m_slavePath = path;
+    m_attached = true;
     watch();
     return true;
 }
@@ -127,6 +129,10 @@ void PtyMaster::readMaster()
         }
         if (n < 0 && errno == EINTR)
             continue;
+        // A served terminal that was hung up (the USB host let go of the
+        // gadget) reads as ended for ever: stop watching it rather than spin.
+        if (m_attached && (n == 0 || errno == EIO))
+            m_notifier->setEnabled(false);
         // EAGAIN: drained. EIO: no slave open at the moment; our own hold
         // fd prevents that, so it only happens after close().
         break;

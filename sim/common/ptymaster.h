@@ -44,7 +44,8 @@ private:
     void flushOut();
 
     int m_master = -1;
-    int m_slaveHold = -1; // keeps the line alive while the program reopens the port
+    bool m_attached = false; // serving an existing terminal, not a pair of our own
+    int m_slaveHold = -1;    // keeps the line alive while the program reopens the port
     QString m_slavePath;
     QSocketNotifier *m_notifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;
