@@ -76,6 +76,8 @@ boot_gadget_up() {
   entry="$1"
   shift
   start=$(now_ms)
+  [ ! -d "$BOOT" ] || fail "a bootloader gadget is left from an earlier test"
+  rm -rf "$BOOTDUMP"
   mkdir -p "$BOOT" "$BOOTDUMP"
   gadget_strings "$BOOT" "${BOOT_PID:-0x5750}" "${BOOT_PRODUCT:-PX DFU}" "${BOOT_SERIAL:-NV0001}" bootloader
   mkdir -p "$BOOT/functions/ffs.boot"
@@ -109,17 +111,29 @@ boot_unbind() {
   echo "" >"$BOOT/UDC" 2>/dev/null || true
 }
 
+# Ends the process whose id is in the file $1 and waits until it is gone
+# (a zombie counts as gone), so that what it held can be released.
+stop_process() {
+  [ -s "$1" ] || return 0
+  pid=$(cat "$1")
+  rm -f "$1"
+  kill "$pid" 2>/dev/null || return 0
+  wait_for "! grep -qs '^State:[^A-Z]*[A-Y]' /proc/$pid/status" 50 && return 0
+  kill -9 "$pid" 2>/dev/null
+  wait_for "! grep -qs '^State:[^A-Z]*[A-Y]' /proc/$pid/status" 50
+}
+
 boot_gadget_down() {
   [ -d "$BOOT" ] || return 0
   boot_unbind
-  [ -s /tmp/gadget.pid ] && kill "$(cat /tmp/gadget.pid)" 2>/dev/null
-  rm -f /tmp/gadget.pid
-  sleep 0.1
-  umount /dev/ffs-boot 2>/dev/null
+  stop_process /tmp/gadget.pid
+  # The FunctionFS instance stays busy until the kernel has dropped the
+  # gadget's files; a slow guest needs a moment.
+  wait_for '! mountpoint -q /dev/ffs-boot || umount /dev/ffs-boot' 50
   rm -f "$BOOT/configs/c.1/ffs.boot"
-  rmdir "$BOOT/functions/ffs.boot" "$BOOT/configs/c.1/strings/0x409" "$BOOT/configs/c.1" \
-    "$BOOT/strings/0x409" "$BOOT" 2>/dev/null
-  true
+  wait_for "rmdir $BOOT/functions/ffs.boot" 50
+  rmdir "$BOOT/configs/c.1/strings/0x409" "$BOOT/configs/c.1" "$BOOT/strings/0x409" "$BOOT" 2>/dev/null
+  [ ! -d "$BOOT" ] || echo "the bootloader gadget could not be removed"
 }
 
 # fan_gadget_up [tachra2-sim fan options...]: the fan emulator as a CDC-ACM
@@ -127,6 +141,7 @@ boot_gadget_down() {
 # returns once the host side's /dev/ttyACM0 is there.
 fan_gadget_up() {
   start=$(now_ms)
+  [ ! -d "$FAN" ] || fail "a fan emulator gadget is left from an earlier test"
   mkdir -p "$FAN"
   gadget_strings "$FAN" 0x5740 "Fan emulator" NVF0001 "fan emulator"
   mkdir -p "$FAN/functions/acm.usb0"
@@ -148,15 +163,15 @@ fan_unbind() {
 fan_gadget_down() {
   [ -d "$FAN" ] || return 0
   fan_unbind
-  [ -s /tmp/fan.pid ] && kill "$(cat /tmp/fan.pid)" 2>/dev/null
-  rm -f /tmp/fan.pid
+  stop_process /tmp/fan.pid
   rm -f "$FAN/configs/c.1/acm.usb0"
-  rmdir "$FAN/functions/acm.usb0" "$FAN/configs/c.1/strings/0x409" "$FAN/configs/c.1" \
-    "$FAN/strings/0x409" "$FAN" 2>/dev/null
-  true
+  wait_for "rmdir $FAN/functions/acm.usb0" 50
+  rmdir "$FAN/configs/c.1/strings/0x409" "$FAN/configs/c.1" "$FAN/strings/0x409" "$FAN" 2>/dev/null
+  [ ! -d "$FAN" ] || echo "the fan emulator gadget could not be removed"
 }
 
 teardown() {
+  stop_process /tmp/xvfb.pid
   boot_gadget_down
   fan_gadget_down
   wait_for '! ls /dev/hidraw* && ! test -e /dev/ttyACM0' 50 || true
