@@ -32,6 +32,7 @@ bool PtyMaster::open()
     }
     m_master = fd;
     m_slavePath = QString::fromLocal8Bit(name);
+    m_attached = false;
 
     // Raw mode from the start, so nothing is echoed or translated even
     // before the program has configured the line.
@@ -44,12 +45,37 @@ bool PtyMaster::open()
         }
     }
 
+    watch();
+    return true;
+}
+
+bool PtyMaster::attach(const QString &path)
+{
+    close();
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    // Raw as the pair is: the gadget's tty would otherwise echo the
+    // program's commands back to it.
+    termios tio{};
+    if (tcgetattr(fd, &tio) == 0) {
+        cfmakeraw(&tio);
+        tcsetattr(fd, TCSANOW, &tio);
+    }
+    m_master = fd;
+    m_slavePath = path;
+    m_attached = true;
+    watch();
+    return true;
+}
+
+void PtyMaster::watch()
+{
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &PtyMaster::readMaster);
     m_writeNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &PtyMaster::flushOut);
-    return true;
 }
 
 bool PtyMaster::write(const QByteArray &data)
@@ -103,6 +129,10 @@ void PtyMaster::readMaster()
         }
         if (n < 0 && errno == EINTR)
             continue;
+        // A served terminal that was hung up (the USB host let go of the
+        // gadget) reads as ended for ever: stop watching it rather than spin.
+        if (m_attached && (n == 0 || errno == EIO))
+            m_notifier->setEnabled(false);
         // EAGAIN: drained. EIO: no slave open at the moment; our own hold
         // fd prevents that, so it only happens after close().
         break;

@@ -18,6 +18,10 @@ public:
     ~PtyMaster() override;
 
     bool open();
+    // Serves an existing terminal instead of a new pair: the gadget side of
+    // a USB serial function (/dev/ttyGS0), whose other end is a real
+    // /dev/ttyACM0. slavePath() is then that terminal.
+    bool attach(const QString &path);
     bool isOpen() const { return m_master >= 0; }
     QString slavePath() const { return m_slavePath; }
 
@@ -35,11 +39,13 @@ signals:
     void received(const QByteArray &data);
 
 private:
+    void watch();
     void readMaster();
     void flushOut();
 
     int m_master = -1;
-    int m_slaveHold = -1; // keeps the line alive while the program reopens the port
+    bool m_attached = false; // serving an existing terminal, not a pair of our own
+    int m_slaveHold = -1;    // keeps the line alive while the program reopens the port
     QString m_slavePath;
     QSocketNotifier *m_notifier = nullptr;
     QSocketNotifier *m_writeNotifier = nullptr;

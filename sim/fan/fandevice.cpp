@@ -16,6 +16,11 @@ bool FanDevice::start()
     return m_pty.open();
 }
 
+bool FanDevice::startOn(const QString &tty)
+{
+    return m_pty.attach(tty);
+}
+
 void FanDevice::unplug()
 {
     m_pty.close();

@@ -29,6 +29,8 @@ public:
     explicit FanDevice(QObject *parent = nullptr);
 
     bool start();
+    // Serves an existing terminal (a USB gadget's tty) instead of a new pty.
+    bool startOn(const QString &tty);
     QString portPath() const { return m_pty.slavePath(); }
     // Hangs up the line, as a device pulled from the USB socket.
     void unplug();

@@ -40,6 +40,10 @@ int runFanSim(const QStringList &args)
                                          QStringLiteral("Stop answering after N command lines, as a device that "
                                                         "hangs."),
                                          QStringLiteral("N"));
+    const QCommandLineOption tty(QStringLiteral("tty"),
+                                 QStringLiteral("Serve the existing terminal PATH (such as a USB gadget's "
+                                                "/dev/ttyGS0) instead of a new pseudo-terminal."),
+                                 QStringLiteral("PATH"));
     const QCommandLineOption unplugAfter(QStringLiteral("unplug-after"),
                                          QStringLiteral("Hang the line up once N command lines are answered, "
                                                         "as a device pulled from its socket."),
@@ -55,7 +59,7 @@ int runFanSim(const QStringList &args)
     const QCommandLineOption single(QStringLiteral("single-precision"),
                                     QStringLiteral("Keep the coefficients as 32-bit floats."));
     parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log,
-                       silentAfter, unplugAfter, replyWith, misstore, single});
+                       silentAfter, unplugAfter, replyWith, misstore, single, tty});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
     FanDevice device;
@@ -103,7 +107,12 @@ int runFanSim(const QStringList &args)
                 QTimer::singleShot(200, &device, [&device] { device.unplug(); });
         });
     }
-    if (!device.start()) {
+    if (parser.isSet(tty)) {
+        if (!device.startOn(parser.value(tty))) {
+            QTextStream(stderr) << "tachra2-sim: cannot open " << parser.value(tty) << '\n';
+            return 1;
+        }
+    } else if (!device.start()) {
         QTextStream(stderr) << "tachra2-sim: cannot open a pseudo-terminal\n";
         return 1;
     }

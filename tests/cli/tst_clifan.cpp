@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSettings>
 
+#include <memory>
+
 using namespace clitest;
 
 class TestCliFan : public QObject
@@ -173,6 +175,24 @@ private slots:
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out.count(QLatin1Char('\n')), 3);
         QCOMPARE(r.err, QStringLiteral("tachra2-cli: The device is not responding\n"));
+    }
+
+    // Pulled out between two polls (as the real-USB guest does to the fan
+    // emulator gadget): the port closes while monitor pauses, and the next
+    // poll must not wait for a reply that can never come.
+    void monitorEndsWhenTheDeviceIsUnplugged()
+    {
+        auto fan = std::make_unique<Fan>(nextLog(), QStringList{});
+        QProcess p;
+        start(p, {"monitor", "--port", fan->port(), "--interval", "1", "--format", "csv"}, env(*fan));
+        QByteArray out;
+        while (out.count('\n') < 2 && p.waitForReadyRead(10000))
+            out += p.readAllStandardOutput();
+        QCOMPARE(out.count('\n'), 2); // the header and the first poll
+        fan.reset();                  // the simulator ends; the kernel hangs the line up
+        const Run r = finish(p, 10000);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("tachra2-cli: The connection to the device was lost\n"));
     }
 
     void monitorEndsOnCtrlC()
