@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <type_traits>
@@ -35,12 +37,24 @@ struct ConsoleRig
     std::unique_ptr<RigWindow> win;
     QStringList messages; // every status-bar message shown, in order
 
-    bool start()
+    // The port as the console sees it: the pty itself, or a link to it
+    // that a test can take away for good (a pty's number, once freed, may
+    // serve another test's device at once).
+    QString listed;
+    QTemporaryDir linkDir;
+
+    bool start(bool throughLink = false)
     {
         if (!dev.start())
             return false;
-        qputenv("TACHRA2_EXTRA_PORTS", dev.portPath().toLocal8Bit());
-        QSettings().setValue(QStringLiteral("Port"), dev.portPath());
+        listed = dev.portPath();
+        if (throughLink) {
+            listed = linkDir.filePath(QStringLiteral("ttyLinked"));
+            if (!QFile::link(dev.portPath(), listed))
+                return false;
+        }
+        qputenv("TACHRA2_EXTRA_PORTS", listed.toLocal8Bit());
+        QSettings().setValue(QStringLiteral("Port"), listed);
         win.reset(new RigWindow);
         QObject::connect(win->statusBar(), &QStatusBar::messageChanged, [this](const QString &m) {
             if (!m.isEmpty())

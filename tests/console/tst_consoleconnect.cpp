@@ -73,8 +73,9 @@ private slots:
 
     void connectFailsOnVanishedPort()
     {
-        QVERIFY(rig->start());
+        QVERIFY(rig->start(true));
         rig->dev.unplug();
+        QVERIFY(QFile::remove(rig->listed));
         qputenv("TACHRA2_EXTRA_PORTS", "");
         rig->button("connectButton")->click();
         QCOMPARE(rig->statusMessage(), QString("Connection failed"));

@@ -3,6 +3,9 @@
 boot_gadget_up "fast=1"
 run_cli list dfu list
 [ "$(cat list.rc)" = 0 ] || fail "dfu list failed"
-grep -qx '0483:5750  NV0001  PX DFU  Fan emulator boot S' list.out || fail "the bootloader is not listed as expected"
+# The gadget's ids, serial, product and description, then what its status
+# report says of the board and the room for an image.
+grep -q '^0483:5750  NV0001  PX DFU  Fan emulator boot S.*board 0x00001234, 131072 bytes free' list.out ||
+  fail "the bootloader is not listed as expected"
 [ "$(wc -l <list.out)" = 1 ] || fail "more than the one bootloader listed"
 exit 0
