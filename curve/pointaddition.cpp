@@ -19,8 +19,7 @@ int addPoint(RPMCurveModel *model, CurveHistory *history, const CurvePoint &poin
         return -1;
     }
     if (std::any_of(points.begin(), points.end(), [&](const CurvePoint &p) { return p.duty == point.duty; })) {
-        warnInvalidData(parent,
-                        QCoreApplication::translate("NVTachRA", "Duplicate duty value %1").arg(point.duty));
+        warnInvalidData(parent, QCoreApplication::translate("NVTachRA", "Duplicate duty value %1").arg(point.duty));
         return -1;
     }
     auto byDuty = [](const CurvePoint &l, const CurvePoint &r) { return l.duty < r.duty; };

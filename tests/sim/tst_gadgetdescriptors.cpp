@@ -86,15 +86,32 @@ private slots:
             for (int k = 0; k < n; ++k)
                 value |= quint32(quint8(r.at(i + 1 + k))) << (8 * k);
             switch (prefix & 0xFC) {
-            case 0x84: id = int(value); break;
-            case 0x94: count = int(value); break;
-            case 0x74: size = int(value); break;
-            case 0xA0: ++depth; break;
-            case 0xC0: --depth; break;
-            case 0x90: reports << QStringLiteral("%1 out %2").arg(id).arg(count * size / 8); break;
-            case 0xB0: reports << QStringLiteral("%1 feature %2").arg(id).arg(count * size / 8); break;
-            case 0x80: reports << QStringLiteral("%1 in %2").arg(id).arg(count * size / 8); break;
-            default: break;
+            case 0x84:
+                id = int(value);
+                break;
+            case 0x94:
+                count = int(value);
+                break;
+            case 0x74:
+                size = int(value);
+                break;
+            case 0xA0:
+                ++depth;
+                break;
+            case 0xC0:
+                --depth;
+                break;
+            case 0x90:
+                reports << QStringLiteral("%1 out %2").arg(id).arg(count * size / 8);
+                break;
+            case 0xB0:
+                reports << QStringLiteral("%1 feature %2").arg(id).arg(count * size / 8);
+                break;
+            case 0x80:
+                reports << QStringLiteral("%1 in %2").arg(id).arg(count * size / 8);
+                break;
+            default:
+                break;
             }
             i += 1 + n;
         }
