@@ -56,7 +56,9 @@ void NVTachRA::resetWithoutCurve()
 void NVTachRA::verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack)
 {
     // What the device holds now is the read-back, not what was sent.
-    m_editing->setDeviceCurve(readBack);
+    CurveEditing::DeviceConfig stored = m_sent;
+    stored.points = readBack;
+    m_editing->setDeviceConfig(stored);
     QMessageBox::warning(
         this, tr("Write Config"),
         tr("The device stored point %1 (duty %2 %) differently from what was written.").arg(index + 1).arg(duty));

@@ -3,6 +3,7 @@
 #include "curvehistory.h"
 #include "curveplot.h"
 #include "curveshape.h"
+#include "fanprotocol.h"
 #include "fitinput.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
@@ -25,12 +26,18 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
 const QString geometryKey = QStringLiteral("UI/ConsoleGeometry");
+// The fit's bit in the history's options, above the device's flags word.
+constexpr quint32 monotoneOption = 0x100;
+// A message shown beside changes that are not written gives way to the mark
+// after this long.
+constexpr int messageBesideChangesMs = 5000;
 
 // The one local .fancfg file a drag carries, or nothing.
 QString droppedPreset(const QMimeData *mime)
@@ -75,10 +82,12 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     parts.tableRow->setStretch(at, 1);
     QWidget::setTabOrder(parts.table, m_plot);
     QWidget::setTabOrder(m_plot, m_monotone);
-    connect(m_monotone, &QCheckBox::toggled, this, [this](bool on) {
-        storeCurveFit(on ? CurveFit::Monotone : CurveFit::Clamped);
-        m_plot->setFit(fit());
-    });
+    // The fit and the flags are written with the curve: each change is a
+    // step of the history and counts as a change of what the device holds.
+    m_history->putOptions(shownOptions());
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(m_monotone), parts.polarity, parts.manual})
+        connect(button, &QAbstractButton::toggled, this, [this, button] { optionToggled(button); });
+    connect(m_history, &CurveHistory::optionsRestored, this, &CurveEditing::showOptions);
 
     m_editMenu = new QMenu(window);
     m_editMenu->setObjectName(QStringLiteral("menuEdit"));
@@ -90,6 +99,19 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     m_unwrittenLabel->setObjectName(QStringLiteral("unwrittenLabel"));
     m_unwrittenLabel->setVisible(false);
     window->statusBar()->addPermanentWidget(m_unwrittenLabel);
+    // A message and the mark never stand side by side: the message says
+    // what just happened, the mark what holds since; the newer one is shown.
+    m_messageTimer = new QTimer(this);
+    m_messageTimer->setSingleShot(true);
+    m_messageTimer->setInterval(messageBesideChangesMs);
+    connect(m_messageTimer, &QTimer::timeout, window->statusBar(), &QStatusBar::clearMessage);
+    connect(window->statusBar(), &QStatusBar::messageChanged, this, [this](const QString &message) {
+        if (message.isEmpty())
+            m_messageTimer->stop();
+        else if (m_unwritten)
+            m_messageTimer->start();
+        updateUnwrittenLabel();
+    });
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
         connect(parts.model, signal, this, &CurveEditing::updateUnwritten);
     connect(parts.model, &QAbstractItemModel::dataChanged, this, &CurveEditing::updateUnwritten);
@@ -134,35 +156,96 @@ CurveFit CurveEditing::fit() const
     return m_monotone->isChecked() ? CurveFit::Monotone : CurveFit::Clamped;
 }
 
-void CurveEditing::setDeviceCurve(const QList<CurvePoint> &points)
+quint32 CurveEditing::shownOptions() const
 {
-    m_deviceCurve = FitInput::sortedByDuty(points);
-    m_hasDeviceCurve = true;
+    const quint32 flags = FanProtocol::flagsWord(m_parts.polarity->isChecked(), m_parts.manual->isChecked());
+    return flags | (m_monotone->isChecked() ? monotoneOption : 0);
+}
+
+void CurveEditing::showOptions(quint32 options)
+{
+    m_showingOptions = true;
+    m_monotone->setChecked(options & monotoneOption);
+    m_parts.polarity->setChecked(options & FanProtocol::ReversePolarity);
+    m_parts.manual->setChecked(options & FanProtocol::ManualOverride);
+    m_showingOptions = false;
+}
+
+void CurveEditing::optionToggled(QAbstractButton *button)
+{
+    if (button == m_monotone) {
+        storeCurveFit(fit());
+        m_plot->setFit(fit());
+    }
+    if (!m_showingOptions)
+        m_history->setOptions(shownOptions(), button->text().remove(QLatin1Char('&')));
     updateUnwritten();
+}
+
+void CurveEditing::showDeviceFlags(quint32 flags)
+{
+    m_parts.polarity->setChecked(flags & FanProtocol::ReversePolarity);
+    m_parts.manual->setChecked(flags & FanProtocol::ManualOverride);
+}
+
+CurveEditing::DeviceConfig CurveEditing::shownConfig() const
+{
+    return {FitInput::sortedByDuty(m_parts.model->points()), fit(),
+            FanProtocol::flagsWord(m_parts.polarity->isChecked(), m_parts.manual->isChecked())};
+}
+
+void CurveEditing::setDeviceConfig(const DeviceConfig &config)
+{
+    m_device = config;
+    m_device.points = FitInput::sortedByDuty(config.points);
+    setDeviceKnowledge(Known);
 }
 
 void CurveEditing::forgetDeviceCurve()
 {
-    m_deviceCurve.clear();
-    m_hasDeviceCurve = false;
+    m_device = {};
+    setDeviceKnowledge(Nothing);
+}
+
+void CurveEditing::deviceCurveLost()
+{
+    m_device = {};
+    setDeviceKnowledge(Unknown);
+}
+
+void CurveEditing::setDeviceKnowledge(DeviceKnowledge knowledge)
+{
+    m_deviceKnown = knowledge;
+    emit deviceCurveChanged(knowledge == Known ? m_device.points : QList<CurvePoint>(), m_device.fit);
     updateUnwritten();
 }
 
-void CurveEditing::setCurveInFlight(const QList<CurvePoint> &points)
+void CurveEditing::setConfigInFlight(const DeviceConfig &config)
 {
-    m_inFlight = FitInput::sortedByDuty(points);
+    m_inFlight = config;
+    m_inFlight.points = FitInput::sortedByDuty(config.points);
     updateUnwritten();
 }
 
 void CurveEditing::updateUnwritten()
 {
-    const QList<CurvePoint> table = FitInput::sortedByDuty(m_parts.model->points());
-    const bool unwritten = m_hasDeviceCurve && table != m_deviceCurve && (m_inFlight.isEmpty() || table != m_inFlight);
-    m_unwrittenLabel->setVisible(unwritten);
-    if (unwritten == m_unwritten)
-        return;
-    m_unwritten = unwritten;
-    emit unwrittenChanged(unwritten);
+    const DeviceConfig shown = shownConfig();
+    const bool inFlight = !m_inFlight.points.isEmpty() && shown == m_inFlight;
+    const bool unwritten =
+        m_deviceKnown == Unknown ? !inFlight : m_deviceKnown == Known && shown != m_device && !inFlight;
+    if (unwritten != m_unwritten) {
+        m_unwritten = unwritten;
+        // The change is newer than whatever the message reported.
+        if (unwritten)
+            m_parts.window->statusBar()->clearMessage();
+        emit unwrittenChanged(unwritten);
+    }
+    updateUnwrittenLabel();
+}
+
+void CurveEditing::updateUnwrittenLabel()
+{
+    m_unwrittenLabel->setVisible(m_unwritten && m_parts.window->statusBar()->currentMessage().isEmpty());
 }
 
 bool CurveEditing::confirmDiscard()

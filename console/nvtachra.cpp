@@ -40,7 +40,8 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction()});
+    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction(),
+                                  ui->cfgPolCheck, ui->cfgManualCheck});
     connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
 
     auto *loadMenu = new QMenu(this);
@@ -63,7 +64,6 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     connect(m_session, &FanSession::identified, this, &NVTachRA::showIdentification);
     connect(m_session, &FanSession::ready, this, &NVTachRA::on_actionStatus_triggered);
     connect(m_session, &FanSession::statusChanged, this, &NVTachRA::showStatus);
-    connect(m_session, &FanSession::flagsReceived, this, &NVTachRA::showFlags);
     connect(m_session, &FanSession::curveRead, this, &NVTachRA::curveArrived);
     connect(m_session, &FanSession::writeFinished, this, &NVTachRA::writeEnded);
     connect(m_session, &FanSession::factoryResetFinished, this, &NVTachRA::factoryResetEnded);
@@ -290,13 +290,15 @@ void NVTachRA::on_cfgWriteButton_clicked()
     // refuses the write below.
     if (!backupDeviceCurve(tr("Write Config"), tr("Write without a backup?")))
         return;
-    if (!m_session->writeCurve(points, segments,
-                               FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
+    const CurveEditing::DeviceConfig sent{
+        points, m_editing->fit(),
+        FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked())};
+    if (!m_session->writeCurve(points, segments, sent.flags)) {
         busyWarning(tr("Write Config"));
         return;
     }
-    m_sentPoints = points;
-    m_editing->setCurveInFlight(points);
+    m_sent = sent;
+    m_editing->setConfigInFlight(sent);
     m_verifier->expect(points, segments);
 }
 

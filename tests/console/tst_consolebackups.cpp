@@ -360,8 +360,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(), QString("Config written and verified"), 5000);
         QVERIFY(undone);
         QCOMPARE(rig->win->curveModel()->points(), before);
-        // The device holds the table that was written, not the one shown.
-        QVERIFY(rig->child<QLabel>("unwrittenLabel")->isVisible());
+        // The device holds the table that was written, not the one shown;
+        // the mark takes the place of the verdict.
+        QVERIFY(!rig->child<QLabel>("unwrittenLabel")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->child<QLabel>("unwrittenLabel")->isVisible(), 8000);
+        QVERIFY(rig->statusMessage().isEmpty());
     }
 };
 
