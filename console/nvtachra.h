@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curvebackups.h"
 #include "curveediting.h"
 #include "curvepoint.h"
 #include "fansession.h"
@@ -85,6 +86,9 @@ public:
     // Why a preset file cannot be loaded, in the user's words ("Preset
     // <shownName> is not readable: ..."); empty when it can.
     static QString presetProblem(const QString &shownName, const PresetFile::FileResult &file);
+    // What Restore Backup… lists for each backup: its time and device, told
+    // apart by a count where two are alike.
+    static QStringList backupLabels(const QList<CurveBackups::Entry> &entries);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().

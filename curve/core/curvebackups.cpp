@@ -2,8 +2,12 @@
 
 #include "presetfile.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -70,38 +74,70 @@ QString CurveBackups::save(const QList<CurvePoint> &points, const QString &devic
         m_error = file.errorString();
         return {};
     }
-    prune();
+    prune(path);
     return path;
+}
+
+CurveBackups::Entry CurveBackups::parseName(const QString &fileName)
+{
+    // The time, "_", the sanitised device, perhaps "-N" for a second backup
+    // in the same millisecond.
+    static const QRegularExpression own(
+        QStringLiteral("^(\\d{8}-\\d{6}-\\d{3})_([A-Za-z0-9._-]{1,40})(?:-[0-9]{1,6})?\\.fancfg$"));
+    Entry e;
+    const QRegularExpressionMatch m = own.match(fileName);
+    if (!m.hasMatch())
+        return e;
+    e.when = QDateTime::fromString(m.captured(1), timeFormat);
+    e.namedAfter = m.captured(2);
+    return e;
 }
 
 QList<CurveBackups::Entry> CurveBackups::list() const
 {
     QList<Entry> entries;
     const QDir dir(m_folder);
-    // Names start with the time, so the name order is the time order.
     const QStringList names = dir.entryList({QStringLiteral("*.fancfg")}, QDir::Files, QDir::Name | QDir::Reversed);
+    entries.reserve(names.size());
     for (const QString &name : names) {
-        Entry e;
-        e.path = dir.filePath(name);
-        e.when = QDateTime::fromString(name.left(timeFormat.size()), timeFormat);
+        Entry e = parseName(name);
         if (!e.when.isValid())
             continue;
-        QFile file(e.path);
-        if (file.open(QIODevice::ReadOnly)) {
-            // The device line is near the top; a backup is a few dozen lines.
-            const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
-            for (const QByteArray &line : lines)
-                if (line.startsWith(deviceTag))
-                    e.device = boundedLine(QString::fromUtf8(line.mid(deviceTag.size())), shownDeviceChars);
-        }
+        e.path = dir.filePath(name);
         entries << e;
     }
+    // By the recorded time; the name breaks ties, so the order is stable.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.when > b.when; });
     return entries;
 }
 
-void CurveBackups::prune() const
+QString CurveBackups::deviceOf(const QString &path)
 {
-    const QList<Entry> entries = list();
-    for (int i = kept; i < entries.size(); ++i)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The device line is near the top; a backup is a few dozen lines.
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    QString device;
+    for (const QByteArray &line : lines)
+        if (line.startsWith(deviceTag))
+            device = boundedLine(QString::fromUtf8(line.mid(deviceTag.size())), shownDeviceChars);
+    return device;
+}
+
+void CurveBackups::prune(const QString &keep) const
+{
+    QList<Entry> entries = list();
+    const auto written = std::find_if(entries.begin(), entries.end(),
+                                      [&keep](const Entry &e) { return QFileInfo(e.path) == QFileInfo(keep); });
+    if (written == entries.end())
+        return;
+    const QDateTime now = written->when;
+    entries.erase(written);
+    // A name later than the backup just written comes from a clock that was
+    // ahead then: it was written before the clock went back, so it is older
+    // than every name up to now, and goes first. The one just written stays.
+    std::stable_partition(entries.begin(), entries.end(), [&now](const Entry &e) { return e.when <= now; });
+    for (int i = kept - 1; i < entries.size(); ++i)
         QFile::remove(entries.at(i).path);
 }

@@ -1636,4 +1636,11 @@ Do you want to replace it?</source>
             <translation>Открыть можно только одну предустановку за раз.</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Device: %1</source>
+            <translation>Устройство: %1</translation>
+        </message>
+    </context>
 </TS>

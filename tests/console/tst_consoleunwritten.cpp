@@ -18,7 +18,7 @@ class TestConsoleUnwritten : public QObject
     Q_OBJECT
     std::unique_ptr<ConsoleRig> rig;
     const Points factory{{20, 1200}, {100, 4800}}; // the simulator's curve
-    int sideBySide = 0; // times the mark appeared beside a message, or a message beside it
+    int sideBySide = 0;                            // times the mark appeared beside a message, or a message beside it
 
     Points table() const { return rig->win->curveModel()->points(); }
     QAction *undo() const { return rig->action("actionUndo"); }
@@ -27,7 +27,10 @@ class TestConsoleUnwritten : public QObject
     QWindow *handle() const { return rig->win->windowHandle(); }
     void shortcut(int key, Qt::KeyboardModifiers mods) { QTest::keyClick(handle(), Qt::Key(key), mods); }
     void loadTemplate() { rig->child<QToolButton>("tableLoadTool")->menu()->actions().at(1)->trigger(); }
-    void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2)); }
+    void click(QAbstractButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    }
     bool markShown() const { return unwrittenLabel()->isVisible(); }
     // Writes the table and waits for the read-back's verdict.
     bool writeVerified()
