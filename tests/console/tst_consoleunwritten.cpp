@@ -9,6 +9,7 @@
 
 using Points = QList<CurvePoint>;
 Q_DECLARE_METATYPE(Points)
+Q_DECLARE_METATYPE(CurveFit)
 
 // What counts as not written to the device, through the real window against
 // the simulated fan emulator: the fit and the flags beside the table, a write
@@ -215,6 +216,39 @@ private slots:
         QVERIFY(!rig->win->editing()->hasUnwrittenChanges());
         QVERIFY(!markShown());
         QVERIFY(!leaveAsks());
+    }
+
+    // The plot is given the device's curve to draw behind the table's: as
+    // read, as written with its fit, and none once a write has failed.
+    void deviceCurveForThePlot()
+    {
+        qRegisterMetaType<Points>();
+        qRegisterMetaType<CurveFit>();
+        QSignalSpy shown(rig->win->editing(), &CurveEditing::deviceCurveChanged);
+        rig->boxes.press(QMessageBox::Yes);
+        loadTemplate();
+        rig->button("cfgReadButton")->click();
+        QVERIFY(shown.wait(3000));
+        QCOMPARE(shown.last().at(0).value<Points>(), factory);
+
+        const Points curve{{60, 3000}, {20, 900}, {40, 2000}};
+        rig->win->applyPoints(curve);
+        click(rig->child<QCheckBox>("cfgMonotoneCheck"));
+        QVERIFY(writeVerified());
+        QCOMPARE(shown.last().at(0).value<Points>(), (Points{{20, 900}, {40, 2000}, {60, 3000}}));
+        QCOMPARE(shown.last().at(1).value<CurveFit>(), CurveFit::Monotone);
+
+        rig->win->applyPoints(factory);
+        QObject::connect(&rig->dev, &FanDevice::commandReceived, rig->win.get(), [this](const QString &line) {
+            if (line.startsWith(QLatin1Char('K')))
+                rig->dev.setSilent(true);
+        });
+        rig->boxes.press(QMessageBox::Ok); // "The device is not responding"
+        shown.clear();
+        rig->button("cfgWriteButton")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig->page(), int(NVTachRA::P_Init), 10000);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last().at(0).value<Points>(), Points());
     }
 
     // A message about a write and the mark never stand side by side: a
