@@ -1,6 +1,7 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveclipboard.h"
 #include "curveediting.h"
 #include "curvehistory.h"
 #include "fanprotocol.h"
@@ -43,6 +44,15 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction(),
                                   ui->cfgPolCheck, ui->cfgManualCheck});
     connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
+    auto *clipboard = new CurveClipboard(ui->configPage, &m_model);
+    connect(clipboard, &CurveClipboard::pasted, this, [this](const QList<CurvePoint> &points) {
+        // As for a dropped preset: a read would put the device's curve over
+        // it, and during a write it would look like the curve on its way.
+        if (refusedWhileBusy(tr("Paste")))
+            return;
+        applyPoints(points, tr("Paste"));
+        ui->cfgWriteButton->setEnabled(true);
+    });
 
     auto *loadMenu = new QMenu(this);
     loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
