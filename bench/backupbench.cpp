@@ -67,6 +67,15 @@ int backupBench(int count)
         }
     }
 
+    // Its parts on their own, for the note.
+    QElapsedTimer part;
+    part.start();
+    const QList<CurveBackups::Entry> entries = CurveBackups().list();
+    const double listMs = part.nsecsElapsed() / 1e6;
+    part.restart();
+    const QStringList labels = NVTachRA::backupLabels(entries);
+    const double labelMs = part.nsecsElapsed() / 1e6;
+
     NVTachRA window;
     window.show();
     QCoreApplication::processEvents();
@@ -81,9 +90,12 @@ int backupBench(int count)
     load->menu()->actions().at(2)->trigger();
     qApp->removeEventFilter(&watch);
     const bool listed = watch.items == count;
-    row(figure, watch.shownMs, QStringLiteral("ms"), 0, 0, QStringLiteral("<= 100 ms"),
-        listed && watch.shownMs <= 100,
-        listed ? QStringLiteral("%1 entries, labels told apart").arg(watch.items)
+    row(figure, watch.shownMs, QStringLiteral("ms"), 0, 0, QStringLiteral("<= 100 ms"), listed && watch.shownMs <= 100,
+        listed ? QStringLiteral("%1 entries; folder listed in %2 ms, %3 labels made in %4 ms")
+                     .arg(watch.items)
+                     .arg(listMs, 0, 'f', 1)
+                     .arg(labels.size())
+                     .arg(labelMs, 0, 'f', 1)
                : QStringLiteral("the list held %1 entries").arg(watch.items));
     return 0;
 }

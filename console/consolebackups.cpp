@@ -8,6 +8,7 @@
 #include "curveediting.h"
 #include "outsidetext.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QInputDialog>
 #include <QLabel>
@@ -80,8 +81,11 @@ QStringList NVTachRA::backupLabels(const QList<CurveBackups::Entry> &entries)
     for (const CurveBackups::Entry &e : entries) {
         QString device = e.namedAfter;
         device.replace(QLatin1Char('_'), QLatin1Char(' '));
-        const QString plain =
-            tr("%1 — %2").arg(e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), device.trimmed());
+        const QDate d = e.when.date();
+        const QTime t = e.when.time();
+        const QString when = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                               t.minute(), t.second());
+        const QString plain = tr("%1 — %2").arg(when, device.trimmed());
         QString item = plain;
         int &n = repeats[plain];
         while (taken.contains(item))
@@ -121,6 +125,11 @@ void NVTachRA::restoreBackup()
         dialog.setLabelText(tr("Backup:") + QLatin1Char('\n') +
                             tr("Device: %1").arg(device.isEmpty() ? tr("unknown device") : outsideText(device, 80)));
     };
+    // Sized for one label, not by measuring thousands of them.
+    if (auto *combo = dialog.findChild<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(items.first().size() + 4);
+    }
     describe(items.first());
     for (QLabel *label : dialog.findChildren<QLabel *>())
         label->setTextFormat(Qt::PlainText);

@@ -22,6 +22,7 @@ public:
         QString path;
         QDateTime when;     // as recorded in the name when it was written
         QString namedAfter; // the device as its file name has it (sanitised)
+        qint64 stamp = 0;   // the recorded time's digits as one number, for sorting
     };
 
     // The user's data folder + "/backups" unless a folder is given.

@@ -385,6 +385,26 @@ private slots:
         QCOMPARE(rig->win->curveModel()->points(), before);
     }
 
+    // Labels of backups made in one second are told apart by a count, also
+    // where a device's name looks like a counted label.
+    void labelsToldApart()
+    {
+        const QDateTime second(QDate(2026, 12, 19), QTime(12, 0, 0));
+        QList<CurveBackups::Entry> entries;
+        for (int i = 0; i < 3000; ++i)
+            entries << CurveBackups::Entry{QString(), second.addMSecs(i % 1000), "Fan", 0};
+        entries << CurveBackups::Entry{QString(), second, "Fan (2)", 0};
+        const QStringList labels = NVTachRA::backupLabels(entries);
+        QCOMPARE(labels.size(), entries.size());
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        const QString plain = QString::fromUtf8("2026-12-19 12:00:00 — Fan");
+        QCOMPARE(labels.at(0), plain);
+        QCOMPARE(labels.at(1), plain + " (2)");
+        QCOMPARE(labels.at(2999), plain + " (3000)");
+        // "Fan (2)" as a device's own name was taken by the second backup.
+        QCOMPARE(labels.last(), plain + " (2) (2)");
+    }
+
     // A refused question leaves no backup; no backups, no list.
     void nothingWrittenNothingKept()
     {

@@ -82,8 +82,8 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("preset lines") << "# Fan Preset (2026.12.19 12:00)\n10,1274\n13,1380\n50,6000\n"
                                       << Points{{10, 1274}, {13, 1380}, {50, 6000}} << "";
-        QTest::newRow("separators and comments") << "# mine\n\n10;100\n20 200\n30\t\t300"
-                                                 << Points{{10, 100}, {20, 200}, {30, 300}} << "";
+        QTest::newRow("separators and comments")
+            << "# mine\n\n10;100\n20 200\n30\t\t300" << Points{{10, 100}, {20, 200}, {30, 300}} << "";
         QTest::newRow("CR LF lines") << "10,100\r\n90,900\r\n" << Points{{10, 100}, {90, 900}} << "";
         QTest::newRow("invalid line") << "10,100\n10,,1274\n90,900\n" << Points() << "Invalid line 10,,1274";
         QTest::newRow("markup in a line") << "10,100\n<b>x</b>\n" << Points() << "Invalid line <b>x</b>";

@@ -112,6 +112,8 @@ private slots:
         QTest::newRow("no such day") << "20261232-210000-000_Fan.fancfg" << false << "";
         QTest::newRow("prefix") << "x20261218-210000-000_Fan.fancfg" << false << "";
         QTest::newRow("other suffix") << "20261218-210000-000_Fan.fancfg.bak" << false << "";
+        QTest::newRow("not a year") << "2o261218-210000-000_Fan.fancfg" << false << "";
+        QTest::newRow("no such hour") << "20261218-250000-000_Fan.fancfg" << false << "";
         QTest::newRow("specials") << "20261218-210000-000_a b.fancfg" << false << "";
     }
     void parseName()
