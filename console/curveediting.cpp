@@ -14,7 +14,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,6 +26,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -119,9 +122,55 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
 
     window->installEventFilter(this);
     const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
-    if (!geometry.isEmpty())
-        window->restoreGeometry(geometry);
+    m_geometryRestored = !geometry.isEmpty() && window->restoreGeometry(geometry);
     retranslate();
+    fitTableHeaders();
+}
+
+void CurveEditing::fitTableHeaders()
+{
+    // The columns share the table's width evenly: each needs room for the
+    // widest header, and the row numbers for two digits.
+    QTableView *table = m_parts.table;
+    QHeaderView *header = table->horizontalHeader();
+    int widest = 0;
+    for (int i = 0; i < header->count(); ++i)
+        widest = qMax(widest, header->sectionSizeHint(i));
+    const QHeaderView *rows = table->verticalHeader();
+    const int margin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, rows);
+    const int rowNumbers = rows->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 4 * margin;
+    const int scrollBar = table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    table->setMinimumWidth(widest * header->count() + qMax(rowNumbers, rows->sizeHint().width()) + scrollBar +
+                           2 * table->frameWidth());
+}
+
+void CurveEditing::openAtFirstSize(const QStringList &messages, int permanentWidth)
+{
+    if (m_geometryRestored)
+        return;
+    QMainWindow *window = m_parts.window;
+    // The plot gets its room in the first size; afterwards the user decides.
+    const QSize plotMinimum = m_plot->minimumSize();
+    const QSize plotRoom(320, 240);
+    m_plot->setMinimumSize(plotMinimum.expandedTo(plotRoom));
+    window->centralWidget()->layout()->invalidate();
+    QSize size = window->sizeHint().expandedTo(window->minimumSizeHint()).expandedTo(window->size());
+    // The table and the plot share the row's room evenly: a table narrower
+    // than the plot's room would leave the plot less than its share.
+    const int evenShare = window->minimumSizeHint().width() + qMax(0, plotRoom.width() - m_parts.table->minimumWidth());
+    size.setWidth(qMax(size.width(), evenShare));
+    m_plot->setMinimumSize(plotMinimum);
+    // A message and the mark never share the bar; either stands beside the
+    // permanent readings.
+    QStatusBar *bar = window->statusBar();
+    const QFontMetrics fm(bar->font());
+    int text = fm.horizontalAdvance(m_unwrittenLabel->text());
+    for (const QString &m : messages)
+        text = qMax(text, fm.horizontalAdvance(m));
+    // The bar's margins and the gaps around its widgets.
+    const int room = text + permanentWidth + 6 * bar->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 24;
+    size.setWidth(qMax(size.width(), room));
+    window->resize(size);
 }
 
 CurveEditing::~CurveEditing() = default;

@@ -93,6 +93,10 @@ public:
 
     // Stores the window's size and position (the next window starts so).
     void saveGeometry();
+    // Without a remembered geometry: a size where the table with its
+    // headers, the plot (at least 320 × 240) and each of the messages beside
+    // readings permanentWidth pixels wide fit.
+    void openAtFirstSize(const QStringList &messages, int permanentWidth);
     // After the window's own texts, whose tool tips name the icon buttons.
     void retranslate();
 
@@ -111,6 +115,7 @@ private:
     enum DeviceKnowledge { Nothing, Known, Unknown };
     void updateUnwritten();
     void updateUnwrittenLabel();
+    void fitTableHeaders();
     void nameIconButtons();
     quint32 shownOptions() const;
     void showOptions(quint32 options);
@@ -129,4 +134,5 @@ private:
     DeviceKnowledge m_deviceKnown = Nothing;
     bool m_showingOptions = false; // the buttons follow the history, not the user
     bool m_unwritten = false;
+    bool m_geometryRestored = false;
 };

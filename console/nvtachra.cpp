@@ -106,6 +106,12 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText);
     ui->statusbar->addPermanentWidget(statusLabel);
+    // The longest messages the bar shows, and the readings at their widest.
+    m_editing->openAtFirstSize(
+        {tr("Config read"), tr("Config written"), tr("Config written and verified"),
+         tr("Factory reset has been performed."), tr("Connection failed"),
+         tr("Config not written: %1").arg(FanSession::failureText(FanSession::NotResponding))},
+        statusLabel->fontMetrics().horizontalAdvance(tr("%1℃, %2V").arg(-10).arg(FanProtocol::formatVoltage(12050))));
 
     QMetaObject::invokeMethod(this, &NVTachRA::on_rescanTool_clicked, Qt::QueuedConnection);
 }
