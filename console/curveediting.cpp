@@ -101,6 +101,8 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     m_unwrittenLabel = new QLabel;
     m_unwrittenLabel->setObjectName(QStringLiteral("unwrittenLabel"));
     m_unwrittenLabel->setVisible(false);
+    // A gap before the readings that follow it on the bar.
+    m_unwrittenLabel->setContentsMargins(0, 0, 8, 0);
     window->statusBar()->addPermanentWidget(m_unwrittenLabel);
     // A message and the mark never stand side by side: the message says
     // what just happened, the mark what holds since; the newer one is shown.
