@@ -1,5 +1,6 @@
 #include "curveclipboard.h"
 
+#include "curvehistory.h"
 #include "outsidetext.h"
 #include "presetfile.h"
 #include "rpmcurvemodel.h"
@@ -12,7 +13,8 @@
 #include <QShortcut>
 #include <QWidget>
 
-CurveClipboard::CurveClipboard(QWidget *page, RPMCurveModel *model) : QObject(page), m_page(page), m_model(model)
+CurveClipboard::CurveClipboard(QWidget *page, RPMCurveModel *model, CurveHistory *history)
+    : QObject(page), m_page(page), m_model(model), m_history(history)
 {
     auto *copy = new QShortcut(QKeySequence::Copy, page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     copy->setObjectName(QStringLiteral("copyCurveShortcut"));
@@ -30,6 +32,8 @@ void CurveClipboard::copy()
 
 void CurveClipboard::paste()
 {
+    if (m_history->isRecordingStep())
+        return;
     QString text = QGuiApplication::clipboard()->text();
     if (text.size() > PresetFile::maxFileBytes) {
         refuse(tr("The text on the clipboard is too large to be a curve."));

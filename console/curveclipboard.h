@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 
+class CurveHistory;
 class QWidget;
 class RPMCurveModel;
 
@@ -16,11 +17,12 @@ class CurveClipboard : public QObject
     Q_OBJECT
 public:
     // The shortcuts cover page and every widget on it.
-    CurveClipboard(QWidget *page, RPMCurveModel *model);
+    CurveClipboard(QWidget *page, RPMCurveModel *model, CurveHistory *history);
 
     void copy();
     // Reads the clipboard; pasted() with its points, or a warning that says
-    // why the text is no curve (the table is not touched then).
+    // why the text is no curve (the table is not touched then). Nothing
+    // during a drag: the table is the drag's until the button is released.
     void paste();
 
 signals:
@@ -31,4 +33,5 @@ private:
 
     QWidget *m_page;
     RPMCurveModel *m_model;
+    CurveHistory *m_history;
 };

@@ -44,7 +44,7 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction(),
                                   ui->cfgPolCheck, ui->cfgManualCheck});
     connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
-    auto *clipboard = new CurveClipboard(ui->configPage, &m_model);
+    auto *clipboard = new CurveClipboard(ui->configPage, &m_model, m_editing->history());
     connect(clipboard, &CurveClipboard::pasted, this, [this](const QList<CurvePoint> &points) {
         // As for a dropped preset: a read would put the device's curve over
         // it, and during a write it would look like the curve on its way.

@@ -119,6 +119,26 @@ private slots:
         QCOMPARE(table(), factory);
     }
 
+    // A paste in the middle of a drag would pull the points from under the
+    // pointer: the drag goes on, the paste is dropped.
+    void pasteDuringADrag()
+    {
+        auto *curvePlot = rig->child<CurvePlot>("curvePlot");
+        clipboard()->setText("10,100\n90,900\n");
+        const QPoint from = curvePlot->mapTo(rig->win.get(), curvePlot->pointPixel(0).toPoint());
+        QWindow *window = rig->win->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(15, -10));
+        QTest::keySequence(window, QKeySequence(QKeySequence::Paste));
+        QTest::mouseMove(window, from + QPoint(20, -15));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(20, -15));
+        QCOMPARE(rig->boxes.count(), 0);
+        QCOMPARE(table().size(), 2);
+        QVERIFY(table() != factory);
+        QVERIFY(table().at(0).duty > 20);
+        QCOMPARE(rig->action("actionUndo")->text(), QString("&Undo Move Point"));
+    }
+
     // On the plot as on the table; and never while the device is busy with
     // the curve.
     void pasteOnThePlotAndWhileBusy()
