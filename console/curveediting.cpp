@@ -255,7 +255,9 @@ void CurveEditing::setDeviceConfig(const DeviceConfig &config)
 void CurveEditing::forgetDeviceCurve()
 {
     m_device = {};
-    setDeviceKnowledge(Nothing);
+    // A device left with a curve nobody knows may well be the one connected
+    // again: the table stays unwritten until a read says otherwise.
+    setDeviceKnowledge(m_deviceKnown == Unknown ? Unknown : Nothing);
 }
 
 void CurveEditing::deviceCurveLost()

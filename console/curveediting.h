@@ -68,7 +68,8 @@ public:
     // step that puts the curve read into the table.
     void showDeviceFlags(quint32 flags);
     // A new connection may be another device: what was read before says
-    // nothing about the curve it holds.
+    // nothing about the curve it holds (a curve lost by a failed write
+    // stays unknown).
     void forgetDeviceCurve();
     // A write that failed may have left anything on the device (after "W"
     // its curve is erased): until the next complete read every table counts

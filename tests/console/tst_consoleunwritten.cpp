@@ -212,6 +212,8 @@ private slots:
         rig->dev.setSilent(false);
         QObject::disconnect(&rig->dev, &FanDevice::commandReceived, rig->win.get(), nullptr);
         QVERIFY(rig->connectAndSettle());
+        // Connected again, perhaps to the same device: still unknown.
+        QVERIFY(rig->win->editing()->hasUnwrittenChanges());
         QVERIFY(rig->openConfigPage());
         QVERIFY(!rig->win->editing()->hasUnwrittenChanges());
         QVERIFY(!markShown());
