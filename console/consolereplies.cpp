@@ -101,7 +101,7 @@ void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
         // Whatever the device held may be gone (after "W" it is erased);
         // nothing is known of it until the next complete read.
         m_editing->deviceCurveLost();
-        ui->statusbar->showMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
+        m_editing->showLastingMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
         return;
     }
     m_editing->setDeviceConfig(m_sent);

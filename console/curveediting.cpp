@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,7 +112,7 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     m_messageTimer->setInterval(messageBesideChangesMs);
     connect(m_messageTimer, &QTimer::timeout, window->statusBar(), &QStatusBar::clearMessage);
     connect(window->statusBar(), &QStatusBar::messageChanged, this, [this](const QString &message) {
-        if (message.isEmpty())
+        if (message.isEmpty() || std::exchange(m_lastingMessage, false))
             m_messageTimer->stop();
         else if (m_unwritten)
             m_messageTimer->start();
@@ -286,14 +287,23 @@ void CurveEditing::updateUnwritten()
     const bool inFlight = !m_inFlight.points.isEmpty() && shown == m_inFlight;
     const bool unwritten =
         m_deviceKnown == Unknown ? !inFlight : m_deviceKnown == Known && shown != m_device && !inFlight;
+    const bool edited = shown != m_lastShown;
+    m_lastShown = shown;
+    // A change is newer than whatever the message reported.
+    if (unwritten && (edited || !m_unwritten))
+        m_parts.window->statusBar()->clearMessage();
     if (unwritten != m_unwritten) {
         m_unwritten = unwritten;
-        // The change is newer than whatever the message reported.
-        if (unwritten)
-            m_parts.window->statusBar()->clearMessage();
         emit unwrittenChanged(unwritten);
     }
     updateUnwrittenLabel();
+}
+
+void CurveEditing::showLastingMessage(const QString &message)
+{
+    m_lastingMessage = true;
+    m_parts.window->statusBar()->showMessage(message);
+    m_lastingMessage = false;
 }
 
 void CurveEditing::updateUnwrittenLabel()

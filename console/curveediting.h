@@ -82,6 +82,9 @@ public:
     // What a write is sending (empty points once it has ended): while it is
     // on its way, a page that shows it holds nothing to lose.
     void setConfigInFlight(const DeviceConfig &config);
+    // A message that stays until the next change or message, also beside
+    // unwritten changes (what went wrong with a write).
+    void showLastingMessage(const QString &message);
     // True when there is nothing to lose or the user agrees to go on.
     bool confirmDiscard();
 
@@ -136,4 +139,6 @@ private:
     bool m_showingOptions = false; // the buttons follow the history, not the user
     bool m_unwritten = false;
     bool m_geometryRestored = false;
+    bool m_lastingMessage = false;
+    DeviceConfig m_lastShown; // as the last check saw the page
 };

@@ -278,6 +278,13 @@ private slots:
         rig->button("tableAddTool")->click();
         QVERIFY(markShown());
         QVERIFY(rig->statusMessage().isEmpty());
+        // Also when the table was unwritten already: a message that stays
+        // (what went wrong with a write) gives way to the next change.
+        rig->win->editing()->showLastingMessage("Config not written: The device is not responding");
+        QVERIFY(!markShown());
+        rig->button("tableAddTool")->click();
+        QVERIFY(markShown());
+        QVERIFY(rig->statusMessage().isEmpty());
     }
 };
 
