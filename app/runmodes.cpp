@@ -114,6 +114,8 @@ void offerStartupPreset(NVTachRA &window, const QCommandLineParser &parser)
     window.statusBar()->showMessage(problem);
 }
 
+} // namespace
+
 // Numbers (the plot's scales, the questions about a curve) follow the
 // interface's language, not the system's: Russian for a Russian interface,
 // English for every other, as the translators do.
@@ -126,6 +128,8 @@ void useInterfaceLocale()
     else
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
+
+namespace {
 
 // The serial line of an RS485 updater pass, as the window's properties.
 QVariantMap rs485Properties()

@@ -25,6 +25,10 @@ int updaterPass();
 // Identity of every application object: names, version, plugin path, icon.
 void setApplicationIdentity();
 
+// Numbers follow the interface's language (as stored under "UI/Language"),
+// not the system's.
+void useInterfaceLocale();
+
 // The product strings of the bootloaders that the updater pass looks for.
 QStringList bootloaderProducts();
 

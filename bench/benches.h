@@ -6,5 +6,7 @@ namespace bench {
 int usbBench(int repeat);
 int uartBench(int repeat);
 int pollBench(int seconds);
+// Restore Backup… on a folder of `count` backups.
+int backupBench(int count);
 
 } // namespace bench

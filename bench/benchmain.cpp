@@ -1,5 +1,5 @@
 // tachra2-bench [--repeat=N] [--poll-seconds=N] CASE...: runs the named
-// benchmarks (usb, uart, poll) and prints one ROW line per figure for
+// benchmarks (usb, uart, poll, backups) and prints one ROW line per figure for
 // scripts/bench. Options apply to the cases after them.
 
 #include "benches.h"
@@ -35,9 +35,11 @@ int main(int argc, char *argv[])
             rc |= bench::uartBench(repeat);
         else if (a == QLatin1String("poll"))
             rc |= bench::pollBench(pollSeconds);
+        else if (a == QLatin1String("backups"))
+            rc |= bench::backupBench(5000);
         else {
             QTextStream(stderr) << "tachra2-bench: unknown case " << a
-                                << " (usb, uart, poll, --poll-seconds=N, --repeat=N)\n";
+                                << " (usb, uart, poll, backups, --poll-seconds=N, --repeat=N)\n";
             return 2;
         }
     }

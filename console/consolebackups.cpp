@@ -8,8 +8,12 @@
 #include "curveediting.h"
 #include "outsidetext.h"
 
+#include <QComboBox>
+#include <QHash>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 
 bool NVTachRA::backupDeviceCurve(const QString &title, const QString &goOn)
 {
@@ -56,10 +60,40 @@ void NVTachRA::resetWithoutCurve()
 void NVTachRA::verifyMismatch(int index, quint32 duty, const QList<CurvePoint> &readBack)
 {
     // What the device holds now is the read-back, not what was sent.
-    m_editing->setDeviceCurve(readBack);
+    CurveEditing::DeviceConfig stored = m_sent;
+    stored.points = readBack;
+    m_editing->setDeviceConfig(stored);
     QMessageBox::warning(
         this, tr("Write Config"),
         tr("The device stored point %1 (duty %2 %) differently from what was written.").arg(index + 1).arg(duty));
+}
+
+QStringList NVTachRA::backupLabels(const QList<CurveBackups::Entry> &entries)
+{
+    // Down to the second, and never two alike: the choice comes back as
+    // text. The count of each label so far keeps this linear.
+    QStringList items;
+    items.reserve(entries.size());
+    QHash<QString, int> repeats; // per label, the count its last repeat got
+    QSet<QString> taken;
+    repeats.reserve(entries.size());
+    taken.reserve(entries.size());
+    for (const CurveBackups::Entry &e : entries) {
+        QString device = e.namedAfter;
+        device.replace(QLatin1Char('_'), QLatin1Char(' '));
+        const QDate d = e.when.date();
+        const QTime t = e.when.time();
+        const QString when = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                                               t.minute(), t.second());
+        const QString plain = tr("%1 — %2").arg(when, device.trimmed());
+        QString item = plain;
+        int &n = repeats[plain];
+        while (taken.contains(item))
+            item = QStringLiteral("%1 (%2)").arg(plain).arg(++n + 1);
+        taken.insert(item);
+        items << item;
+    }
+    return items;
 }
 
 void NVTachRA::restoreBackup()
@@ -73,20 +107,37 @@ void NVTachRA::restoreBackup()
         QMessageBox::information(this, tr("Restore Backup"), tr("There are no backups yet."));
         return;
     }
-    // Down to the second, and never two alike: the choice comes back as text.
-    QStringList items;
-    for (const CurveBackups::Entry &e : entries) {
-        QString item = tr("%1 — %2").arg(e.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                         e.device.isEmpty() ? tr("unknown device") : outsideText(e.device, 80));
-        const QString plain = item;
-        for (int n = 2; items.contains(item); ++n)
-            item = QStringLiteral("%1 (%2)").arg(plain).arg(n);
-        items << item;
+    const QStringList items = backupLabels(entries);
+    QHash<QString, int> index;
+    index.reserve(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        index.insert(items.at(i), i);
+
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(tr("Restore Backup"));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    // Only the backup shown is opened, for the device's own words: a folder
+    // of thousands lists at once.
+    auto describe = [&](const QString &item) {
+        const int at = index.value(item, -1);
+        const QString device = at < 0 ? QString() : CurveBackups::deviceOf(entries.at(at).path);
+        dialog.setLabelText(tr("Backup:") + QLatin1Char('\n') +
+                            tr("Device: %1").arg(device.isEmpty() ? tr("unknown device") : outsideText(device, 80)));
+    };
+    // Sized for one label, not by measuring thousands of them.
+    if (auto *combo = dialog.findChild<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(items.first().size() + 4);
     }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, tr("Restore Backup"), tr("Backup:"), items, 0, false, &ok);
-    const int at = items.indexOf(chosen);
-    if (!ok || at < 0)
+    describe(items.first());
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    connect(&dialog, &QInputDialog::textValueChanged, &dialog, describe);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int at = index.value(dialog.textValue(), -1);
+    if (at < 0)
         return;
     // The list was modal: an exchange may have begun meanwhile.
     if (refusedWhileBusy(tr("Restore Backup")))

@@ -3,6 +3,7 @@
 #include "ui_nvtachra.h"
 
 #include "curveediting.h"
+#include "curvehistory.h"
 #include "outsidetext.h"
 #include "writeverifier.h"
 
@@ -63,21 +64,22 @@ void NVTachRA::showIdentification(const QString &description, const FirmwareInfo
     }
 }
 
-void NVTachRA::showFlags(quint32 flags)
-{
-    ui->cfgPolCheck->setChecked(flags & ReversePolarity);
-    ui->cfgManualCheck->setChecked(flags & ManualOverride);
-}
-
-void NVTachRA::curveArrived(const QList<CurvePoint> &points)
+void NVTachRA::curveArrived(const QList<CurvePoint> &points, quint32 flags)
 {
     // The read-back after a write is the verifier's.
     if (m_verifier->isVerifying())
         return;
-    applyPoints(points, tr("Read from Device"));
+    {
+        // The flags come with the curve, and go back with it on undo.
+        CurveHistory::Step step(m_editing->history(), tr("Read from Device"));
+        m_editing->showDeviceFlags(flags);
+        applyPoints(points, tr("Read from Device"));
+    }
     // What the table shows of it: a point the table cannot hold (a duty
-    // beyond 100) is its 0, 0 row, and not a change of the user's.
-    m_editing->setDeviceCurve(m_model.points());
+    // beyond 100) is its 0, 0 row, and not a change of the user's. The
+    // device's segments are not compared with a fit: the fit shown is
+    // taken as the one it was written with.
+    m_editing->setDeviceConfig(m_editing->shownConfig());
     // A complete, valid read: whatever a broken one before had blocked is over.
     ui->cfgWriteButton->setEnabled(true);
     ui->statusbar->showMessage(tr("Config read"));
@@ -94,12 +96,15 @@ void NVTachRA::curveArrived(const QList<CurvePoint> &points)
 
 void NVTachRA::writeEnded(bool ok, FanSession::Failure failure)
 {
-    m_editing->setCurveInFlight({});
+    m_editing->setConfigInFlight({});
     if (!ok) {
-        ui->statusbar->showMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
+        // Whatever the device held may be gone (after "W" it is erased);
+        // nothing is known of it until the next complete read.
+        m_editing->deviceCurveLost();
+        m_editing->showLastingMessage(tr("Config not written: %1").arg(FanSession::failureText(failure)));
         return;
     }
-    m_editing->setDeviceCurve(m_sentPoints);
+    m_editing->setDeviceConfig(m_sent);
     ui->statusbar->showMessage(tr("Config written"));
 }
 

@@ -9,6 +9,7 @@
 
 class CurveHistory;
 class CurvePlot;
+class QAbstractButton;
 class QAction;
 class QBoxLayout;
 class QCheckBox;
@@ -16,6 +17,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QTableView;
+class QTimer;
 class RPMCurveModel;
 
 // The Config page's editing around the curve table: the plot beside it, the
@@ -35,6 +37,19 @@ public:
         QTableView *table = nullptr;
         QBoxLayout *tableRow = nullptr; // the plot goes in after the table
         QAction *menuBefore = nullptr;  // the Edit menu goes in before this menu
+        // The flags the device is written with ("Reverse Polarity", "Manual Override").
+        QAbstractButton *polarity = nullptr;
+        QAbstractButton *manual = nullptr;
+    };
+    // What a write puts on the device: the curve (sorted by duty), the fit
+    // that turns it into segments, and the flags word.
+    struct DeviceConfig
+    {
+        QList<CurvePoint> points;
+        CurveFit fit = CurveFit::Clamped;
+        quint32 flags = 0;
+        bool operator==(const DeviceConfig &o) const { return points == o.points && fit == o.fit && flags == o.flags; }
+        bool operator!=(const DeviceConfig &o) const { return !(*this == o); }
     };
     explicit CurveEditing(const Parts &parts);
     ~CurveEditing() override;
@@ -44,18 +59,32 @@ public:
     QCheckBox *monotoneCheck() const { return m_monotone; }
     CurveFit fit() const;
 
-    // The curve the device holds, as last read or written (sorted by duty);
-    // until one is known nothing counts as unwritten.
-    void setDeviceCurve(const QList<CurvePoint> &points);
+    // The table, the fit and the flags as the page shows them now.
+    DeviceConfig shownConfig() const;
+    // What the device holds, as last read or written and verified; until
+    // one is known nothing counts as unwritten.
+    void setDeviceConfig(const DeviceConfig &config);
+    // The flags shown, taken from the device with its curve: part of the
+    // step that puts the curve read into the table.
+    void showDeviceFlags(quint32 flags);
     // A new connection may be another device: what was read before says
-    // nothing about the curve it holds.
+    // nothing about the curve it holds (a curve lost by a failed write
+    // stays unknown).
     void forgetDeviceCurve();
-    QList<CurvePoint> deviceCurve() const { return m_deviceCurve; }
-    bool hasDeviceCurve() const { return m_hasDeviceCurve; }
+    // A write that failed may have left anything on the device (after "W"
+    // its curve is erased): until the next complete read every table counts
+    // as unwritten.
+    void deviceCurveLost();
+    QList<CurvePoint> deviceCurve() const { return m_device.points; }
+    // True only while the device's curve is known (read or written).
+    bool hasDeviceCurve() const { return m_deviceKnown == Known; }
     bool hasUnwrittenChanges() const { return m_unwritten; }
-    // The curve a write is sending (empty once it has ended): while it is on
-    // its way, a table that shows it holds nothing to lose.
-    void setCurveInFlight(const QList<CurvePoint> &points);
+    // What a write is sending (empty points once it has ended): while it is
+    // on its way, a page that shows it holds nothing to lose.
+    void setConfigInFlight(const DeviceConfig &config);
+    // A message that stays until the next change or message, also beside
+    // unwritten changes (what went wrong with a write).
+    void showLastingMessage(const QString &message);
     // True when there is nothing to lose or the user agrees to go on.
     bool confirmDiscard();
 
@@ -68,11 +97,18 @@ public:
 
     // Stores the window's size and position (the next window starts so).
     void saveGeometry();
+    // Without a remembered geometry: a size where the table with its
+    // headers, the plot (at least 320 × 240) and each of the messages beside
+    // readings permanentWidth pixels wide fit.
+    void openAtFirstSize(const QStringList &messages, int permanentWidth);
     // After the window's own texts, whose tool tips name the icon buttons.
     void retranslate();
 
 signals:
     void unwrittenChanged(bool unwritten);
+    // The device's curve to draw behind the table's (empty when none is
+    // known), with the fit it was written with.
+    void deviceCurveChanged(const QList<CurvePoint> &points, CurveFit fit);
     // A preset file was dropped on the window.
     void presetDropped(const QString &path);
 
@@ -80,8 +116,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum DeviceKnowledge { Nothing, Known, Unknown };
     void updateUnwritten();
+    void updateUnwrittenLabel();
+    void fitTableHeaders();
     void nameIconButtons();
+    quint32 shownOptions() const;
+    void showOptions(quint32 options);
+    void optionToggled(QAbstractButton *button);
+    void setDeviceKnowledge(DeviceKnowledge knowledge);
 
     Parts m_parts;
     CurveHistory *m_history = nullptr;
@@ -89,8 +132,13 @@ private:
     QCheckBox *m_monotone = nullptr;
     QMenu *m_editMenu = nullptr;
     QLabel *m_unwrittenLabel = nullptr;
-    QList<CurvePoint> m_deviceCurve;
-    QList<CurvePoint> m_inFlight;
-    bool m_hasDeviceCurve = false;
+    QTimer *m_messageTimer = nullptr;
+    DeviceConfig m_device;
+    DeviceConfig m_inFlight;
+    DeviceKnowledge m_deviceKnown = Nothing;
+    bool m_showingOptions = false; // the buttons follow the history, not the user
     bool m_unwritten = false;
+    bool m_geometryRestored = false;
+    bool m_lastingMessage = false;
+    DeviceConfig m_lastShown; // as the last check saw the page
 };

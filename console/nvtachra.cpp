@@ -1,6 +1,7 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include "curveclipboard.h"
 #include "curveediting.h"
 #include "curvehistory.h"
 #include "fanprotocol.h"
@@ -41,8 +42,18 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     ui->curveTable->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->curveTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->curveTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction()});
+    m_editing = new CurveEditing({this, &m_model, ui->curveTable, ui->horizontalLayout_3, ui->menuView->menuAction(),
+                                  ui->cfgPolCheck, ui->cfgManualCheck});
     connect(m_editing, &CurveEditing::presetDropped, this, &NVTachRA::presetDropped);
+    auto *clipboard = new CurveClipboard(ui->configPage, &m_model, m_editing->history());
+    connect(clipboard, &CurveClipboard::pasted, this, [this](const QList<CurvePoint> &points) {
+        // As for a dropped preset: a read would put the device's curve over
+        // it, and during a write it would look like the curve on its way.
+        if (refusedWhileBusy(tr("Paste")))
+            return;
+        applyPoints(points, tr("Paste"));
+        ui->cfgWriteButton->setEnabled(true);
+    });
 
     auto *loadMenu = new QMenu(this);
     loadMenu->addAction(tr("Open"), this, &NVTachRA::table_loadPreset);
@@ -64,7 +75,6 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     connect(m_session, &FanSession::identified, this, &NVTachRA::showIdentification);
     connect(m_session, &FanSession::ready, this, &NVTachRA::on_actionStatus_triggered);
     connect(m_session, &FanSession::statusChanged, this, &NVTachRA::showStatus);
-    connect(m_session, &FanSession::flagsReceived, this, &NVTachRA::showFlags);
     connect(m_session, &FanSession::curveRead, this, &NVTachRA::curveArrived);
     connect(m_session, &FanSession::writeFinished, this, &NVTachRA::writeEnded);
     connect(m_session, &FanSession::factoryResetFinished, this, &NVTachRA::factoryResetEnded);
@@ -97,6 +107,12 @@ NVTachRA::NVTachRA(QWidget *parent) : QMainWindow(parent), ui(new Ui::NVTachRA)
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->setTextFormat(Qt::PlainText);
     ui->statusbar->addPermanentWidget(statusLabel);
+    // The longest messages the bar shows, and the readings at their widest.
+    m_editing->openAtFirstSize(
+        {tr("Config read"), tr("Config written"), tr("Config written and verified"),
+         tr("Factory reset has been performed."), tr("Connection failed"),
+         tr("Config not written: %1").arg(FanSession::failureText(FanSession::NotResponding))},
+        statusLabel->fontMetrics().horizontalAdvance(tr("%1℃, %2V").arg(-10).arg(FanProtocol::formatVoltage(12050))));
 
     QMetaObject::invokeMethod(this, &NVTachRA::on_rescanTool_clicked, Qt::QueuedConnection);
 }
@@ -291,13 +307,15 @@ void NVTachRA::on_cfgWriteButton_clicked()
     // refuses the write below.
     if (!backupDeviceCurve(tr("Write Config"), tr("Write without a backup?")))
         return;
-    if (!m_session->writeCurve(points, segments,
-                               FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked()))) {
+    const CurveEditing::DeviceConfig sent{
+        points, m_editing->fit(),
+        FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked())};
+    if (!m_session->writeCurve(points, segments, sent.flags)) {
         busyWarning(tr("Write Config"));
         return;
     }
-    m_sentPoints = points;
-    m_editing->setCurveInFlight(points);
+    m_sent = sent;
+    m_editing->setConfigInFlight(sent);
     m_verifier->expect(points, segments);
 }
 

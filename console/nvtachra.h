@@ -1,5 +1,7 @@
 #pragma once
 
+#include "curvebackups.h"
+#include "curveediting.h"
 #include "curvepoint.h"
 #include "fansession.h"
 #include "presetfile.h"
@@ -13,7 +15,6 @@
 namespace Ui {
 class NVTachRA;
 }
-class CurveEditing;
 class WriteVerifier;
 class QLabel;
 class SplineGraph;
@@ -85,6 +86,9 @@ public:
     // Why a preset file cannot be loaded, in the user's words ("Preset
     // <shownName> is not readable: ..."); empty when it can.
     static QString presetProblem(const QString &shownName, const PresetFile::FileResult &file);
+    // What Restore Backup… lists for each backup: its time and device, told
+    // apart by a count where two are alike.
+    static QStringList backupLabels(const QList<CurveBackups::Entry> &entries);
 
 protected:
     // Ends the pass's event loop; the run-mode loop then reads nextMode().
@@ -119,8 +123,7 @@ private:
     void noResponse();
     void showIdentification(const QString &description, const FanProtocol::FirmwareInfo &fw);
     void showStatus(const FanStatus &status);
-    void showFlags(quint32 flags);
-    void curveArrived(const QList<CurvePoint> &points);
+    void curveArrived(const QList<CurvePoint> &points, quint32 flags);
     void writeEnded(bool ok, FanSession::Failure failure);
     void factoryResetEnded(bool ok);
     void sessionFailed(FanSession::Failure failure);
@@ -152,8 +155,8 @@ private:
     SplineGraph *m_graph = nullptr; // child window, made on the first preview
     CurveEditing *m_editing = nullptr;
     WriteVerifier *m_verifier = nullptr;
-    QList<CurvePoint> m_sentPoints; // the curve of the write in progress
-    QString m_startupPreset;        // loaded after the first read
+    CurveEditing::DeviceConfig m_sent; // what the write in progress puts on the device
+    QString m_startupPreset;           // loaded after the first read
     QLabel *statusLabel = nullptr;
     FanSession *m_session = nullptr;
     QVersionNumber m_firmwareVersion;

@@ -10,26 +10,26 @@
 class CurveHistory::Command : public QUndoCommand
 {
 public:
-    Command(CurveHistory *history, const QString &name, const QList<CurvePoint> &before, const QList<CurvePoint> &after)
+    Command(CurveHistory *history, const QString &name, const State &before, const State &after)
         : QUndoCommand(name), m_history(history), m_before(before), m_after(after)
     {}
-    void undo() override { m_history->restore(m_before); }
+    void undo() override { m_history->restoreState(m_before); }
     void redo() override
     {
         // Pushed after the change was made: the first redo has nothing to do.
         if (m_done)
-            m_history->restore(m_after);
+            m_history->restoreState(m_after);
         m_done = true;
     }
 
 private:
     CurveHistory *m_history;
-    QList<CurvePoint> m_before, m_after;
+    State m_before, m_after;
     bool m_done = false;
 };
 
 CurveHistory::CurveHistory(RPMCurveModel *model, QObject *parent)
-    : QObject(parent), m_model(model), m_stack(new QUndoStack(this)), m_snapshot(model->points())
+    : QObject(parent), m_model(model), m_stack(new QUndoStack(this)), m_snapshot{model->points(), 0}
 {
     connect(model, &QAbstractItemModel::dataChanged, this, [this] { changed(tr("Edit Point")); });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { changed(tr("Add Point")); });
@@ -53,7 +53,7 @@ void CurveHistory::end()
 {
     if (m_depth == 0 || --m_depth > 0)
         return;
-    if (m_model->points() != m_snapshot)
+    if (current() != m_snapshot)
         push(m_stepName, m_snapshot);
     emit stateChanged();
 }
@@ -125,18 +125,47 @@ QAction *CurveHistory::createRedoAction(QObject *parent)
     return action;
 }
 
+CurveHistory::State CurveHistory::current() const
+{
+    return {m_model->points(), m_options};
+}
+
+void CurveHistory::putOptions(quint32 options)
+{
+    m_options = options;
+    m_snapshot.options = options;
+}
+
+void CurveHistory::setOptions(quint32 options, const QString &name)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    changed(name);
+}
+
 void CurveHistory::changed(const QString &name)
 {
     if (m_restoring || m_depth > 0)
         return;
-    if (m_model->points() != m_snapshot)
+    if (current() != m_snapshot)
         push(name, m_snapshot);
 }
 
-void CurveHistory::push(const QString &name, QList<CurvePoint> before)
+void CurveHistory::push(const QString &name, State before)
 {
-    m_snapshot = m_model->points();
+    m_snapshot = current();
     m_stack->push(new Command(this, name, before, m_snapshot));
+}
+
+void CurveHistory::restoreState(const State &state)
+{
+    restore(state.points);
+    if (state.options == m_options)
+        return;
+    m_options = state.options;
+    m_snapshot.options = m_options;
+    emit optionsRestored(m_options);
 }
 
 void CurveHistory::restore(const QList<CurvePoint> &points)
@@ -154,5 +183,5 @@ void CurveHistory::restore(const QList<CurvePoint> &points)
         if (m_model->points().at(i) != points.at(i))
             m_model->setPoint(i, points.at(i));
     m_restoring = false;
-    m_snapshot = m_model->points();
+    m_snapshot = current();
 }

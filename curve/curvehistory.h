@@ -17,6 +17,10 @@ class RPMCurveModel;
 // plot); a caller that makes several changes as one action, or wants a name
 // for it, wraps them in a Step. Undo and redo put whole tables back, which
 // keeps every step exact however the rows were shuffled in between.
+//
+// Beside the table a step holds a word of options (the fit and the flags
+// the window writes with the curve): the history does not read its bits,
+// it only puts them back with the table they belonged to.
 class CurveHistory : public QObject
 {
     Q_OBJECT
@@ -72,21 +76,40 @@ public:
     // Puts a table into the model without making a step (undo and redo).
     void restore(const QList<CurvePoint> &points);
 
+    quint32 options() const { return m_options; }
+    // Puts options in without making a step (the device's, on a read).
+    void putOptions(quint32 options);
+    // A change of the options is a step of its own (named name), or part of
+    // the step being recorded. Equal options make no step.
+    void setOptions(quint32 options, const QString &name);
+
 signals:
     // Whether undo or redo is possible, or their step names, may have changed.
     void stateChanged();
+    // Undo or redo put these options back; the owner shows them.
+    void optionsRestored(quint32 options);
 
 private:
     class Command;
+    struct State
+    {
+        QList<CurvePoint> points;
+        quint32 options = 0;
+        bool operator==(const State &o) const { return points == o.points && options == o.options; }
+        bool operator!=(const State &o) const { return !(*this == o); }
+    };
+    State current() const;
     void changed(const QString &name);
-    void push(const QString &name, QList<CurvePoint> before);
+    void push(const QString &name, State before);
+    void restoreState(const State &state);
     // One menu entry kept up to date from the stack.
     QAction *createAction(QObject *parent, const QString &name, bool (CurveHistory::*possible)() const,
                           bool (CurveHistory::*run)(), const std::function<QString()> &text);
 
     RPMCurveModel *m_model;
     QUndoStack *m_stack;
-    QList<CurvePoint> m_snapshot; // the table as the last step left it
+    State m_snapshot; // the table and options as the last step left them
+    quint32 m_options = 0;
     int m_depth = 0;
     QString m_stepName;
     bool m_restoring = false;

@@ -3,8 +3,12 @@
 #include "presetfile.h"
 #include "savefile.h"
 
+#include <algorithm>
+#include <functional>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -64,38 +68,108 @@ QString CurveBackups::save(const QList<CurvePoint> &points, const QString &devic
     // and nothing is pruned for it, so the good ones all stay.
     if (!savefile::write(path, bytes, &m_error))
         return {};
-    prune();
+    prune(path);
     return path;
+}
+
+namespace {
+
+// The number the digits at text[from, from + count) spell, or -1.
+int digits(const QString &text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+bool safeNameChar(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+           c == QLatin1Char('_');
+}
+
+} // namespace
+
+CurveBackups::Entry CurveBackups::parseName(const QString &fileName)
+{
+    // "yyyyMMdd-HHmmss-zzz", "_", the sanitised device (perhaps with "-N"
+    // for a second backup in the same millisecond), ".fancfg". Read by hand:
+    // a folder of thousands is listed before its dialog shows.
+    static const QString suffix = QStringLiteral(".fancfg");
+    constexpr int stamp = 19;
+    Entry e;
+    const int deviceChars = fileName.size() - stamp - 1 - suffix.size();
+    if (deviceChars < 1 || deviceChars > 48 || !fileName.endsWith(suffix) || fileName.at(8) != QLatin1Char('-') ||
+        fileName.at(15) != QLatin1Char('-') || fileName.at(stamp) != QLatin1Char('_'))
+        return e;
+    const QString device = fileName.mid(stamp + 1, deviceChars);
+    if (!std::all_of(device.begin(), device.end(), safeNameChar))
+        return e;
+    const int year = digits(fileName, 0, 4);
+    const QDate date(year, digits(fileName, 4, 2), digits(fileName, 6, 2));
+    const QTime time(digits(fileName, 9, 2), digits(fileName, 11, 2), digits(fileName, 13, 2), digits(fileName, 16, 3));
+    if (year < 0 || !date.isValid() || !time.isValid())
+        return e;
+    e.when = QDateTime(date, time);
+    e.namedAfter = device;
+    e.stamp = ((((qint64(year) * 100 + date.month()) * 100 + date.day()) * 100 + time.hour()) * 100 + time.minute()) *
+                  100000 +
+              time.second() * 1000 + time.msec();
+    return e;
 }
 
 QList<CurveBackups::Entry> CurveBackups::list() const
 {
     QList<Entry> entries;
     const QDir dir(m_folder);
-    // Names start with the time, so the name order is the time order.
-    const QStringList names = dir.entryList({QStringLiteral("*.fancfg")}, QDir::Files, QDir::Name | QDir::Reversed);
+    // Sorted below by the recorded time, not here by name.
+    QStringList names = dir.entryList(QDir::Files, QDir::Unsorted);
+    std::sort(names.begin(), names.end(), std::greater<QString>());
+    entries.reserve(names.size());
     for (const QString &name : names) {
-        Entry e;
-        e.path = dir.filePath(name);
-        e.when = QDateTime::fromString(name.left(timeFormat.size()), timeFormat);
+        Entry e = parseName(name);
         if (!e.when.isValid())
             continue;
-        QFile file(e.path);
-        if (file.open(QIODevice::ReadOnly)) {
-            // The device line is near the top; a backup is a few dozen lines.
-            const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
-            for (const QByteArray &line : lines)
-                if (line.startsWith(deviceTag))
-                    e.device = boundedLine(QString::fromUtf8(line.mid(deviceTag.size())), shownDeviceChars);
-        }
+        e.path = dir.filePath(name);
         entries << e;
     }
+    // By the recorded time; the name breaks ties, so the order is stable.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.stamp > b.stamp; });
     return entries;
 }
 
-void CurveBackups::prune() const
+QString CurveBackups::deviceOf(const QString &path)
 {
-    const QList<Entry> entries = list();
-    for (int i = kept; i < entries.size(); ++i)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The device line is near the top; a backup is a few dozen lines.
+    const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
+    QString device;
+    for (const QByteArray &line : lines)
+        if (line.startsWith(deviceTag))
+            device = boundedLine(QString::fromUtf8(line.mid(deviceTag.size())), shownDeviceChars);
+    return device;
+}
+
+void CurveBackups::prune(const QString &keep) const
+{
+    QList<Entry> entries = list();
+    const auto written = std::find_if(entries.begin(), entries.end(),
+                                      [&keep](const Entry &e) { return QFileInfo(e.path) == QFileInfo(keep); });
+    if (written == entries.end())
+        return;
+    const qint64 now = written->stamp;
+    entries.erase(written);
+    // A name later than the backup just written comes from a clock that was
+    // ahead then: it was written before the clock went back, so it is older
+    // than every name up to now, and goes first. The one just written stays.
+    std::stable_partition(entries.begin(), entries.end(), [now](const Entry &e) { return e.stamp <= now; });
+    for (int i = kept - 1; i < entries.size(); ++i)
         QFile::remove(entries.at(i).path);
 }

@@ -1928,4 +1928,37 @@ Changes made now will be lost when the program ends.</source>
             <translation>это не обычный файл</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Device: %1</source>
+            <translation>Устройство: %1</translation>
+        </message>
+    </context>
+<context>
+        <name>CurveClipboard</name>
+        <message>
+            <source>The text on the clipboard is too large to be a curve.</source>
+            <translation>Текст в буфере обмена слишком велик для кривой.</translation>
+        </message>
+        <message>
+            <source>Invalid line %1</source>
+            <translation>Неверная строка %1</translation>
+        </message>
+        <message>
+            <source>The clipboard holds no curve.</source>
+            <translation>В буфере обмена нет кривой.</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Вставка</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Paste</source>
+            <translation>Вставка</translation>
+        </message>
+    </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "presetfile.h"
 
 #include <QFile>
+#include <QInputDialog>
 #include <QMenu>
 #include <QToolButton>
 
@@ -100,7 +101,7 @@ private slots:
         QList<CurveBackups::Entry> list = CurveBackups().list();
         QCOMPARE(list.size(), 1);
         QCOMPARE(pointsOf(list.first().path), before);
-        QCOMPARE(list.first().device, rig->dev.description());
+        QCOMPARE(CurveBackups::deviceOf(list.first().path), rig->dev.description());
         QVERIFY(qAbs(list.first().when.secsTo(QDateTime::currentDateTime())) < 60);
 
         // A second write keeps the first write's curve.
@@ -116,8 +117,11 @@ private slots:
         // Restore lists them newest first, with time and device.
         QCOMPARE(restoreEntry()->text(), QString::fromUtf8("Restore Backup…"));
         const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-        const QString older = QStringLiteral("%1 — %2").arg(list.at(1).when.toString(stamp), list.at(1).device);
-        const QString newer = QStringLiteral("%1 — %2").arg(list.at(0).when.toString(stamp), list.at(0).device);
+        // The device as the file name has it: the list opens no file.
+        const QString device = rig->dev.description();
+        QCOMPARE(CurveBackups::fileNamePart(device).replace('_', ' '), device);
+        const QString older = QStringLiteral("%1 — %2").arg(list.at(1).when.toString(stamp), device);
+        const QString newer = QStringLiteral("%1 — %2").arg(list.at(0).when.toString(stamp), device);
         // Two in the same second are told apart.
         rig->boxes.pickItem(older == newer ? older + " (2)" : older);
         restoreEntry()->trigger();
@@ -127,6 +131,28 @@ private slots:
         QCOMPARE(rig->boxes.last().items.first(), newer);
         QCOMPARE(rig->win->curveModel()->points(), before);
         QCOMPARE(rig->action("actionUndo")->text(), QString("&Undo Restore Backup"));
+    }
+
+    // Fifty backups named in the future (a clock that ran ahead) do not
+    // push out the one a write makes today.
+    void futureNamesDoNotPushOutToday()
+    {
+        const QDir dir(CurveBackups().folder());
+        QVERIFY(QDir().mkpath(dir.path()));
+        const QDateTime future = QDateTime::currentDateTime().addYears(3);
+        for (int i = 0; i < CurveBackups::kept; ++i) {
+            QFile f(dir.filePath(future.addSecs(i).toString("yyyyMMdd-HHmmss-zzz") + "_Fan.fancfg"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("10,100\n20,200\n");
+        }
+        rig->win->applyPoints(table);
+        rig->button("cfgWriteButton")->click();
+        QTRY_COMPARE(rig->statusMessage(), QString("Config written and verified"));
+        const QString today = QDate::currentDate().toString("yyyyMMdd");
+        const QStringList names = dir.entryList({today + "-*.fancfg"}, QDir::Files);
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(pointsOf(dir.filePath(names.first())), before);
+        QCOMPARE(dir.entryList(QDir::Files).size(), CurveBackups::kept);
     }
 
     void backupBeforeFactoryReset()
@@ -167,7 +193,7 @@ private slots:
         QVERIFY(reset.wait(3000));
         const QList<CurveBackups::Entry> list = CurveBackups().list();
         QCOMPARE(list.size(), 1);
-        QCOMPARE(list.first().device, other.description());
+        QCOMPARE(CurveBackups::deviceOf(list.first().path), other.description());
         QCOMPARE(pointsOf(list.first().path), (Points{{20, 1500}, {80, 4400}}));
     }
 
@@ -303,7 +329,8 @@ private slots:
     }
 
     // What the list shows of a backup is plain, one line and bounded,
-    // whatever the device called itself or a hand-made file says.
+    // whatever the device called itself or a hand-made file says: the
+    // device's own words, read when its backup is the one shown.
     void listIsPlainAndBounded()
     {
         const QString device = "<b>Fan</b>\n\t" + QString(300, 'x') + QChar(0x202e);
@@ -312,23 +339,70 @@ private slots:
         QVERIFY(hand.open(QIODevice::WriteOnly));
         hand.write("10,100\n90,900\n# Device: \x1b[31mred\x07 <i>i</i>" + QByteArray(500, 'y') + "\n");
         hand.close();
-        rig->boxes.cancel();
+        QStringList shown; // the dialog's text for each backup it showed
+        rig->boxes.leaveOpen();
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto *dialog = rig->win->findChild<QInputDialog *>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            look.stop();
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->textFormat() != Qt::PlainText)
+                    shown << "not plain: " + label->text();
+            shown << dialog->labelText();
+            // The user picks the other backup in the list.
+            auto *combo = dialog->findChild<QComboBox *>();
+            QTest::keyClick(combo, Qt::Key_Down);
+            shown << dialog->labelText();
+            dialog->reject();
+        });
+        look.start(20);
         restoreEntry()->trigger();
         QCOMPARE(rig->boxes.count(), 1);
         const QStringList items = rig->boxes.last().items;
         QCOMPARE(items.size(), 2);
         const QString dash = QString::fromUtf8(" — ");
         for (const QString &item : items) {
-            // The time, the dash and at most 80 characters of the device.
-            QVERIFY2(item.size() <= 19 + dash.size() + 80, qPrintable(item));
-            QVERIFY2(item.endsWith(QChar(0x2026)), qPrintable(item));
+            // The time, the dash and at most 40 characters of the file name.
+            QVERIFY2(item.size() <= 19 + dash.size() + 40, qPrintable(item));
             for (const QChar c : item)
                 QVERIFY2(c.isPrint(), qPrintable(item));
         }
-        QVERIFY2(items.at(0).contains(dash + "<b>Fan</b>  xxx"), qPrintable(items.at(0)));
-        QVERIFY2(items.at(1).startsWith("2026-01-01 12:00:00" + dash), qPrintable(items.at(1)));
-        QVERIFY2(items.at(1).contains(" [31mred  <i>i</i>yyy"), qPrintable(items.at(1)));
+        QVERIFY2(items.at(0).contains(dash + "b Fan  b   xxx"), qPrintable(items.at(0)));
+        QCOMPARE(items.at(1), "2026-01-01 12:00:00" + dash + "hand");
+        QCOMPARE(shown.size(), 2);
+        for (const QString &text : shown) {
+            QVERIFY2(text.startsWith("Backup:\nDevice: "), qPrintable(text));
+            const QString words = text.mid(QString("Backup:\nDevice: ").size());
+            // At most 80 characters of the device, cut with an ellipsis.
+            QVERIFY2(words.size() <= 80 && words.endsWith(QChar(0x2026)), qPrintable(words));
+            for (const QChar c : words)
+                QVERIFY2(c.isPrint(), qPrintable(text));
+        }
+        QVERIFY2(shown.at(0).contains("<b>Fan</b>  xxx"), qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(1).contains(" [31mred  <i>i</i>yyy"), qPrintable(shown.at(1)));
         QCOMPARE(rig->win->curveModel()->points(), before);
+    }
+
+    // Labels of backups made in one second are told apart by a count, also
+    // where a device's name looks like a counted label.
+    void labelsToldApart()
+    {
+        const QDateTime second(QDate(2026, 12, 19), QTime(12, 0, 0));
+        QList<CurveBackups::Entry> entries;
+        for (int i = 0; i < 3000; ++i)
+            entries << CurveBackups::Entry{QString(), second.addMSecs(i % 1000), "Fan", 0};
+        entries << CurveBackups::Entry{QString(), second, "Fan (2)", 0};
+        const QStringList labels = NVTachRA::backupLabels(entries);
+        QCOMPARE(labels.size(), entries.size());
+        QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), labels.size());
+        const QString plain = QString::fromUtf8("2026-12-19 12:00:00 — Fan");
+        QCOMPARE(labels.at(0), plain);
+        QCOMPARE(labels.at(1), plain + " (2)");
+        QCOMPARE(labels.at(2999), plain + " (3000)");
+        // "Fan (2)" as a device's own name was taken by the second backup.
+        QCOMPARE(labels.last(), plain + " (2) (2)");
     }
 
     // A refused question leaves no backup; no backups, no list.
@@ -360,8 +434,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig->statusMessage(), QString("Config written and verified"), 5000);
         QVERIFY(undone);
         QCOMPARE(rig->win->curveModel()->points(), before);
-        // The device holds the table that was written, not the one shown.
-        QVERIFY(rig->child<QLabel>("unwrittenLabel")->isVisible());
+        // The device holds the table that was written, not the one shown;
+        // the mark takes the place of the verdict.
+        QVERIFY(!rig->child<QLabel>("unwrittenLabel")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->child<QLabel>("unwrittenLabel")->isVisible(), 8000);
+        QVERIFY(rig->statusMessage().isEmpty());
     }
 };
 

@@ -368,9 +368,11 @@ private slots:
         QCOMPARE(stored.size(), 4);
         QCOMPARE(stored.at(3).duty, 50);
         QCOMPARE(stored.at(3).a, 6000.0);
-        // The table now differs from what the device holds.
+        // The table now differs from what the device holds: the mark
+        // follows the write's verdict, never beside it.
         QTRY_VERIFY(rig->messages.contains("Config written"));
-        QVERIFY(unwrittenLabel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(unwrittenLabel()->isVisible(), 8000);
+        QVERIFY(rig->statusMessage().isEmpty());
     }
 
     // A .fancfg dropped on the window loads as one step; other files and a

@@ -416,7 +416,9 @@ private slots:
 
     void formAtStart()
     {
-        QCOMPARE(win->size(), QSize(448, 319));
+        // Never below the form's own size; what fits in it is tst_consolelayout's.
+        QVERIFY2(win->width() >= 448 && win->height() >= 319,
+                 qPrintable(QStringLiteral("%1 × %2").arg(win->width()).arg(win->height())));
         QCOMPARE(win->windowTitle(), QString("Tachra2"));
         QCOMPARE(win->objectName(), QString("NVTachRA"));
         QVERIFY(!win->findChild<QAction *>("actionFactory_Reset")->isVisible());

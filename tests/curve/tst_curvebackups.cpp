@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using Points = QList<CurvePoint>;
 using Segments = QList<SplineSegment>;
 Q_DECLARE_METATYPE(Points)
@@ -33,7 +35,8 @@ private slots:
         QCOMPARE(list.size(), 2);
         QCOMPARE(list.at(0).path, second); // newest first
         QCOMPARE(list.at(0).when, t2);
-        QCOMPARE(list.at(1).device, QString("Norvane Tachra2 fan emulator 3.2Z"));
+        QCOMPARE(list.at(1).namedAfter, QString("Norvane_Tachra2_fan_emulator_3.2Z"));
+        QCOMPARE(CurveBackups::deviceOf(list.at(1).path), QString("Norvane Tachra2 fan emulator 3.2Z"));
         QVERIFY(QFileInfo(first).fileName().startsWith("20261218-210000-000_Norvane_Tachra2_fan_emulator"));
         // A backup is a preset: it loads as one.
         QFile f(first);
@@ -57,6 +60,71 @@ private slots:
         QCOMPARE(list.first().when, start.addSecs(CurveBackups::kept + 4));
         QCOMPARE(list.last().when, start.addSecs(5));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), CurveBackups::kept);
+    }
+
+    // A clock that ran ahead once left backups named in the future: the one
+    // written now is kept all the same, the others are pruned by the time
+    // their names record, and files the program did not name so are neither
+    // counted nor touched.
+    void pruneKeepsTheNewBackup()
+    {
+        QTemporaryDir dir;
+        CurveBackups backups(dir.path());
+        const QDateTime future(QDate(2031, 5, 1), QTime(8, 0));
+        for (int i = 0; i < CurveBackups::kept; ++i)
+            QVERIFY(!backups.save({{10, quint32(i)}, {20, 0}}, "dev", future.addSecs(i)).isEmpty());
+        const QStringList foreign{"notes.fancfg", "20310501-080000-000.fancfg", "my_20310501-080000-000_x.fancfg",
+                                  "20311399-080000-000_dev.fancfg", "00000000-000000-000_old.fancfg"};
+        for (const QString &name : foreign) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("10,100\n20,200\n");
+        }
+        const QString today = backups.save({{30, 3000}, {60, 6000}}, "dev");
+        QVERIFY(QFileInfo::exists(today));
+        QList<CurveBackups::Entry> list = backups.list();
+        QCOMPARE(list.size(), CurveBackups::kept);
+        // The oldest of the future ones went.
+        QVERIFY(std::none_of(list.begin(), list.end(), [&](const CurveBackups::Entry &e) { return e.when == future; }));
+        for (const QString &name : foreign)
+            QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+        // Those written since the clock went back are the newest: the next
+        // backup keeps today's and prunes another from the future.
+        const QString next = backups.save({{30, 3100}, {60, 6100}}, "dev");
+        QVERIFY(QFileInfo::exists(next));
+        QVERIFY(QFileInfo::exists(today));
+        list = backups.list();
+        QCOMPARE(list.size(), CurveBackups::kept);
+        QVERIFY(std::none_of(list.begin(), list.end(),
+                             [&](const CurveBackups::Entry &e) { return e.when == future.addSecs(1); }));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), CurveBackups::kept + foreign.size());
+    }
+
+    // The names the program gives, and only those, are its own.
+    void parseName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("own");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("plain") << "20261218-210000-000_Fan_3.2Z.fancfg" << true << "Fan_3.2Z";
+        QTest::newRow("second in a millisecond") << "20261218-210000-000_Fan-2.fancfg" << true << "Fan-2";
+        QTest::newRow("no device") << "20261218-210000-000.fancfg" << false << "";
+        QTest::newRow("no such day") << "20261232-210000-000_Fan.fancfg" << false << "";
+        QTest::newRow("prefix") << "x20261218-210000-000_Fan.fancfg" << false << "";
+        QTest::newRow("other suffix") << "20261218-210000-000_Fan.fancfg.bak" << false << "";
+        QTest::newRow("not a year") << "2o261218-210000-000_Fan.fancfg" << false << "";
+        QTest::newRow("no such hour") << "20261218-250000-000_Fan.fancfg" << false << "";
+        QTest::newRow("specials") << "20261218-210000-000_a b.fancfg" << false << "";
+    }
+    void parseName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, own);
+        QFETCH(QString, device);
+        const CurveBackups::Entry e = CurveBackups::parseName(name);
+        QCOMPARE(e.when.isValid(), own);
+        if (own)
+            QCOMPARE(e.namedAfter, device);
     }
 
     // Device text in a file name: no separators, no specials, bounded.
@@ -91,7 +159,7 @@ private slots:
         QTemporaryDir dir;
         CurveBackups backups(dir.path());
         QVERIFY(!backups.save({{1, 1}, {2, 2}}, "line one\nline two\t" + QString(500, QLatin1Char('y'))).isEmpty());
-        const QString device = backups.list().first().device;
+        const QString device = CurveBackups::deviceOf(backups.list().first().path);
         QVERIFY(!device.contains('\n'));
         QVERIFY(device.startsWith("line one line two"));
         QVERIFY(device.size() <= 120);

@@ -165,6 +165,41 @@ private slots:
         QCOMPARE(removed.count(), 0);
         QCOMPARE(model.points().at(1), CurvePoint());
     }
+
+    // The options beside the table: a change is a step of its own, or part
+    // of the step being recorded; undo and redo hand them back.
+    void options()
+    {
+        RPMCurveModel model;
+        CurveHistory history(&model);
+        QSignalSpy restored(&history, &CurveHistory::optionsRestored);
+        history.putOptions(0x100);
+        QCOMPARE(history.stack()->count(), 0);
+        history.setOptions(0x101, "Reverse Polarity");
+        history.setOptions(0x101, "again"); // no change, no step
+        QCOMPARE(history.stack()->count(), 1);
+        QCOMPARE(history.stack()->undoText(), QString("Reverse Polarity"));
+        {
+            CurveHistory::Step step(&history, "Read from Device");
+            history.setOptions(0x102, "Manual Override");
+            model.insertRows(0, 1);
+        }
+        QCOMPARE(history.stack()->count(), 2);
+        QCOMPARE(history.stack()->undoText(), QString("Read from Device"));
+        QVERIFY(history.undo());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(history.options(), quint32(0x101));
+        QVERIFY(history.undo());
+        QCOMPARE(history.options(), quint32(0x100));
+        QVERIFY(history.redo());
+        QCOMPARE(restored.count(), 3);
+        QCOMPARE(restored.last().first().toUInt(), quint32(0x101));
+        // A table change after an undo keeps the options it was made with.
+        model.insertRows(0, 1);
+        QVERIFY(history.undo());
+        QCOMPARE(history.options(), quint32(0x101));
+        QCOMPARE(restored.count(), 3);
+    }
 };
 
 TACHRA2_TEST_MAIN(TestCurveHistory)

@@ -11,6 +11,7 @@
 #include "linkarrowstyle.h"
 #include "mkdfu.h"
 #include "nvtachra.h"
+#include "rs485dialog.h"
 #include "runmodes.h"
 #include "splinegraph.h"
 #include "startupoptions.h"
@@ -77,8 +78,10 @@ bool console()
     qputenv("TACHRA2_EXTRA_PORTS", fan.portPath().toLocal8Bit());
     QSettings().setValue(QStringLiteral("Port"), fan.portPath());
 
+    // As the program sets up its console: Tools has the RS485 entry, and
+    // the window opens at its own first size.
+    NVTachRA::rs485LineChooser = &RS485Dialog::choose;
     NVTachRA win;
-    win.resize(520, 360);
     win.show();
     auto *combo = child<QComboBox>(&win, "portCombo");
     if (!QTest::qWaitFor([&] { return combo->count() > 0; }, 3000))
@@ -204,6 +207,8 @@ int main(int argc, char *argv[])
     LinkArrowStyle::install();
 
     QList<QTranslator *> translators = loadTranslators();
+    // The plot's numbers in the pictures' language, as in the program.
+    useInterfaceLocale();
     QTemporaryDir scratch;
     const bool ok = console() && updater(scratch.path());
     removeTranslators(translators);
