@@ -1,11 +1,32 @@
 #include "savefile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace savefile {
 
+namespace {
+
+// A device or a pipe named as the output (/dev/null, /dev/stdout, a FIFO)
+// is written in place: the temporary-file-and-rename of a save would put a
+// regular file where the node was, for every program on the machine.
+bool writeInPlace(const QString &path, const QByteArray &data, QString *error)
+{
+    QFile file(path);
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(data) == data.size();
+    if (!ok && error)
+        *error = file.errorString();
+    return ok;
+}
+
+} // namespace
+
 bool write(const QString &path, const QByteArray &data, QString *error)
 {
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile() && !target.isDir())
+        return writeInPlace(path, data, error);
     QSaveFile file(path);
     auto fail = [&] {
         if (error)
