@@ -2,6 +2,7 @@
 #include "ui_hiddfu.h"
 
 #include "barpacer.h"
+#include "closedbootloaders.h"
 #include "desktopnotifier.h"
 #include "dfuerrortext.h"
 #include "dfupackage.h"
@@ -253,11 +254,20 @@ void HIDDfu::noDeviceFound()
     box.setInformativeText(m_searchError);
     // hidapi lists a bootloader it may not open as no device at all; say
     // so when the node is there but closed to this user.
-    const QStringList locked = (m_runner && m_runner->mode() == hiddfu_runner::USB)
-                                   ? hidraw::lockedBootloaderNodes(hidrawRoot)
-                                   : QStringList();
-    if (!locked.isEmpty())
-        box.setInformativeText(hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)}));
+    const bool usb = m_runner && m_runner->mode() == hiddfu_runner::USB;
+    QStringList locked = usb ? hidraw::lockedBootloaderNodes(hidrawRoot) : QStringList();
+    // Listed devices that cannot be opened are named, each marked.
+    QStringList marks;
+    for (const HIDDeviceInfo &info : usb ? hidraw::closedBootloaders(m_products) : QList<HIDDeviceInfo>()) {
+        marks << hidraw::noPermissionMark(outsideText(info.product, kShownChars),
+                                          outsideText(info.serial, kShownChars));
+        if (!locked.contains(info.node))
+            locked << info.node;
+    }
+    if (!locked.isEmpty()) {
+        marks << hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)});
+        box.setInformativeText(marks.join(QLatin1Char('\n')));
+    }
     // The serial line: a port closed to the user fails every attempt alike.
     if (serialLine && !m_medium.isEmpty() && portaccess::closedToUser(m_medium))
         box.setInformativeText(portaccess::permissionAdvice(m_medium, outsideText(m_medium, kShownChars)));

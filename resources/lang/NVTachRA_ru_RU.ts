@@ -1636,4 +1636,11 @@ Do you want to replace it?</source>
             <translation>Открыть можно только одну предустановку за раз.</translation>
         </message>
     </context>
+<context>
+        <name>HidrawListing</name>
+        <message>
+            <source>%1: no permission</source>
+            <translation>%1: нет доступа</translation>
+        </message>
+    </context>
 </TS>

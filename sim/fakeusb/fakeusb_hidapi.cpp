@@ -3,6 +3,7 @@
 
 #include <hidapi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -67,7 +68,9 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         if ((vendor_id && d.config.vendorId != vendor_id) || (product_id && d.config.productId != product_id))
             continue;
         auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id).toLatin1().constData());
+        const QString node =
+            d.config.hidNode.isEmpty() ? QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id) : d.config.hidNode;
+        info->path = strdup(node.toLocal8Bit().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
         info->serial_number = wideCopy(d.config.serial);
@@ -105,6 +108,10 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id, unsig
             continue;
         if (serial_number && QString::fromWCharArray(serial_number) != d.config.serial)
             continue;
+        if (d.config.hidNodeClosed) {
+            errno = EACCES;
+            return nullptr;
+        }
         ++d.state.openHidHandles;
         return new hid_device_{d.id, false};
     }
