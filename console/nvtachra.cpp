@@ -7,6 +7,7 @@
 #include "outsidetext.h"
 #include "pointremoval.h"
 #include "portaccess.h"
+#include "portadvice.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
@@ -176,17 +177,13 @@ void NVTachRA::on_connectButton_clicked()
     on_actionStatus_triggered();
 }
 
-// The most common first-day failure: the user is not in the group that owns
-// the serial devices.
+// The most common first-day failure: the port is closed to the user, for want
+// of the udev rules or of the group that owns serial devices.
 void NVTachRA::explainPortPermission(const QString &portName)
 {
-    const QString group = portaccess::group(portName);
-    const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
     QMessageBox box(QMessageBox::Warning, tr("Tachra2"),
                     tr("You have no permission to open %1.").arg(outsideText(portName)), QMessageBox::Ok, this);
-    box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
-                              "then log out and log in again.")
-                               .arg(group, command));
+    box.setInformativeText(portaccess::accessAdvice(portName));
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -1643,4 +1643,23 @@ Do you want to replace it?</source>
             <translation>%1: нет доступа</translation>
         </message>
     </context>
+<context>
+        <name>PortAdvice</name>
+        <message>
+            <source>A Norvane fan emulator's port is opened to you by the udev rules %1 (the tachra2 package installs them). Install them, run
+%2
+then unplug the device and plug it in again.</source>
+            <translation>Порт эмулятора вентилятора Norvane открывают для вас правила udev %1 (их устанавливает пакет tachra2). Установите их, выполните
+%2
+затем отключите устройство и подключите его снова.</translation>
+        </message>
+        <message>
+            <source>Other serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+            <translation>Остальные последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+затем выйдите из системы и войдите снова.</translation>
+        </message>
+    </context>
 </TS>

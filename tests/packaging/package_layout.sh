@@ -261,15 +261,18 @@ if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
   mkdir -p "$fake/bin" "$fake/sys/bus/usb/devices"
   printf '#!/bin/sh\necho "$*" >>"%s/calls"\n' "$fake" >"$fake/bin/udevadm"
   chmod +x "$fake/bin/udevadm"
-  usb_device() { # name vendor product
+  usb_device() { # name vendor product [manufacturer]
     mkdir -p "$fake/sys/devices/usb/$1"
     [ -n "$2" ] && echo "$2" >"$fake/sys/devices/usb/$1/idVendor" && echo "$3" >"$fake/sys/devices/usb/$1/idProduct"
+    [ -n "$4" ] && echo "$4" >"$fake/sys/devices/usb/$1/manufacturer"
     ln -s "../../../devices/usb/$1" "$fake/sys/bus/usb/devices/$1"
   }
   usb_device 1-1 0483 5750
   usb_device 1-1:1.0 "" ""
   usb_device 1-2 0483 3748
-  usb_device 2-1 1d6b 0002
+  usb_device 1-3 0483 5740 Norvane
+  usb_device 1-4 0403 6001 FTDI
+  usb_device 2-1 1d6b 0002 "Linux Foundation"
   usb_device 3-4 0483 5752
   run_postinst() { # with_udev
     rm -f "$fake/calls"
@@ -281,6 +284,7 @@ if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
   }
   want="control --reload-rules
 trigger --action=change --parent-match=/sys/devices/usb/1-1 --subsystem-match=usb --subsystem-match=hidraw
+trigger --action=change --parent-match=/sys/devices/usb/1-3 --subsystem-match=tty
 trigger --action=change --parent-match=/sys/devices/usb/3-4 --subsystem-match=usb --subsystem-match=hidraw"
   got="$(run_postinst yes)"
   [ "$got" = "$want" ] || fail "postinst asked udevadm for
