@@ -10,6 +10,7 @@
 #include "rs485line.h"
 #include "startupoptions.h"
 #include "theme.h"
+#include "tracelog.h"
 #include "translators.h"
 #include "windowicon.h"
 
@@ -193,6 +194,8 @@ int consolePass(const QStringList &arguments)
         // Prints help or version, or the error for an unknown option, and
         // ends the process there.
         parser.process(arguments);
+        if (verboseRequested(parser))
+            tracelog::enableAll();
         exitOnBadUpdaterOptions(parser);
         // The reset question is a window of its own.
         if (parser.isSet(QStringLiteral("reset")))

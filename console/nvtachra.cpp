@@ -3,6 +3,7 @@
 
 #include "curveediting.h"
 #include "curvehistory.h"
+#include "diagnosticsreport.h"
 #include "fanprotocol.h"
 #include "outsidetext.h"
 #include "pointremoval.h"
@@ -11,12 +12,15 @@
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
+#include "savefile.h"
 #include "serialports.h"
 #include "splinegraph.h"
 #include "writeverifier.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -381,6 +385,25 @@ void NVTachRA::on_actionChange_Language_triggered()
     settings.setValue(QStringLiteral("UI/Language"), code);
     QMessageBox::warning(this, tr("Change Language"),
                          tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
+}
+
+void NVTachRA::on_actionSave_Diagnostics_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Diagnostics"),
+                                                      QDir::home().filePath(QStringLiteral("tachra2-diagnostics.txt")),
+                                                      tr("Text files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (savefile::write(path, consoleDiagnostics(), &error)) {
+        statusBar()->showMessage(tr("Diagnostics saved to %1").arg(outsideText(path, 300)));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Save Diagnostics"),
+                    tr("The diagnostics could not be saved to %1: %2").arg(outsideText(path, 300), outsideText(error)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void NVTachRA::on_tableAddTool_clicked()

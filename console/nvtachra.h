@@ -102,6 +102,7 @@ private slots:
     void on_actionFirmware_Upgrade_RS485_triggered();
     void on_actionFactory_Reset_triggered();
     void on_actionChange_Language_triggered();
+    void on_actionSave_Diagnostics_triggered();
     void on_previewButton_clicked();
     void on_cfgReadButton_clicked();
     void on_cfgWriteButton_clicked();

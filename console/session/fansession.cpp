@@ -2,6 +2,8 @@
 
 #include "portaccess.h"
 #include "serialports.h"
+#include "tracelog.h"
+#include "tracering.h"
 
 #include <QSerialPort>
 
@@ -179,6 +181,7 @@ void FanSession::sendCommand(const QByteArray &bytes)
         m_lastCommand = bytes.at(0);
         m_noResponseTimer.start();
     }
+    qCDebug(lcSerial).noquote() << m_portName << "sent:" << tracering::printable(bytes);
     m_port->write(frame(bytes));
     m_port->flush();
 }
@@ -188,8 +191,10 @@ void FanSession::onReadyRead()
     while (m_port->bytesAvailable() > 0)
         m_receiveBuffer.append(m_port->readAll());
     const QList<QByteArray> lines = m_receiveBuffer.takeLines();
-    for (const QByteArray &line : lines)
+    for (const QByteArray &line : lines) {
+        qCDebug(lcSerial).noquote() << m_portName << "received:" << tracering::printable(line);
         handleReply(line);
+    }
 }
 
 void FanSession::onPortError(int error)

@@ -1662,4 +1662,35 @@ then log out and log in again.</source>
 затем выйдите из системы и войдите снова.</translation>
         </message>
     </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Save &amp;Diagnostics…</source>
+            <translation>Сохранить &amp;диагностику…</translation>
+        </message>
+        <message>
+            <source>Trace every serial line, USB request and flash step on the terminal (and for Help, Save Diagnostics).</source>
+            <translation>Выводить в терминал каждую строку последовательного порта, каждый запрос USB и каждый шаг прошивки (и сохранять их для «Справка, Сохранить диагностику»).</translation>
+        </message>
+        <message>
+            <source>No display: Tachra2 needs a graphical session; use tachra2-cli on a terminal</source>
+            <translation>Нет дисплея: Tachra2 нужен графический сеанс; в терминале используйте tachra2-cli</translation>
+        </message>
+        <message>
+            <source>Save Diagnostics</source>
+            <translation>Сохранить диагностику</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Текстовые файлы (*.txt)</translation>
+        </message>
+        <message>
+            <source>Diagnostics saved to %1</source>
+            <translation>Диагностика сохранена в %1</translation>
+        </message>
+        <message>
+            <source>The diagnostics could not be saved to %1: %2</source>
+            <translation>Не удалось сохранить диагностику в %1: %2</translation>
+        </message>
+    </context>
 </TS>
