@@ -81,6 +81,10 @@ public:
     // then this preset over it as one step (nothing for an empty path). For
     // a preset named on the command line.
     void loadPresetWhenConnected(const QString &path);
+    // Connects to port as soon as the system lists it, unless the user has
+    // connected or left the connection page first; gives up after ten
+    // seconds. For the console that comes back from the updater.
+    void reconnectWhenListed(const QString &port);
     QString startupPreset() const { return m_startupPreset; }
     // Why a preset file cannot be loaded, in the user's words ("Preset
     // <shownName> is not readable: ..."); empty when it can.
