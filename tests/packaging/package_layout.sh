@@ -101,6 +101,39 @@ extra="$(comm -23 "$scratch/files" "$scratch/expected")"
 # libraries, headers) has no business in the user package.
 [ -z "$extra" ] || fail "not meant for users, yet packaged: $(echo $extra)"
 
+# --- the README's install table ----------------------------------------------
+# Every path the README says the package puts must be in it, and every file
+# of the package must be in the table (a row may name several with {a,b}
+# and *).
+readme_rows=()
+in_table=0
+while IFS= read -r line; do
+  if [ "$in_table" = 0 ]; then
+    [[ "$line" == *"The package puts"* ]] && in_table=1
+    continue
+  fi
+  if [[ "$line" != '|'* ]]; then
+    [ ${#readme_rows[@]} -gt 0 ] && break
+    continue
+  fi
+  row="$(sed -n 's/^| `\(\/[^`]*\)`.*/\1/p' <<<"$line")"
+  [ -n "$row" ] && readme_rows+=("$row")
+done <"$src/README.md"
+[ ${#readme_rows[@]} -gt 0 ] || fail "README.md has no install table after \"The package puts\""
+: >"$scratch/readme-files"
+shopt -s nullglob
+for row in "${readme_rows[@]}"; do
+  # The rows are the README's own text: paths with {a,b} and *, no blanks.
+  eval "matches=($root$row)"
+  [ ${#matches[@]} -gt 0 ] || fail "README.md lists $row, which the package does not contain"
+  for m in "${matches[@]}"; do
+    [ -e "$m" ] && printf '%s\n' "${m#"$root"/}" >>"$scratch/readme-files"
+  done
+done
+shopt -u nullglob
+unlisted="$(sort -u "$scratch/readme-files" | comm -23 "$scratch/files" -)"
+[ -z "$unlisted" ] || fail "README.md's install table leaves out: $(echo $unlisted)"
+
 elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||' | sort | tr '\n' ' ')"
 [ "$elves" = "usr/bin/tachra2 usr/bin/tachra2-cli " ] || fail "executables in the package: $elves"
 
@@ -232,6 +265,16 @@ if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
   grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+  grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo has no homepage <url>"
+  grep -q '<project_license>[^<]' "$metainfo" || fail "the metainfo has no <project_license>"
+  for b in tachra2 tachra2-cli; do
+    grep -qF "<binary>$b</binary>" "$metainfo" || fail "the metainfo does not provide the binary $b"
+  done
+  # The software centre shows the README's pictures, in the same order.
+  readme_shots="$(grep -o 'docs/screenshots/[^)]*\.png' "$src/README.md" | sed -n '1,6p' | sed 's|.*/||')"
+  meta_shots="$(sed -n 's|.*<image>.*/\([^/<]*\.png\)</image>.*|\1|p' "$metainfo")"
+  [ -n "$meta_shots" ] && [ "$meta_shots" = "$readme_shots" ] ||
+    fail "the metainfo's screenshots ($(echo $meta_shots)) are not the README's ($(echo $readme_shots))"
   launchable="$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
   [ -f "$root/usr/share/applications/$launchable" ] ||
     fail "the metainfo launches '$launchable', which is not packaged"
@@ -264,7 +307,7 @@ if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
   usb_device() { # name vendor product [manufacturer]
     mkdir -p "$fake/sys/devices/usb/$1"
     [ -n "$2" ] && echo "$2" >"$fake/sys/devices/usb/$1/idVendor" && echo "$3" >"$fake/sys/devices/usb/$1/idProduct"
-    [ -n "$4" ] && echo "$4" >"$fake/sys/devices/usb/$1/manufacturer"
+    [ -n "${4:-}" ] && echo "$4" >"$fake/sys/devices/usb/$1/manufacturer"
     ln -s "../../../devices/usb/$1" "$fake/sys/bus/usb/devices/$1"
   }
   usb_device 1-1 0483 5750
