@@ -5,10 +5,10 @@
 namespace {
 
 // Options the GUI and widget applications read, with or without a value.
-const char *const valued[] = {"platform",       "platformpluginpath", "platformtheme", "plugin",
-                              "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
-                              "display",         "geometry",           "style",         "stylesheet",
-                              "qmljsdebugger",   "name",               "title",         "visual"};
+const char *const valued[] = {"platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+                              "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+                              "style",       "stylesheet",         "qmljsdebugger", "name",    "title",
+                              "visual"};
 const char *const switches[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 // "-style" and "--style" alike, as the toolkit takes both.

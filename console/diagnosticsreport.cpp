@@ -16,8 +16,8 @@ QByteArray consoleDiagnostics()
     facts.versions = {
         {QStringLiteral("Program"),
          QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()},
-        {QStringLiteral("Qt"), QStringLiteral("%1 (built with %2)").arg(QLatin1String(qVersion()),
-                                                                         QStringLiteral(QT_VERSION_STR))},
+        {QStringLiteral("Qt"),
+         QStringLiteral("%1 (built with %2)").arg(QLatin1String(qVersion()), QStringLiteral(QT_VERSION_STR))},
         {QStringLiteral("hidapi"), usblibs::hidapiVersion()},
         {QStringLiteral("libusb"), usblibs::libusbVersion()},
         {QStringLiteral("Kernel"), QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion()},

@@ -6,8 +6,8 @@ namespace diagnostics {
 
 QByteArray report(const Facts &facts)
 {
-    QString text = QStringLiteral("Tachra2 diagnostics, %1\n\n")
-                       .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    QString text =
+        QStringLiteral("Tachra2 diagnostics, %1\n\n").arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     for (const auto &v : facts.versions)
         text += QStringLiteral("%1: %2\n").arg(v.first, v.second.isEmpty() ? QStringLiteral("unknown") : v.second);
 

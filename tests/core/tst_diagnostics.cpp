@@ -13,12 +13,14 @@ private slots:
         QTest::addColumn<bool>("tracing");
         QTest::addColumn<QStringList>("expected"); // in this order
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("traced")
-            << true << QByteArray("[General]\nPort=/dev/ttyACM0\n") << true
-            << QStringList{"Program: Tachra2 2.2.0\n", "libusb: 1.0.26.11724\n", "Settings file /s/Tachra2.conf:\n",
-                           "[General]\nPort=/dev/ttyACM0\n", "\nTrace, the last 2 lines:\n",
-                           "12:00:00.000 D tachra2.serial: ttyACM0 sent: t\n"}
-            << QStringList{"--verbose"};
+        QTest::newRow("traced") << true << QByteArray("[General]\nPort=/dev/ttyACM0\n") << true
+                                << QStringList{"Program: Tachra2 2.2.0\n",
+                                               "libusb: 1.0.26.11724\n",
+                                               "Settings file /s/Tachra2.conf:\n",
+                                               "[General]\nPort=/dev/ttyACM0\n",
+                                               "\nTrace, the last 2 lines:\n",
+                                               "12:00:00.000 D tachra2.serial: ttyACM0 sent: t\n"}
+                                << QStringList{"--verbose"};
         QTest::newRow("no settings yet, trace off")
             << false << QByteArray() << false
             << QStringList{"Settings file /s/Tachra2.conf: not there\n", "Start tachra2 with --verbose"}

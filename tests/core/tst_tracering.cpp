@@ -46,10 +46,11 @@ private slots:
         qCDebug(lcUsb) << "feature report 3";
         const QStringList lines = tracering::lines();
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} D tachra2\\.serial: ttyACM0 sent: t$"))
-                     .match(lines.first())
-                     .hasMatch(),
-                 qPrintable(lines.first()));
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} D tachra2\\.serial: ttyACM0 sent: t$"))
+                .match(lines.first())
+                .hasMatch(),
+            qPrintable(lines.first()));
         QVERIFY(lines.last().endsWith(QLatin1String("D tachra2.usb: feature report 3")));
         QCOMPARE(passedOn, (QStringList{"ttyACM0 sent: t", "feature report 3"}));
     }
