@@ -161,12 +161,12 @@ bool NVTachRA::isPage(Pages page) const
 void NVTachRA::on_rescanTool_clicked()
 {
     ui->portCombo->clear();
-    const QStringList names = consolePortNames(portLister());
+    const QList<SerialPortEntry> ports = portLister();
+    const QStringList names = consolePortNames(ports);
     ui->portCombo->addItems(names);
-    if (!names.isEmpty()) {
-        const int stored = names.indexOf(QSettings().value(QStringLiteral("Port"), names.first()).toString());
-        ui->portCombo->setCurrentIndex(stored >= 0 ? stored : 0);
-    }
+    if (!names.isEmpty())
+        ui->portCombo->setCurrentIndex(
+            qMax(0, names.indexOf(preferredConsolePort(ports, QSettings().value(QStringLiteral("Port")).toString()))));
     ui->connectButton->setEnabled(!names.isEmpty());
 }
 

@@ -359,7 +359,7 @@ $(cat "$scratch/lintian.bad")"
     fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
   fi
 else
-  echo "note: lintian is not installed (scripts/install-deps installs it); not run" >&2
+  echo "note: lintian is not installed (scripts/install-deps --test installs it); not run" >&2
 fi
 if [ "$hardened" != 1 ]; then
   echo "note: this build is made without the hardening flags; hardening-check not run" >&2
@@ -398,7 +398,7 @@ PY
   *) fail "hardening-check on fortify: $fortify" ;;
   esac
 else
-  echo "note: hardening-check is not installed (devscripts; scripts/install-deps installs it); not run" >&2
+  echo "note: hardening-check is not installed (devscripts; scripts/install-deps --test installs it); not run" >&2
 fi
 
 # --- the program as packaged ----------------------------------------------------
