@@ -374,17 +374,24 @@ void NVTachRA::on_actionChange_Language_triggered()
     static const QStringList languages = {tr("Russian"), tr("English")};
     QSettings settings;
     const QString current = settings.value(QStringLiteral("UI/Language")).toString();
+    // The language in use: the one translation is Russian, taken for every
+    // code whose language is ru (ru, ru_RU); any other code (en, de_DE, C)
+    // leaves the interface in English.
+    const bool russian = current.section(QLatin1Char('_'), 0, 0) == QLatin1String("ru");
     bool ok = false;
     const QString chosen = QInputDialog::getItem(this, tr("Change Language"), tr("Language") + QLatin1Char(':'),
-                                                 languages, current == QLatin1String("en") ? 1 : 0, false, &ok);
+                                                 languages, russian ? 0 : 1, false, &ok);
     if (!ok)
         return;
-    const QString code = languages.indexOf(chosen) == 1 ? QStringLiteral("en") : QStringLiteral("ru");
+    const bool toRussian = languages.indexOf(chosen) != 1;
+    const QString code = toRussian ? QStringLiteral("ru") : QStringLiteral("en");
     if (code == current)
         return;
     settings.setValue(QStringLiteral("UI/Language"), code);
-    QMessageBox::warning(this, tr("Change Language"),
-                         tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
+    // Only a change of the interface's language has anything to wait for.
+    if (toRussian != russian)
+        QMessageBox::warning(this, tr("Change Language"),
+                             tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
 }
 
 void NVTachRA::on_actionSave_Diagnostics_triggered()
