@@ -440,6 +440,7 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
     ui->progressBar->show();
     m_state = S_Checking;
     m_file = file;
+    m_packageAnnounced = false;
     m_runner->checkPackage(m_file);
 }
 
@@ -657,7 +658,10 @@ void HIDDfu::thread_info(int typ, QVariant data)
         const QString name = m_packageDescription.isEmpty()
                                  ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
                                  : m_packageDescription;
-        appendLog(tr("Opened firmware file %1").arg(name));
+        // The check and the flash each read the package: one choice, one line.
+        if (!m_packageAnnounced)
+            appendLog(tr("Opened firmware file %1").arg(name));
+        m_packageAnnounced = true;
         break;
     }
     default:
