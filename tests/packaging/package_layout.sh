@@ -125,10 +125,14 @@ shopt -s nullglob
 for row in "${readme_rows[@]}"; do
   # The rows are the README's own text: paths with {a,b} and *, no blanks.
   eval "matches=($root$row)"
-  [ ${#matches[@]} -gt 0 ] || fail "README.md lists $row, which the package does not contain"
+  found=0
   for m in "${matches[@]}"; do
-    [ -e "$m" ] && printf '%s\n' "${m#"$root"/}" >>"$scratch/readme-files"
+    # A path without wildcards stays as written even when it is not there.
+    [ -e "$m" ] || continue
+    printf '%s\n' "${m#"$root"/}" >>"$scratch/readme-files"
+    found=1
   done
+  [ "$found" = 1 ] || fail "README.md lists $row, which the package does not contain"
 done
 shopt -u nullglob
 unlisted="$(sort -u "$scratch/readme-files" | comm -23 "$scratch/files" -)"
