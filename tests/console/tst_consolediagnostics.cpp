@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 class TestConsoleDiagnostics : public QObject
 {
     Q_OBJECT
@@ -41,20 +43,27 @@ private slots:
     void statusReadIsTraced()
     {
         tracelog::enableAll();
+        rig->dev.setTemperature(27);
+        rig->dev.setMillivolts(11950);
         QVERIFY(rig->connectAndSettle());
         const QString port = rig->dev.portPath();
-        const QString sent = port + QStringLiteral(" sent: t\\x0aR\\x0ar");
-        const QString received = port + QStringLiteral(" received: r") + QString::number(rig->dev.currentRpm());
-        const QStringList ring = tracering::lines();
-        QVERIFY2(!ring.filter(QStringLiteral("tachra2.serial: ") + sent).isEmpty(), qPrintable(ring.join('\n')));
-        QVERIFY(!ring.filter(QStringLiteral("tachra2.serial: ") + received).isEmpty());
+        // The replies of the status read, each on a line of the serial trace.
+        const QStringList replies{QStringLiteral("t27,11950"), QStringLiteral("R") + QString::number(rig->dev.maxRpm()),
+                                  QStringLiteral("r") + QString::number(rig->dev.currentRpm())};
+        const QStringList serial = tracering::lines().filter(QStringLiteral(" tachra2.serial: "));
+        for (const QString &reply : replies) {
+            const bool traced = std::any_of(serial.begin(), serial.end(),
+                                            [&](const QString &line) { return line.endsWith(reply); });
+            QVERIFY2(traced, qPrintable(reply + QLatin1String(" not in\n") + serial.join('\n')));
+        }
 
         const QString target = dir.filePath(QStringLiteral("diagnostics.txt"));
         const QString text = saveDiagnostics(target);
         QCOMPARE(rig->boxes.last().kind, BoxAnswerer::File);
         QCOMPARE(rig->boxes.last().acceptMode, QFileDialog::AcceptSave);
-        QVERIFY2(text.contains(sent), qPrintable(text));
-        QVERIFY(text.contains(received));
+        for (const QString &reply : replies)
+            QVERIFY2(text.contains(QStringLiteral(" tachra2.serial: ")) && text.contains(reply + QLatin1Char('\n')),
+                     qPrintable(reply));
         for (const char *what : {"Program: Tachra2 2.2.0\n", "\nQt: ", "\nhidapi: ", "\nlibusb: ", "\nKernel: "})
             QVERIFY2(text.contains(QLatin1String(what)), what);
         // The settings file as it is on disk, the port just connected to included.
@@ -71,7 +80,7 @@ private slots:
         QVERIFY(tracering::lines().filter(QStringLiteral("tachra2.serial")).isEmpty());
         const QString text = saveDiagnostics(dir.filePath(QStringLiteral("off.txt")));
         QVERIFY2(text.contains(QStringLiteral("Start tachra2 with --verbose")), qPrintable(text));
-        QVERIFY(!text.contains(QStringLiteral(" sent: ")));
+        QVERIFY(!text.contains(QStringLiteral(" tachra2.serial: ")));
     }
 
     // A file that cannot be written: the system's reason, and nothing left.
