@@ -21,8 +21,10 @@ struct Ring
 
 Ring &ring()
 {
-    static Ring r;
-    return r;
+    // Never destroyed: messages logged by other objects' destructors at exit
+    // still find it.
+    static Ring *r = new Ring;
+    return *r;
 }
 
 char typeLetter(QtMsgType type)
