@@ -5,16 +5,21 @@
 #include "tracering.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QThread>
 
 namespace {
 
 QStringList passedOn;
+QMutex passedOnMutex; // the threads' lines arrive together
 QtMessageHandler before = nullptr;
 
 void recordingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    passedOn << message;
+    {
+        QMutexLocker lock(&passedOnMutex);
+        passedOn << message;
+    }
     if (before)
         before(type, context, message);
 }
