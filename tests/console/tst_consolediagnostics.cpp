@@ -52,8 +52,8 @@ private slots:
                                   QStringLiteral("r") + QString::number(rig->dev.currentRpm())};
         const QStringList serial = tracering::lines().filter(QStringLiteral(" tachra2.serial: "));
         for (const QString &reply : replies) {
-            const bool traced = std::any_of(serial.begin(), serial.end(),
-                                            [&](const QString &line) { return line.endsWith(reply); });
+            const bool traced =
+                std::any_of(serial.begin(), serial.end(), [&](const QString &line) { return line.endsWith(reply); });
             QVERIFY2(traced, qPrintable(reply + QLatin1String(" not in\n") + serial.join('\n')));
         }
 
