@@ -12,6 +12,7 @@
 #include "settingsstore.h"
 #include "startupoptions.h"
 #include "theme.h"
+#include "tracelog.h"
 #include "translators.h"
 #include "windowicon.h"
 
@@ -45,6 +46,9 @@ struct StartupState
     // Set by a console pass that goes to the updater without showing the
     // console: the application object it ran on serves the updater pass too.
     bool handOver = false;
+    // The port a console window left for the updater while connected; the
+    // next console window connects to it again.
+    QString reconnectPort;
 };
 
 // The application object that a console pass leaves to the next updater
@@ -181,6 +185,7 @@ void resetRunModeState()
     state().portOverride.clear();
     state().presetPending = false;
     state().handOver = false;
+    state().reconnectPort.clear();
     resetThemeState();
 }
 
@@ -202,6 +207,8 @@ int consolePass(const QStringList &arguments)
         reportSettingsInBoxes();
         // Before anything reads a setting: the language, the line, the geometry.
         settingsstore::restoreAtStart();
+        if (verboseRequested(parser))
+            tracelog::enableAll();
         exitOnBadUpdaterOptions(parser);
         // The reset question is a window of its own.
         if (parser.isSet(QStringLiteral("reset")))
@@ -235,9 +242,12 @@ int consolePass(const QStringList &arguments)
         // Checked once the translators are in: the message is the user's language.
         if (std::exchange(state().presetPending, false))
             offerStartupPreset(window, parser);
+        window.reconnectWhenListed(std::exchange(state().reconnectPort, QString()));
         window.show();
         QApplication::exec();
         result = window.nextMode;
+        if (result == Updater && window.isPortOpen())
+            state().reconnectPort = window.session()->portName();
         state().transport = window.nextTransport;
         state().portOverride.clear();
     }

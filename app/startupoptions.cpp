@@ -1,18 +1,24 @@
 #include "startupoptions.h"
 
 #include "outsidetext.h"
+#include "presetargument.h"
 #include "qmaterialicon.h"
 #include "rs485line.h"
 #include "runmode.h"
 #include "serialports.h"
 #include "settingsstore.h"
 #include "theme.h"
+#include "toolkitoptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +58,15 @@ void registerStartupOptions(QCommandLineParser &parser)
         QCoreApplication::translate("NVTachRA", "With --transport rs485: use the serial port <port> instead of the "
                                                 "stored one."),
         QStringLiteral("port")));
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("verbose"),
+        QCoreApplication::translate("NVTachRA", "Trace every serial line, USB request and flash step on the "
+                                                "terminal (and for Help, Save Diagnostics).")));
+}
+
+bool verboseRequested(const QCommandLineParser &parser)
+{
+    return parser.isSet(QStringLiteral("verbose"));
 }
 
 void applyStartupOptions(QCommandLineParser &parser)
@@ -92,20 +107,28 @@ bool dfuRequested(const QCommandLineParser &parser)
 void answerWithoutDisplay(int argc, char **argv, void (*identity)())
 {
     // The widget application loads the platform plugin, which aborts the
-    // process where there is no display; printing help needs none.
+    // process where there is no display; answering the command line needs
+    // none.
     QCoreApplication app(argc, argv);
     identity();
     QCommandLineParser parser;
     registerStartupOptions(parser);
-    // A line this parser rejects may still hold the toolkit's own options
-    // (-platform, -style), which only the widget application takes out; the
-    // console pass reports whatever is left wrong, as it always has.
-    if (!parser.parse(QCoreApplication::arguments()))
-        return;
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    registerPresetArgument(parser);
+    const QStringList arguments = QCoreApplication::arguments();
+    // Prints help or version, or the error for a bad option, and ends the
+    // process there.
+    parser.process(withoutToolkitOptions(arguments));
+    const QString error = updaterOptionsError(parser);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(error));
+        std::exit(EXIT_FAILURE);
+    }
+    if (!displayAvailable(arguments)) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QCoreApplication::translate(
+                         "NVTachRA", "No display: Tachra2 needs a graphical session; use tachra2-cli on a terminal")));
+        std::exit(EXIT_FAILURE);
+    }
 }
 
 QString requestedTransport(const QCommandLineParser &parser)

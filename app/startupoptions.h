@@ -13,10 +13,15 @@ void applyStartupOptions(QCommandLineParser &parser);
 
 bool dfuRequested(const QCommandLineParser &parser);
 
-// Answers --help and --version before any display is needed and ends the
-// process there; returns for every other command line, which the first
-// console pass then reads as before. identity names the application object
-// (name and version) that the answer quotes.
+// Whether --verbose asks for the trace on the terminal.
+bool verboseRequested(const QCommandLineParser &parser);
+
+// Answers the command line before any display is needed: help, version and
+// every usage error end the process there, and so does a start that would
+// need a window where there is no display to show it. Returns for a command
+// line that starts the program, which the first console pass then reads as
+// before. identity names the application object (name and version) that the
+// answer quotes.
 void answerWithoutDisplay(int argc, char **argv, void (*identity)());
 
 // The updater's line as the command line names it: "usb" unless

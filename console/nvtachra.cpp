@@ -4,13 +4,16 @@
 #include "curveclipboard.h"
 #include "curveediting.h"
 #include "curvehistory.h"
+#include "diagnosticsreport.h"
 #include "fanprotocol.h"
 #include "outsidetext.h"
 #include "pointremoval.h"
 #include "portaccess.h"
+#include "portadvice.h"
 #include "portfilter.h"
 #include "qautoclosemessagebox.h"
 #include "qmaterialicon.h"
+#include "savefile.h"
 #include "serialports.h"
 #include "settingsstore.h"
 #include "splinegraph.h"
@@ -18,6 +21,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -173,12 +178,12 @@ bool NVTachRA::isPage(Pages page) const
 void NVTachRA::on_rescanTool_clicked()
 {
     ui->portCombo->clear();
-    const QStringList names = consolePortNames(portLister());
+    const QList<SerialPortEntry> ports = portLister();
+    const QStringList names = consolePortNames(ports);
     ui->portCombo->addItems(names);
-    if (!names.isEmpty()) {
-        const int stored = names.indexOf(QSettings().value(QStringLiteral("Port"), names.first()).toString());
-        ui->portCombo->setCurrentIndex(stored >= 0 ? stored : 0);
-    }
+    if (!names.isEmpty())
+        ui->portCombo->setCurrentIndex(
+            qMax(0, names.indexOf(preferredConsolePort(ports, QSettings().value(QStringLiteral("Port")).toString()))));
     ui->connectButton->setEnabled(!names.isEmpty());
 }
 
@@ -193,17 +198,13 @@ void NVTachRA::on_connectButton_clicked()
     on_actionStatus_triggered();
 }
 
-// The most common first-day failure: the user is not in the group that owns
-// the serial devices.
+// The most common first-day failure: the port is closed to the user, for want
+// of the udev rules or of the group that owns serial devices.
 void NVTachRA::explainPortPermission(const QString &portName)
 {
-    const QString group = portaccess::group(portName);
-    const QString command = QStringLiteral("sudo usermod -aG %1 $USER").arg(group);
     QMessageBox box(QMessageBox::Warning, tr("Tachra2"),
                     tr("You have no permission to open %1.").arg(outsideText(portName)), QMessageBox::Ok, this);
-    box.setInformativeText(tr("Serial ports belong to the group \"%1\". Add yourself to it with\n%2\n"
-                              "then log out and log in again.")
-                               .arg(group, command));
+    box.setInformativeText(portaccess::accessAdvice(portName));
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -392,18 +393,44 @@ void NVTachRA::on_actionChange_Language_triggered()
     static const QStringList languages = {tr("Russian"), tr("English")};
     QSettings settings;
     const QString current = settings.value(QStringLiteral("UI/Language")).toString();
+    // The language in use: the one translation is Russian, taken for every
+    // code whose language is ru (ru, ru_RU); any other code (en, de_DE, C)
+    // leaves the interface in English.
+    const bool russian = current.section(QLatin1Char('_'), 0, 0) == QLatin1String("ru");
     bool ok = false;
     const QString chosen = QInputDialog::getItem(this, tr("Change Language"), tr("Language") + QLatin1Char(':'),
-                                                 languages, current == QLatin1String("en") ? 1 : 0, false, &ok);
+                                                 languages, russian ? 0 : 1, false, &ok);
     if (!ok)
         return;
-    const QString code = languages.indexOf(chosen) == 1 ? QStringLiteral("en") : QStringLiteral("ru");
+    const bool toRussian = languages.indexOf(chosen) != 1;
+    const QString code = toRussian ? QStringLiteral("ru") : QStringLiteral("en");
     if (code == current)
         return;
     settings.setValue(QStringLiteral("UI/Language"), code);
     settingsstore::sync(settings);
-    QMessageBox::warning(this, tr("Change Language"),
-                         tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
+    // Only a change of the interface's language has anything to wait for.
+    if (toRussian != russian)
+        QMessageBox::warning(this, tr("Change Language"),
+                             tr("The application's language will be changed at the next launch"), QMessageBox::Ok);
+}
+
+void NVTachRA::on_actionSave_Diagnostics_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Diagnostics"),
+                                                      QDir::home().filePath(QStringLiteral("tachra2-diagnostics.txt")),
+                                                      tr("Text files (*.txt)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (savefile::write(path, consoleDiagnostics(), &error)) {
+        statusBar()->showMessage(tr("Diagnostics saved to %1").arg(outsideText(path, 300)));
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Save Diagnostics"),
+                    tr("The diagnostics could not be saved to %1: %2").arg(outsideText(path, 300), outsideText(error)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void NVTachRA::on_tableAddTool_clicked()

@@ -82,6 +82,10 @@ public:
     // then this preset over it as one step (nothing for an empty path). For
     // a preset named on the command line.
     void loadPresetWhenConnected(const QString &path);
+    // Connects to port as soon as the system lists it, unless the user has
+    // connected or left the connection page first; gives up after ten
+    // seconds. For the console that comes back from the updater.
+    void reconnectWhenListed(const QString &port);
     QString startupPreset() const { return m_startupPreset; }
     // Why a preset file cannot be loaded, in the user's words ("Preset
     // <shownName> is not readable: ..."); empty when it can.
@@ -106,6 +110,7 @@ private slots:
     void on_actionFirmware_Upgrade_RS485_triggered();
     void on_actionFactory_Reset_triggered();
     void on_actionChange_Language_triggered();
+    void on_actionSave_Diagnostics_triggered();
     void on_previewButton_clicked();
     void on_cfgReadButton_clicked();
     void on_cfgWriteButton_clicked();

@@ -190,8 +190,10 @@ void hiddfu_worker::checkfw(QString file)
     QString descr, msg;
     if (read_fw_header(&f, &descr, &msg)) {
         emit info(IDfuDescr, descr);
+        // Refused before the user is asked, not after Yes.
+        const bool fits = check_capacity(&f);
         f.close();
-        emit finished(CheckFW, true);
+        emit finished(CheckFW, fits);
     } else {
         emit error(ERR_DFU, msg);
         emit finished(CheckFW, false);
@@ -206,7 +208,11 @@ bool hiddfu_worker::check_package(QFile *file)
         return false;
     }
     emit info(IDfuDescr, descr);
+    return check_capacity(file);
+}
 
+bool hiddfu_worker::check_capacity(QFile *file)
+{
     DFUStatus st;
     if (!get_dfu_status(&st)) {
         emit error(ERR_COMM, QStringLiteral("GET_STATUS"));

@@ -105,6 +105,9 @@ protected:
     virtual bool report_device(const QString &name);
     bool check_ready(int cmd);
     bool check_package(QFile *file);
+    // Whether the image after the header (file at its start) fits into the
+    // device's free space; emits the error when it does not.
+    bool check_capacity(QFile *file);
     bool wait_status(DFUStatus *status, int address, int timeout_ms);
     // The start of every flash: the connection, the file, the package
     // against the device, the device idle. On true, file is open at the

@@ -17,6 +17,11 @@ struct HIDDeviceInfo
     QString manufacturer;
     QString product;
     QString serial;
+    // The device's hidraw node, and whether it is there but closed to this
+    // user (the udev rule is missing): such a device is listed, yet cannot
+    // be opened.
+    QString node;
+    bool noPermission = false;
 };
 
 // USB class triple of a device or an interface; all zero = not available.

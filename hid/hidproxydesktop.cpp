@@ -1,7 +1,9 @@
 #include "hidproxydesktop.h"
+#include "hidrawaccess.h"
 
 #include "tracelog.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -108,6 +110,8 @@ QList<HIDDeviceInfo> HIDProxyDesktop::deviceInfos(int vid, int pid, const QStrin
         info.manufacturer = fromWide(d->manufacturer_string);
         info.product = fromWide(d->product_string);
         info.serial = fromWide(d->serial_number);
+        info.node = QFile::decodeName(d->path ? d->path : "");
+        info.noPermission = hidraw::closedToUser(info.node);
         infos.append(info);
     });
     return infos;

@@ -10,13 +10,17 @@
 
 bool HIDProxyDesktop::getDescriptorString(libusb_device_handle *handle, int index, QString *text)
 {
-    unsigned char buffer[256] = {};
-    const int got =
-        libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
-                                quint16((LIBUSB_DT_STRING << 8) + (index & 0xFF)), 0, buffer, sizeof(buffer), 1000);
-    if (got < 0)
-        return false;
-    return usbstrings::decode(QByteArray(reinterpret_cast<const char *>(buffer), got), text);
+    const auto fetch = [handle](int descriptor, quint16 language, QByteArray *reply) {
+        unsigned char buffer[256] = {};
+        const int got = libusb_control_transfer(handle, LIBUSB_ENDPOINT_IN, LIBUSB_REQUEST_GET_DESCRIPTOR,
+                                                quint16((LIBUSB_DT_STRING << 8) + (descriptor & 0xFF)), language,
+                                                buffer, sizeof(buffer), 1000);
+        if (got < 0)
+            return false;
+        *reply = QByteArray(reinterpret_cast<const char *>(buffer), got);
+        return true;
+    };
+    return usbstrings::read(fetch, index, text);
 }
 
 bool HIDProxyDesktop::openUsbDevice()

@@ -33,6 +33,17 @@ bool parseHidId(const QByteArray &uevent, quint16 *vendor, quint16 *product)
     return false;
 }
 
+bool closedToUser(const QString &node)
+{
+    if (node.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(node);
+    // A node that is not there (yet) is udev's business, not a permission
+    // problem. AT_EACCESS: what open() will meet, the effective ids and rights.
+    return ::access(path.constData(), F_OK) == 0 &&
+           ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0;
+}
+
 QStringList lockedBootloaderNodes(const QString &root)
 {
     const QDir base(root);
@@ -51,12 +62,7 @@ QStringList lockedBootloaderNodes(const QString &root)
             !products.contains(product))
             continue;
         const QString node = base.filePath(QStringLiteral("dev/") + name);
-        const QByteArray path = QFile::encodeName(node);
-        // A node that is not there (yet) is udev's business, not a
-        // permission problem.
-        // AT_EACCESS: what open() will meet, the effective ids and rights.
-        if (::access(path.constData(), F_OK) == 0 &&
-            ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0)
+        if (closedToUser(node))
             locked << node;
     }
     return locked;

@@ -19,6 +19,10 @@ QList<quint16> bootloaderProducts();
 // malformed.
 bool parseHidId(const QByteArray &uevent, quint16 *vendor, quint16 *product);
 
+// True when the node exists but this user may not open it for reading and
+// writing (the rights open() will meet: effective ids and capabilities).
+bool closedToUser(const QString &node);
+
 // Device paths (root + "dev/hidrawN") of bootloader nodes that exist but
 // cannot be opened for reading and writing. root is "/" on a live system;
 // tests point it at a scratch tree holding sys/class/hidraw/*/device/uevent

@@ -44,4 +44,40 @@ bool decode(const QByteArray &reply, QString *text)
     return true;
 }
 
+bool firstLanguage(const QByteArray &reply, quint16 *languageId)
+{
+    const auto *buffer = reinterpret_cast<const unsigned char *>(reply.constData());
+    const int len = reply.isEmpty() ? 0 : std::min(int(buffer[0]), reply.size());
+    if (len < 4 || buffer[1] != StringDescriptorType)
+        return false;
+    *languageId = quint16(buffer[2] | (buffer[3] << 8));
+    return *languageId != 0;
+}
+
+bool read(const Fetch &fetch, int index, QString *text)
+{
+    QByteArray reply;
+    const bool answered = fetch(index, 0, &reply);
+    if (answered) {
+        if (!decode(reply, text))
+            return false;
+        if (!text->isEmpty())
+            return true;
+    }
+    // An empty answer stays the answer when the device has no better one:
+    // an empty serial number is a serial number too.
+    QByteArray table;
+    quint16 language = 0;
+    if (index != 0 && fetch(0, 0, &table) && firstLanguage(table, &language)) {
+        QString again;
+        if (fetch(index, language, &reply) && decode(reply, &again)) {
+            *text = again;
+            return true;
+        }
+    }
+    if (!answered)
+        text->clear();
+    return answered;
+}
+
 } // namespace usbstrings

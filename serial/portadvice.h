@@ -5,10 +5,15 @@
 
 namespace portaccess {
 
-// What to tell a user who may not open portName: which node is closed and
-// the command that puts them into the owning group. Two lines, translated;
-// the updater window and tachra2-cli say the same. shownName is the name as
-// the caller shows it (bounded); the port name itself when empty.
+// How a user who may not open portName gets access: the udev rules that open
+// a Norvane fan emulator's port to the user at the seat first, then the group
+// that owns serial ports, for every other port. Translated.
+QString accessAdvice(const QString &portName);
+
+// What to tell a user who may not open portName: which node is closed, then
+// accessAdvice. Translated; the updater window and tachra2-cli say the same.
+// shownName is the name as the caller shows it (bounded); the port name
+// itself when empty.
 QString permissionAdvice(const QString &portName, const QString &shownName = QString());
 
 // Why portName did not open, told apart for the user: no such port (neither

@@ -2,6 +2,7 @@
 #include "ui_hiddfu.h"
 
 #include "barpacer.h"
+#include "closedbootloaders.h"
 #include "desktopnotifier.h"
 #include "dfuerrortext.h"
 #include "dfupackage.h"
@@ -254,11 +255,20 @@ void HIDDfu::noDeviceFound()
     box.setInformativeText(m_searchError);
     // hidapi lists a bootloader it may not open as no device at all; say
     // so when the node is there but closed to this user.
-    const QStringList locked = (m_runner && m_runner->mode() == hiddfu_runner::USB)
-                                   ? hidraw::lockedBootloaderNodes(hidrawRoot)
-                                   : QStringList();
-    if (!locked.isEmpty())
-        box.setInformativeText(hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)}));
+    const bool usb = m_runner && m_runner->mode() == hiddfu_runner::USB;
+    QStringList locked = usb ? hidraw::lockedBootloaderNodes(hidrawRoot) : QStringList();
+    // Listed devices that cannot be opened are named, each marked.
+    QStringList marks;
+    for (const HIDDeviceInfo &info : usb ? hidraw::closedBootloaders(m_products) : QList<HIDDeviceInfo>()) {
+        marks << hidraw::noPermissionMark(outsideText(info.product, kShownChars),
+                                          outsideText(info.serial, kShownChars));
+        if (!locked.contains(info.node))
+            locked << info.node;
+    }
+    if (!locked.isEmpty()) {
+        marks << hidraw::permissionAdvice({outsideText(locked.join(QStringLiteral(", ")), kShownChars)});
+        box.setInformativeText(marks.join(QLatin1Char('\n')));
+    }
     // The serial line: a port closed to the user fails every attempt alike.
     if (serialLine && !m_medium.isEmpty() && portaccess::closedToUser(m_medium))
         box.setInformativeText(portaccess::permissionAdvice(m_medium, outsideText(m_medium, kShownChars)));
@@ -431,6 +441,7 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
     ui->progressBar->show();
     m_state = S_Checking;
     m_file = file;
+    m_packageAnnounced = false;
     m_runner->checkPackage(m_file);
 }
 
@@ -648,7 +659,10 @@ void HIDDfu::thread_info(int typ, QVariant data)
         const QString name = m_packageDescription.isEmpty()
                                  ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
                                  : m_packageDescription;
-        appendLog(tr("Opened firmware file %1").arg(name));
+        // The check and the flash each read the package: one choice, one line.
+        if (!m_packageAnnounced)
+            appendLog(tr("Opened firmware file %1").arg(name));
+        m_packageAnnounced = true;
         break;
     }
     default:

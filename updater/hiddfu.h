@@ -130,6 +130,7 @@ private:
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
+    bool m_packageAnnounced = false; // "Opened firmware file" logged for m_file
     int m_rebootKind = 0;
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;

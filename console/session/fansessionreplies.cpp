@@ -103,11 +103,10 @@ void FanSession::handleWriteReply(const QByteArray &line)
         sendNextPoint();
         return;
     case PointsStep: {
-        // The device acknowledges every point line with its index ("K!" for
-        // one it refused); a bare "K" is taken as the acknowledgement of the
-        // line just sent.
-        const QByteArray payload = replyPayload(line);
-        if (c != 'K' || (!payload.isEmpty() && payload != pointIndexText(m_pointIndex)))
+        // Only the letter counts: firmwares answer "K", "K" plus the index,
+        // "Kok" or the whole line echoed, and all of them mean the point was
+        // taken. A device that refuses a point does not answer it at all.
+        if (c != 'K')
             break;
         sendNextPoint();
         return;

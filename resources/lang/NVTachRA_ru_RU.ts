@@ -1961,4 +1961,61 @@ Changes made now will be lost when the program ends.</source>
             <translation>Вставка</translation>
         </message>
     </context>
+<context>
+        <name>HidrawListing</name>
+        <message>
+            <source>%1: no permission</source>
+            <translation>%1: нет доступа</translation>
+        </message>
+    </context>
+<context>
+        <name>PortAdvice</name>
+        <message>
+            <source>A Norvane fan emulator's port is opened to you by the udev rules %1 (the tachra2 package installs them). Install them, run
+%2
+then unplug the device and plug it in again.</source>
+            <translation>Порт эмулятора вентилятора Norvane открывают для вас правила udev %1 (их устанавливает пакет tachra2). Установите их, выполните
+%2
+затем отключите устройство и подключите его снова.</translation>
+        </message>
+        <message>
+            <source>Other serial ports belong to the group "%1". Add yourself to it with
+%2
+then log out and log in again.</source>
+            <translation>Остальные последовательные порты принадлежат группе «%1». Добавьте себя в неё командой
+%2
+затем выйдите из системы и войдите снова.</translation>
+        </message>
+    </context>
+<context>
+        <name>NVTachRA</name>
+        <message>
+            <source>Save &amp;Diagnostics…</source>
+            <translation>Сохранить &amp;диагностику…</translation>
+        </message>
+        <message>
+            <source>Trace every serial line, USB request and flash step on the terminal (and for Help, Save Diagnostics).</source>
+            <translation>Выводить в терминал каждую строку последовательного порта, каждый запрос USB и каждый шаг прошивки (и сохранять их для «Справка, Сохранить диагностику»).</translation>
+        </message>
+        <message>
+            <source>No display: Tachra2 needs a graphical session; use tachra2-cli on a terminal</source>
+            <translation>Нет дисплея: Tachra2 нужен графический сеанс; в терминале используйте tachra2-cli</translation>
+        </message>
+        <message>
+            <source>Save Diagnostics</source>
+            <translation>Сохранить диагностику</translation>
+        </message>
+        <message>
+            <source>Text files (*.txt)</source>
+            <translation>Текстовые файлы (*.txt)</translation>
+        </message>
+        <message>
+            <source>Diagnostics saved to %1</source>
+            <translation>Диагностика сохранена в %1</translation>
+        </message>
+        <message>
+            <source>The diagnostics could not be saved to %1: %2</source>
+            <translation>Не удалось сохранить диагностику в %1: %2</translation>
+        </message>
+    </context>
 </TS>

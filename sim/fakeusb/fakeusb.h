@@ -32,11 +32,17 @@
 //                          the last erase; -1 = none)
 //        failat, failstatus  a write covering this image offset ends with this status
 //        strings           string descriptors: 0 UTF-16LE, 1 8-bit text, 2 wrong type
+//        lang0             string requests in language ID 0: 0 answered, 1 stalled,
+//                          2 answered empty (as strict devices and Linux gadgets do)
+//        langid            the one language in the device's table (0x0409);
+//                          with lang0 set, requests in any other language stall
 //        class2            class code of the second interface (0xFF)
+//        hidnode           the path hid_enumerate reports as the device's hidraw node
+//                          (/dev/fakeusb-hidrawN)
+//        hidclosed=1       the hidraw node is closed to the user: listed, but
+//                          hid_open fails (give hidnode a file of mode 0 to match)
 //        usbclosed=1       the USB device node is closed to the user (an old
 //                          rule that opened only hidraw): libusb cannot open it
-//        hidclosed=1       the hidraw node is closed to the user: the device is
-//                          enumerated, hid_open fails with EACCES
 //        flags             bits ORed into every status report's flags
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
@@ -90,7 +96,8 @@ struct FakeUsbDeviceConfig
     qint64 stallAtAddress = -1; // after a set-address to this offset, every data write stays busy (a hung device)
     bool unplugged = false;     // not listed; every access through an open handle fails
     bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
-    bool hidNodeClosed = false; // listed, but hid_open fails with EACCES (no udev rule)
+    bool hidNodeClosed = false; // listed, but hid_open is refused for want of permission
+    QString hidNode;            // reported hidraw node; empty: /dev/fakeusb-hidrawN
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
@@ -102,6 +109,9 @@ struct FakeUsbDeviceConfig
     int programNanosPerByte = 0;
     enum StringStyle { Utf16, EightBit, WrongType };
     StringStyle strings = Utf16; // how string descriptors come back
+    enum LanguageZero { AnswerLanguageZero, StallLanguageZero, EmptyLanguageZero };
+    LanguageZero languageZero = AnswerLanguageZero; // requests in language ID 0
+    quint16 languageId = 0x0409;                    // string 0 lists only this one
 };
 
 struct FakeUsbEvent

@@ -3,6 +3,8 @@
 // in TACHRA2_FAKEUSB_DUMP. At exit each device leaves there
 //     <index>.image   its image bytes
 //     <index>.state   "erases N", "configerases N" and "reboots a,b,..." lines
+//     <index>.wire    "reports N" and "bulk N": output reports and non-empty
+//                     bulk OUT transfers the device took (which path a flash used)
 #include "fakeusb_model.h"
 
 #include <QDir>
@@ -35,6 +37,14 @@ struct DumpAtExit
                                 .arg(s.configErases)
                                 .arg(reboots.join(QLatin1Char(',')))
                                 .toLatin1());
+            int reports = 0, bulk = 0;
+            for (const FakeUsbEvent &e : m.devices[i].events) {
+                reports += e.kind == FakeUsbEvent::Output && e.accepted;
+                bulk += e.kind == FakeUsbEvent::BulkOut && e.accepted && !e.data.isEmpty();
+            }
+            QFile wire(QDir(folder).filePath(QStringLiteral("%1.wire").arg(i)));
+            if (wire.open(QIODevice::WriteOnly))
+                wire.write(QStringLiteral("reports %1\nbulk %2\n").arg(reports).arg(bulk).toLatin1());
         }
     }
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <hidapi.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -68,7 +69,9 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         if ((vendor_id && d.config.vendorId != vendor_id) || (product_id && d.config.productId != product_id))
             continue;
         auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id).toLatin1().constData());
+        const QString node =
+            d.config.hidNode.isEmpty() ? QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id) : d.config.hidNode;
+        info->path = strdup(node.toLocal8Bit().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
         info->serial_number = wideCopy(d.config.serial);

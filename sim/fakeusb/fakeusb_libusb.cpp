@@ -42,6 +42,8 @@ struct StringSet
 {
     QString manufacturer, product, serial;
     FakeUsbDeviceConfig::StringStyle style = FakeUsbDeviceConfig::Utf16;
+    FakeUsbDeviceConfig::LanguageZero languageZero = FakeUsbDeviceConfig::AnswerLanguageZero;
+    quint16 languageId = 0x0409;
 };
 
 bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *strings, int *maxPacket,
@@ -78,7 +80,8 @@ bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *
         desc->bDeviceProtocol = 1;
     }
     *fast = d->config.fast;
-    *strings = {d->config.manufacturer, d->config.product, d->config.serial, d->config.strings};
+    *strings = {d->config.manufacturer, d->config.product,      d->config.serial,
+                d->config.strings,      d->config.languageZero, d->config.languageId};
     *maxPacket = d->config.maxPacket;
     if (secondClass)
         *secondClass = d->config.secondClass;
@@ -299,8 +302,16 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
         return LIBUSB_ERROR_PIPE;
     QByteArray reply;
     const int index = wValue & 0xFF;
+    const bool strict = strings.languageZero != FakeUsbDeviceConfig::AnswerLanguageZero;
     if (index == 0) {
-        reply = QByteArray("\x04\x03\x09\x04", 4); // US English only
+        // The language table: its one language, low byte first.
+        reply = QByteArray("\x04\x03", 2);
+        reply.append(char(strings.languageId & 0xFF));
+        reply.append(char(strings.languageId >> 8));
+    } else if (index <= 3 && strict && wIndex == 0 && strings.languageZero == FakeUsbDeviceConfig::EmptyLanguageZero) {
+        reply = QByteArray("\x02\x03", 2);
+    } else if (index <= 3 && strict && wIndex != strings.languageId) {
+        return LIBUSB_ERROR_PIPE;
     } else if (index <= 3) {
         const QString &text = index == 1 ? strings.manufacturer : index == 2 ? strings.product : strings.serial;
         if (strings.style == FakeUsbDeviceConfig::EightBit) {
@@ -319,7 +330,6 @@ int LIBUSB_CALL libusb_control_transfer(libusb_device_handle *dev_handle, uint8_
     } else {
         return LIBUSB_ERROR_PIPE;
     }
-    Q_UNUSED(wIndex);
     const int n = std::min<int>(wLength, reply.size());
     std::memcpy(data, reply.constData(), size_t(n));
     if (Device *d = live(dev_handle)) {

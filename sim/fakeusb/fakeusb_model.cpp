@@ -239,6 +239,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.usbNodeClosed = number != 0;
         else if (key == "hidclosed")
             c.hidNodeClosed = number != 0;
+        else if (key == "hidnode")
+            c.hidNode = value;
         else if (key == "flags")
             c.extraFlags = quint8(number);
         else if (key == "outputus")
@@ -253,6 +255,10 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.programNanosPerByte = int(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
+        else if (key == "lang0")
+            c.languageZero = FakeUsbDeviceConfig::LanguageZero(std::clamp<qint64>(number, 0, 2));
+        else if (key == "langid")
+            c.languageId = quint16(number);
     }
     return c;
 }

@@ -155,8 +155,18 @@ QByteArray FanDevice::answer(const QByteArray &line)
             if (ok)
                 m_pending << p;
         }
-        // The firmware acknowledges every point line; a refused one says so.
-        return ok ? "K" + f.at(0) : QByteArray("K!");
+        // A refused point line is left unanswered, as the firmware does.
+        if (!ok)
+            return QByteArray();
+        switch (m_ackStyle) {
+        case AckOk:
+            return "Kok";
+        case AckEcho:
+            return line;
+        case AckIndex:
+            break;
+        }
+        return "K" + f.at(0);
     }
     case 'A':
         if (m_writing && m_pending.size() >= 2) {

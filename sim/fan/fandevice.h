@@ -67,6 +67,11 @@ public:
             m_overrides.insert(command, reply);
     }
 
+    // How a taken point line is acknowledged: "K" plus its index, "Kok", or
+    // the whole line echoed back, as the firmwares in the field do.
+    enum AckStyle { AckIndex, AckOk, AckEcho };
+    void setAckStyle(AckStyle style) { m_ackStyle = style; }
+
     void setDuty(double duty) { m_duty = duty; }
     void setTemperature(int celsius) { m_temperature = celsius; }
     void setMillivolts(int mv) { m_millivolts = mv; }
@@ -128,6 +133,7 @@ private:
     int m_misstoredPoint = -1;
     bool m_singlePrecision = false;
     QHash<char, QByteArray> m_overrides;
+    AckStyle m_ackStyle = AckIndex;
 
     double m_duty = 35;
     int m_temperature = 31;

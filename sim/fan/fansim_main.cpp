@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
 #include <QTimer>
 
@@ -58,11 +59,24 @@ int runFanSim(const QStringList &args)
                                       QStringLiteral("N"));
     const QCommandLineOption single(QStringLiteral("single-precision"),
                                     QStringLiteral("Keep the coefficients as 32-bit floats."));
+    const QCommandLineOption ack(QStringLiteral("ack"),
+                                 QStringLiteral("Acknowledge a curve point with \"K\" and its index (index, the "
+                                                "default), with \"Kok\" (ok) or by echoing the line (echo)."),
+                                 QStringLiteral("STYLE"), QStringLiteral("index"));
     parser.addOptions({version, silent, slow, garbage, invalid, duty, describe, relaunch, relaunchVersion, log,
-                       silentAfter, unplugAfter, replyWith, misstore, single, tty});
+                       silentAfter, unplugAfter, replyWith, misstore, single, tty, ack});
     parser.process(QStringList{QStringLiteral("tachra2-sim fan")} + args);
 
+    const QHash<QString, FanDevice::AckStyle> ackStyles{{QStringLiteral("index"), FanDevice::AckIndex},
+                                                        {QStringLiteral("ok"), FanDevice::AckOk},
+                                                        {QStringLiteral("echo"), FanDevice::AckEcho}};
+    if (!ackStyles.contains(parser.value(ack))) {
+        QTextStream(stderr) << "tachra2-sim: --ack takes index, ok or echo\n";
+        return 2;
+    }
+
     FanDevice device;
+    device.setAckStyle(ackStyles.value(parser.value(ack)));
     device.setVersion(parser.value(version));
     device.setSilent(parser.isSet(silent));
     device.setReplyDelay(parser.value(slow).toInt());

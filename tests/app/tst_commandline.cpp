@@ -52,6 +52,8 @@ private slots:
         QTest::newRow("short") << QStringLiteral("-h") << true;
         QTest::newRow("long, no display") << QStringLiteral("--help") << false;
         QTest::newRow("short, no display") << QStringLiteral("-h") << false;
+        QTest::newRow("all") << QStringLiteral("--help-all") << true;
+        QTest::newRow("all, no display") << QStringLiteral("--help-all") << false;
     }
     void help()
     {
@@ -59,6 +61,11 @@ private slots:
         QFETCH(bool, display);
         const Run r = run({option}, display);
         QCOMPARE(r.status, 0);
+        // The preset a file manager passes is part of the usage.
+        QVERIFY2(QRegularExpression(QStringLiteral("^Usage: \\S*tachra2 \\[options\\] \\[preset\\]\n"))
+                     .match(r.out)
+                     .hasMatch(),
+                 qPrintable(r.out));
         QVERIFY2(r.out.contains(QLatin1String("\nNorvane Tachra2 (fw >= 2.0) configuration utility\n")),
                  qPrintable(r.out));
         // Options in their order, each with its help text; the help column
@@ -134,9 +141,34 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, message);
-        const Run r = run(args);
+        // The same answer whether or not a window could be shown.
+        for (const bool display : {true, false}) {
+            const Run r = run(args, display);
+            QCOMPARE(r.status, 1);
+            QCOMPARE(r.err, QStringLiteral("Tachra2: ") + message + QLatin1Char('\n'));
+            QVERIFY(r.out.isEmpty());
+        }
+    }
+
+    // A start that needs a window, where there is no display: one line and
+    // status 1, not the platform plugin's abort.
+    void startWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no options") << QStringList();
+        QTest::newRow("a language") << QStringList{"--lang", "ru"};
+        QTest::newRow("the updater") << QStringList{"--dfu"};
+        QTest::newRow("a preset") << QStringList{"curve.fancfg"};
+        QTest::newRow("the trace") << QStringList{"--verbose"};
+        QTest::newRow("a toolkit style") << QStringList{"-style", "fusion"};
+    }
+    void startWithoutDisplay()
+    {
+        QFETCH(QStringList, args);
+        const Run r = run(args, false);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("Tachra2: ") + message), qPrintable(r.err));
+        QCOMPARE(r.err,
+                 QStringLiteral("No display: Tachra2 needs a graphical session; use tachra2-cli on a terminal\n"));
         QVERIFY(r.out.isEmpty());
     }
 

@@ -342,6 +342,29 @@ private slots:
         QVERIFY(!fan.lines().contains(QLatin1String("A")));
     }
 
+    // Firmwares that acknowledge a point with "Kok" or by echoing the line:
+    // the whole curve goes out and reads back the same.
+    void curveWriteAcknowledged_data()
+    {
+        QTest::addColumn<QString>("ack");
+        QTest::newRow("Kok") << "ok";
+        QTest::newRow("echo") << "echo";
+    }
+    void curveWriteAcknowledged()
+    {
+        QFETCH(QString, ack);
+        Fan fan(nextLog(), {"--ack", ack});
+        const Run set = run({"curve", "set", "--port", fan.port(), "--template", "--manual-override", "off",
+                             "--reverse-polarity", "off"},
+                            env(fan));
+        QCOMPARE(set.err, QString());
+        QCOMPARE(set.status, 0);
+        QCOMPARE(set.out, QStringLiteral("Config written\n"));
+        const QStringList lines = fan.lines();
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^K"))).size(), 4);
+        QVERIFY(lines.contains(QLatin1String("A")));
+    }
+
     void factoryReset_data()
     {
         QTest::addColumn<QString>("version");

@@ -54,6 +54,13 @@ private slots:
         QTest::newRow("bulk, launched") << "capacity=8192,fast=1" << QStringList() << QByteArray("5")
                                         << "Bootloader: Fan emulator boot S\nFirmware has been written\n"
                                            "The new firmware has been launched.\n";
+        // Strings asked in the device's own language: the bulk path is still found.
+        QTest::newRow("bulk, language 0 stalled")
+            << "capacity=8192,fast=1,lang0=1,langid=0x0407" << QStringList() << QByteArray("5")
+            << "Bootloader: Fan emulator boot S\nFirmware has been written\nThe new firmware has been launched.\n";
+        QTest::newRow("bulk, language 0 empty")
+            << "capacity=8192,fast=1,lang0=2" << QStringList() << QByteArray("5")
+            << "Bootloader: Fan emulator boot S\nFirmware has been written\nThe new firmware has been launched.\n";
         QTest::newRow("left in the bootloader") << "capacity=8192,descr=Boot E" << QStringList{"--no-launch"}
                                                 << QByteArray() << "Bootloader: Boot E\nFirmware has been written\n";
     }
@@ -73,6 +80,9 @@ private slots:
         QCOMPARE(memory.mid(image.size(), 3072 - image.size()), QByteArray(3072 - image.size(), char(0xFF)));
         QCOMPARE(memory.mid(3072), QByteArray(8192 - 3072, '\0'));
         QCOMPARE(dumped(dump, 0, "state"), state(1, 0, reboots));
+        // The image went over the bulk endpoint wherever the device offers one.
+        const QList<QByteArray> wire = dumped(dump, 0, "wire").split('\n');
+        QCOMPARE(wire.value(1) == "bulk 0", !device.contains(QLatin1String("fast=1")));
         // Not a terminal: plain lines, at most one per 10 %, in order.
         QStringList lines = r.err.split(QLatin1Char('\n'));
         QCOMPARE(lines.takeFirst(), QStringLiteral("Erasing..."));

@@ -64,18 +64,26 @@ private slots:
         QTest::addColumn<Points>("table");
         QTest::addColumn<bool>("polarity");
         QTest::addColumn<bool>("manual");
-        QTest::newRow("two points, no flags") << Points{{50, 6000}, {10, 1274}} << false << false;
-        QTest::newRow("template, polarity") << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << true << false;
+        QTest::addColumn<int>("ack");
+        const Points templ{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}};
+        QTest::newRow("two points, no flags")
+            << Points{{50, 6000}, {10, 1274}} << false << false << int(FanDevice::AckIndex);
+        QTest::newRow("template, polarity") << templ << true << false << int(FanDevice::AckIndex);
         Points full;
         for (quint32 i = 0; i < 27; ++i)
             full << CurvePoint{100 - i * 3, 500 + i * 150};
-        QTest::newRow("27 points, both flags") << full << true << true;
+        QTest::newRow("27 points, both flags") << full << true << true << int(FanDevice::AckIndex);
+        // Firmwares that acknowledge every point with "Kok" or by echoing it.
+        QTest::newRow("template, points acknowledged Kok") << templ << false << true << int(FanDevice::AckOk);
+        QTest::newRow("27 points, points echoed") << full << false << false << int(FanDevice::AckEcho);
     }
     void write()
     {
         QFETCH(Points, table);
         QFETCH(bool, polarity);
         QFETCH(bool, manual);
+        QFETCH(int, ack);
+        rig->dev.setAckStyle(FanDevice::AckStyle(ack));
         QVERIFY(rig->connectAndSettle());
         QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(table);

@@ -34,10 +34,14 @@ private slots:
         QCOMPARE(combo->currentText(), second.portPath());
         QVERIFY(win.findChild<QAbstractButton *>("connectButton")->isEnabled());
 
-        // A stored name that is not listed leaves the first entry selected.
+        // A stored name that is not listed: the first port named in
+        // TACHRA2_EXTRA_PORTS (./run's simulator), not the system's first.
         QSettings().setValue("Port", "/dev/nowhere");
         win.findChild<QAbstractButton *>("rescanTool")->click();
-        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(combo->currentText(), rig->dev.portPath());
+        QSettings().remove("Port");
+        win.findChild<QAbstractButton *>("rescanTool")->click();
+        QCOMPARE(combo->currentText(), rig->dev.portPath());
     }
 
     void windowPortList_data()

@@ -129,6 +129,11 @@ private slots:
         QVERIFY2(box.informativeText.contains(QStringLiteral("sudo usermod -aG %1 $USER").arg(wanted)),
                  qPrintable(box.informativeText));
         QVERIFY(box.informativeText.contains(QStringLiteral("log in again")));
+        // The udev rules come first: they need no group and no new login.
+        const int rule = box.informativeText.indexOf(QStringLiteral("/usr/lib/udev/rules.d/70-norvane-dfu.rules"));
+        QVERIFY2(rule >= 0 && rule < box.informativeText.indexOf(QStringLiteral("usermod")),
+                 qPrintable(box.informativeText));
+        QVERIFY(box.informativeText.contains(QStringLiteral("udevadm trigger --subsystem-match=tty")));
 
         // Once the mode allows it, the same port connects without a word.
         QVERIFY(::chmod(path.constData(), 0620) == 0);

@@ -163,10 +163,10 @@ private slots:
         QTest::addColumn<QByteArray>("kReply");
         QTest::addColumn<bool>("silent");
         QTest::addColumn<QString>("message");
-        QTest::newRow("point refused") << QByteArray("K!") << false
-                                       << "Config not written: Device does not respond - invalid data received";
-        QTest::newRow("wrong point acknowledged")
-            << QByteArray("K07") << false << "Config not written: Device does not respond - invalid data received";
+        QTest::newRow("point answered out of step")
+            << QByteArray("A") << false << "Config not written: Device does not respond - invalid data received";
+        QTest::newRow("point refused by another letter")
+            << QByteArray("N00") << true << "Config not written: The device is not responding";
         QTest::newRow("device falls silent")
             << QByteArray() << true << "Config not written: The device is not responding";
     }
@@ -178,21 +178,22 @@ private slots:
         QVERIFY(rig->connectAndSettle());
         QVERIFY(rig->openConfigPage());
         rig->win->applyPoints(written);
-        if (silent) {
+        if (silent && kReply.isEmpty()) {
             connect(&rig->dev, &FanDevice::commandReceived, this, [this](const QString &line) {
                 if (line.startsWith("K01"))
                     rig->dev.setSilent(true);
             });
-            rig->boxes.press(QMessageBox::Ok);
         } else {
             rig->dev.setReplyOverride('K', kReply);
         }
+        if (silent)
+            rig->boxes.press(QMessageBox::Ok);
         rig->dev.clearCommands();
         rig->messages.clear();
         rig->button("cfgWriteButton")->click();
         QTRY_COMPARE(rig->messages, QStringList{message});
         QVERIFY(!rig->dev.commands().contains("A"));
-        QCOMPARE(rig->dev.commands().filter(QRegularExpression("^K")).size(), silent ? 2 : 1);
+        QCOMPARE(rig->dev.commands().filter(QRegularExpression("^K")).size(), kReply.isEmpty() ? 2 : 1);
         // Nothing is left busy: a Read goes out at once.
         if (!silent) {
             QCOMPARE(rig->win->state(), NVTachRA::S_Idle);

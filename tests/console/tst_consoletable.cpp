@@ -292,9 +292,10 @@ private slots:
         QTest::newRow("ru_RU to English") << QVariant("ru_RU") << "English"
                                           << "Russian"
                                           << "en" << true;
+        // Stored in the chooser's own words; the interface stays Russian.
         QTest::newRow("ru_RU to Russian") << QVariant("ru_RU") << "Russian"
                                           << "Russian"
-                                          << "ru" << true;
+                                          << "ru" << false;
         QTest::newRow("ru stays") << QVariant("ru") << "Russian"
                                   << "Russian"
                                   << "ru" << false;
@@ -304,12 +305,20 @@ private slots:
         QTest::newRow("en to Russian") << QVariant("en") << "Russian"
                                        << "English"
                                        << "ru" << true;
-        QTest::newRow("de_DE preselects Russian") << QVariant("de_DE") << "English"
-                                                  << "Russian"
-                                                  << "en" << true;
+        // The entry preselected is the language in use: English for every
+        // code that is not Russian, so OK changes nothing.
+        QTest::newRow("de_DE preselects English") << QVariant("de_DE") << "English"
+                                                  << "English"
+                                                  << "en" << false;
+        QTest::newRow("de_DE to Russian") << QVariant("de_DE") << "Russian"
+                                          << "English"
+                                          << "ru" << true;
+        QTest::newRow("LANG=C preselects English") << QVariant("C") << "English"
+                                                   << "English"
+                                                   << "en" << false;
         QTest::newRow("unset") << QVariant() << "English"
-                               << "Russian"
-                               << "en" << true;
+                               << "English"
+                               << "en" << false;
         QTest::newRow("cancelled") << QVariant("ru_RU") << QString() << "Russian"
                                    << "ru_RU" << false;
     }

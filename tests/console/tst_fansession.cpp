@@ -183,8 +183,10 @@ private slots:
         QTest::addColumn<QStringList>("sent"); // after "I"
         QTest::addColumn<int>("replyDelayMs");
         const QStringList polled{"L0", "W", "K00", "K01", "K02", "A", "t", "R", "r"};
-        QTest::newRow("point refused") << "refuse" << int(FanSession::InvalidData) << QStringList{"L0", "W", "K00"}
-                                       << 0;
+        QTest::newRow("point refused by another letter")
+            << "refuse" << int(FanSession::NotResponding) << QStringList{"L0", "W", "K00"} << 0;
+        QTest::newRow("point answered out of step")
+            << "out of step" << int(FanSession::InvalidData) << QStringList{"L0", "W", "K00"} << 0;
         QTest::newRow("caller closes the port")
             << "close" << int(FanSession::Interrupted) << QStringList{"L0", "W", "K00", "K01"} << 0;
         QTest::newRow("poll asked for meanwhile") << "poll" << int(FanSession::NoFailure) << polled << 0;
@@ -201,7 +203,9 @@ private slots:
         QVERIFY(connectAndWait());
         dev->setReplyDelay(replyDelayMs);
         if (how == "refuse")
-            dev->setReplyOverride('K', "K!");
+            dev->setReplyOverride('K', "N00");
+        if (how == "out of step")
+            dev->setReplyOverride('K', "A");
         connect(dev.get(), &FanDevice::commandReceived, this, [&](const QString &line) {
             if (line.startsWith("K01") && how == "close")
                 session->disconnectFromDevice();
@@ -222,6 +226,35 @@ private slots:
         QCOMPARE(heads, sent);
         // A poll sent last may still wait for its reply: the state settles then.
         QTRY_COMPARE(session->state(), how == "close" ? FanSession::NotConnected : FanSession::Idle);
+    }
+
+    // Only the first letter of the answer counts: every line that begins
+    // with "K" takes the point, whatever follows it.
+    void pointAcknowledged_data()
+    {
+        QTest::addColumn<QByteArray>("ack"); // empty: the line echoed
+        QTest::newRow("bare K") << QByteArray("K");
+        QTest::newRow("Kok") << QByteArray("Kok");
+        QTest::newRow("another index") << QByteArray("K07");
+        QTest::newRow("K and a mark") << QByteArray("K!");
+        QTest::newRow("echoed line") << QByteArray();
+    }
+    void pointAcknowledged()
+    {
+        QFETCH(QByteArray, ack);
+        const Points points{{10, 1274}, {25, 1720}, {50, 6000}};
+        QVERIFY(connectAndWait());
+        if (ack.isEmpty())
+            dev->setAckStyle(FanDevice::AckEcho);
+        else
+            dev->setReplyOverride('K', ack);
+        dev->clearCommands();
+        QSignalSpy finished(session.get(), &FanSession::writeFinished);
+        QVERIFY(session->writeCurve(points, computeSpline(points), 0));
+        QVERIFY(finished.wait(3000));
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(dev->commands().filter(QRegularExpression("^K")).size(), points.size());
+        QCOMPARE(dev->commands().last(), QString("A"));
     }
 
     void factoryReset()

@@ -3,8 +3,12 @@
 #include "fakeusb.h"
 #include "hidproxydesktop.h"
 #include "testmain.h"
+#include "withoutdacoverride.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <libusb.h>
 
@@ -378,6 +382,66 @@ private slots:
             QTest::ignoreMessage(QtCriticalMsg, "getDescriptorString: invalid return type");
         QCOMPARE(proxy.interfaceCount(), interfaces);
         QCOMPARE(fakeusb::state(0).openUsbHandles, interfaces ? 1 : 0);
+    }
+
+    // Devices that stall string requests in language ID 0, or answer them
+    // empty, are still matched by their serial number, so that the bulk
+    // endpoints are found.
+    void strictLanguages_data()
+    {
+        QTest::addColumn<int>("languageZero");
+        QTest::addColumn<int>("languageId");
+        QTest::newRow("stalled") << int(FakeUsbDeviceConfig::StallLanguageZero) << 0x0409;
+        QTest::newRow("stalled, German only") << int(FakeUsbDeviceConfig::StallLanguageZero) << 0x0407;
+        QTest::newRow("empty") << int(FakeUsbDeviceConfig::EmptyLanguageZero) << 0x0409;
+    }
+    void strictLanguages()
+    {
+        QFETCH(int, languageZero);
+        QFETCH(int, languageId);
+        FakeUsbDeviceConfig c;
+        c.fast = true;
+        c.languageZero = FakeUsbDeviceConfig::LanguageZero(languageZero);
+        c.languageId = quint16(languageId);
+        fakeusb::addDevice(c);
+        HIDProxyDesktop proxy;
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        QCOMPARE(proxy.interfaceCount(), 2);
+        QVERIFY(proxy.bulkWrite(1, QByteArray(100, 'x'), 1000));
+        QCOMPARE(fakeusb::bulkWrites(0).size(), 1);
+    }
+
+    // A listed device whose hidraw node is closed to the user is marked so.
+    void listingMarksClosedNodes_data()
+    {
+        QTest::addColumn<int>("mode"); // -1: no such node
+        QTest::addColumn<bool>("noPermission");
+        QTest::newRow("closed") << 0 << true;
+        QTest::newRow("read only") << 0400 << true;
+        QTest::newRow("open") << 0600 << false;
+        QTest::newRow("not there") << -1 << false;
+    }
+    void listingMarksClosedNodes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, noPermission);
+        QTemporaryDir dir;
+        const QString node = dir.filePath(QStringLiteral("hidraw3"));
+        if (mode >= 0) {
+            QFile f(node);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(node).constData(), mode_t(mode)), 0);
+        }
+        FakeUsbDeviceConfig c;
+        c.hidNode = node;
+        fakeusb::addDevice(c);
+        HIDProxyDesktop proxy;
+        WithoutDacOverride asOrdinaryUser;
+        const QList<HIDDeviceInfo> infos = proxy.deviceInfos(-1, -1, QString());
+        QCOMPARE(infos.size(), 1);
+        QCOMPARE(infos.first().node, node);
+        QCOMPARE(infos.first().noPermission, noPermission);
     }
 
     void unpluggedDevice()

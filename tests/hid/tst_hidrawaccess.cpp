@@ -71,7 +71,7 @@ private:
     // The rules the program carries, which the package installs.
     static QList<Rule> shippedRules()
     {
-        QFile f(QStringLiteral(":/unix/99-norvane-hid.rules"));
+        QFile f(QStringLiteral(":/unix/70-norvane-dfu.rules"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
         static const QRegularExpression key(

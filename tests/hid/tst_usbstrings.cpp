@@ -42,6 +42,61 @@ private slots:
         QCOMPARE(usbstrings::decode(reply, &got), ok);
         QCOMPARE(got, text);
     }
+
+    // Language 0 first; a device that stalls it or answers it empty is
+    // asked again in the first language of its table.
+    void readInTheDevicesLanguage_data()
+    {
+        QTest::addColumn<QString>("device"); // what language 0 gets: "text", "stall", "empty"
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("asked"); // index/language of each request
+        const QByteArray german("\x04\x03\x07\x04", 4);
+        QTest::newRow("language 0 answered") << "text" << german << true << "NV0001" << QStringList{"3/0"};
+        QTest::newRow("language 0 stalled")
+            << "stall" << german << true << "NV0001" << QStringList{"3/0", "0/0", "3/407"};
+        QTest::newRow("language 0 empty")
+            << "empty" << german << true << "NV0001" << QStringList{"3/0", "0/0", "3/407"};
+        QTest::newRow("stalled, no table")
+            << "stall" << QByteArray() << false << QString() << QStringList{"3/0", "0/0"};
+        QTest::newRow("stalled, empty table")
+            << "stall" << QByteArray("\x02\x03", 2) << false << QString() << QStringList{"3/0", "0/0"};
+        QTest::newRow("empty, no table: the empty text")
+            << "empty" << QByteArray() << true << QString() << QStringList{"3/0", "0/0"};
+        QTest::newRow("wrong type in language 0") << "wrongtype" << german << false << QString() << QStringList{"3/0"};
+    }
+    void readInTheDevicesLanguage()
+    {
+        QFETCH(QString, device);
+        QFETCH(QByteArray, table);
+        QFETCH(bool, ok);
+        QFETCH(QString, text);
+        QFETCH(QStringList, asked);
+        QStringList requests;
+        const auto fetch = [&](int index, quint16 language, QByteArray *reply) {
+            requests << QStringLiteral("%1/%2").arg(index).arg(language, 0, 16);
+            if (index == 0) {
+                *reply = table;
+                return !table.isEmpty();
+            }
+            if (language != 0) {
+                *reply = utf16("NV0001");
+                return language == 0x0407;
+            }
+            if (device == "stall")
+                return false;
+            *reply = device == "empty" ? utf16("") : utf16("NV0001", device == "wrongtype" ? 2 : 3);
+            return true;
+        };
+        if (device == "wrongtype")
+            QTest::ignoreMessage(QtCriticalMsg, "getDescriptorString: invalid return type");
+        QString got = QStringLiteral("left over");
+        QCOMPARE(usbstrings::read(fetch, 3, &got), ok);
+        QCOMPARE(requests, asked);
+        if (ok)
+            QCOMPARE(got, text);
+    }
 };
 
 TACHRA2_TEST_MAIN(TestUsbStrings)

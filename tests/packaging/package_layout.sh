@@ -101,6 +101,43 @@ extra="$(comm -23 "$scratch/files" "$scratch/expected")"
 # libraries, headers) has no business in the user package.
 [ -z "$extra" ] || fail "not meant for users, yet packaged: $(echo $extra)"
 
+# --- the README's install table ----------------------------------------------
+# Every path the README says the package puts must be in it, and every file
+# of the package must be in the table (a row may name several with {a,b}
+# and *).
+readme_rows=()
+in_table=0
+while IFS= read -r line; do
+  if [ "$in_table" = 0 ]; then
+    [[ "$line" == *"The package puts"* ]] && in_table=1
+    continue
+  fi
+  if [[ "$line" != '|'* ]]; then
+    [ ${#readme_rows[@]} -gt 0 ] && break
+    continue
+  fi
+  row="$(sed -n 's/^| `\(\/[^`]*\)`.*/\1/p' <<<"$line")"
+  [ -n "$row" ] && readme_rows+=("$row")
+done <"$src/README.md"
+[ ${#readme_rows[@]} -gt 0 ] || fail "README.md has no install table after \"The package puts\""
+: >"$scratch/readme-files"
+shopt -s nullglob
+for row in "${readme_rows[@]}"; do
+  # The rows are the README's own text: paths with {a,b} and *, no blanks.
+  eval "matches=($root$row)"
+  found=0
+  for m in "${matches[@]}"; do
+    # A path without wildcards stays as written even when it is not there.
+    [ -e "$m" ] || continue
+    printf '%s\n' "${m#"$root"/}" >>"$scratch/readme-files"
+    found=1
+  done
+  [ "$found" = 1 ] || fail "README.md lists $row, which the package does not contain"
+done
+shopt -u nullglob
+unlisted="$(sort -u "$scratch/readme-files" | comm -23 "$scratch/files" -)"
+[ -z "$unlisted" ] || fail "README.md's install table leaves out: $(echo $unlisted)"
+
 elves="$(cd "$root" && find . -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' _ {} \; -print | sed 's|^\./||' | sort | tr '\n' ' ')"
 [ "$elves" = "usr/bin/tachra2 usr/bin/tachra2-cli " ] || fail "executables in the package: $elves"
 
@@ -232,6 +269,16 @@ if [ -f "$metainfo" ]; then
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo"
   grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+  grep -q '<url type="homepage">https://' "$metainfo" || fail "the metainfo has no homepage <url>"
+  grep -q '<project_license>[^<]' "$metainfo" || fail "the metainfo has no <project_license>"
+  for b in tachra2 tachra2-cli; do
+    grep -qF "<binary>$b</binary>" "$metainfo" || fail "the metainfo does not provide the binary $b"
+  done
+  # The software centre shows the README's pictures, in the same order.
+  readme_shots="$(grep -o 'docs/screenshots/[^)]*\.png' "$src/README.md" | sed -n '1,6p' | sed 's|.*/||')"
+  meta_shots="$(sed -n 's|.*<image>.*/\([^/<]*\.png\)</image>.*|\1|p' "$metainfo")"
+  [ -n "$meta_shots" ] && [ "$meta_shots" = "$readme_shots" ] ||
+    fail "the metainfo's screenshots ($(echo $meta_shots)) are not the README's ($(echo $readme_shots))"
   launchable="$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")"
   [ -f "$root/usr/share/applications/$launchable" ] ||
     fail "the metainfo launches '$launchable', which is not packaged"
@@ -261,15 +308,18 @@ if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
   mkdir -p "$fake/bin" "$fake/sys/bus/usb/devices"
   printf '#!/bin/sh\necho "$*" >>"%s/calls"\n' "$fake" >"$fake/bin/udevadm"
   chmod +x "$fake/bin/udevadm"
-  usb_device() { # name vendor product
+  usb_device() { # name vendor product [manufacturer]
     mkdir -p "$fake/sys/devices/usb/$1"
     [ -n "$2" ] && echo "$2" >"$fake/sys/devices/usb/$1/idVendor" && echo "$3" >"$fake/sys/devices/usb/$1/idProduct"
+    [ -n "${4:-}" ] && echo "$4" >"$fake/sys/devices/usb/$1/manufacturer"
     ln -s "../../../devices/usb/$1" "$fake/sys/bus/usb/devices/$1"
   }
   usb_device 1-1 0483 5750
   usb_device 1-1:1.0 "" ""
   usb_device 1-2 0483 3748
-  usb_device 2-1 1d6b 0002
+  usb_device 1-3 0483 5740 Norvane
+  usb_device 1-4 0403 6001 FTDI
+  usb_device 2-1 1d6b 0002 "Linux Foundation"
   usb_device 3-4 0483 5752
   run_postinst() { # with_udev
     rm -f "$fake/calls"
@@ -281,6 +331,7 @@ if [ -f "$scratch/control/postinst" ] && [ -n "$namespace" ]; then
   }
   want="control --reload-rules
 trigger --action=change --parent-match=/sys/devices/usb/1-1 --subsystem-match=usb --subsystem-match=hidraw
+trigger --action=change --parent-match=/sys/devices/usb/1-3 --subsystem-match=tty
 trigger --action=change --parent-match=/sys/devices/usb/3-4 --subsystem-match=usb --subsystem-match=hidraw"
   got="$(run_postinst yes)"
   [ "$got" = "$want" ] || fail "postinst asked udevadm for
@@ -312,7 +363,7 @@ $(cat "$scratch/lintian.bad")"
     fail "lintian could not check the package: $(cat "$scratch/lintian.err")"
   fi
 else
-  echo "note: lintian is not installed (scripts/install-deps installs it); not run" >&2
+  echo "note: lintian is not installed (scripts/install-deps --test installs it); not run" >&2
 fi
 if [ "$hardened" != 1 ]; then
   echo "note: this build is made without the hardening flags; hardening-check not run" >&2
@@ -351,7 +402,7 @@ PY
   *) fail "hardening-check on fortify: $fortify" ;;
   esac
 else
-  echo "note: hardening-check is not installed (devscripts; scripts/install-deps installs it); not run" >&2
+  echo "note: hardening-check is not installed (devscripts; scripts/install-deps --test installs it); not run" >&2
 fi
 
 # --- the program as packaged ----------------------------------------------------

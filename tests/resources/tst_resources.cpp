@@ -30,7 +30,7 @@ private slots:
         for (const char *p :
              {":/tachra2.ico", ":/dfu/images/dfu_icon.ico", ":/dfu/images/firmware.svg",
               ":/qtmf/latest/MaterialIcons-Regular.ttf", ":/qtmf/latest/codepoints", ":/data/default.fancfg",
-              ":/unix/99-norvane-hid.rules", ":/dfu/data/variables.json", ":/lang/NVTachRA_ru_RU.qm"})
+              ":/unix/70-norvane-dfu.rules", ":/dfu/data/variables.json", ":/lang/NVTachRA_ru_RU.qm"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void embeddedFilesArePresent()
@@ -115,7 +115,7 @@ private slots:
         QFile source(qEnvironmentVariable("TACHRA2_SOURCE_DIR") +
                      QStringLiteral("/resources/unix/70-norvane-dfu.rules"));
         QVERIFY(source.open(QIODevice::ReadOnly));
-        const QByteArray rules = readAll(QStringLiteral(":/unix/99-norvane-hid.rules"));
+        const QByteArray rules = readAll(QStringLiteral(":/unix/70-norvane-dfu.rules"));
         QCOMPARE(rules, source.readAll());
         QVERIFY(rules.startsWith("# HIDAPI/hidraw\n"));
         for (const char *pid : {"5750", "5751", "5752"}) {

@@ -128,9 +128,28 @@ private slots:
     {
         const auto before = dev->curve();
         ask("W");
-        QCOMPARE(ask("K01;10;1.0;0;0;0"), QByteArray("K!"));
+        // Refused by silence: no "K" line that could pass for an acknowledgement.
+        QCOMPARE(ask("K01;10;1.0;0;0;0", 300), QByteArray("<none>"));
         ask("A");
         QCOMPARE(dev->curve(), before);
+    }
+
+    void acknowledgementStyles_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QByteArray>("reply");
+        const QByteArray line("K00;10;1274.000000;0.000000;21.637389;-3.286537");
+        QTest::newRow("index") << int(FanDevice::AckIndex) << QByteArray("K00");
+        QTest::newRow("ok") << int(FanDevice::AckOk) << QByteArray("Kok");
+        QTest::newRow("echo") << int(FanDevice::AckEcho) << line;
+    }
+    void acknowledgementStyles()
+    {
+        QFETCH(int, style);
+        QFETCH(QByteArray, reply);
+        dev->setAckStyle(FanDevice::AckStyle(style));
+        ask("W");
+        QCOMPARE(ask("K00;10;1274.000000;0.000000;21.637389;-3.286537"), reply);
     }
 
     void factoryResetOnlyOnExactLine_data()

@@ -111,8 +111,6 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("status error in the body")
             << "failat" << QCoreApplication::translate("HIDDfu", "Error flashing new firmware. Internal error:");
-        QTest::newRow("package bigger than the device")
-            << "small" << QCoreApplication::translate("HIDDfu", "Firmware package processing error:");
         QTest::newRow("device gone during the erase")
             << "unplug" << QCoreApplication::translate("HIDDfu", "Communication error: %1").arg(QString());
     }
@@ -127,8 +125,6 @@ private slots:
             if (fault == QLatin1String("failat")) {
                 c.failAt = 100;
                 c.failStatus = 7;
-            } else if (fault == QLatin1String("small")) {
-                c.capacity = 1000;
             } else {
                 c.eraseBusyReads = 1000000;
             }

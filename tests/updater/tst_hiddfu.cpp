@@ -254,6 +254,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(logText(dfu).contains(tr("Firmware has been written")), 10000);
         QVERIFY(logText(dfu).startsWith(tr("Opened firmware file %1").arg(opened)));
+        // Once for the one choice, though both the check and the flash read it.
+        QCOMPARE(logText(dfu).count(tr("Opened firmware file ")), 1);
         QVERIFY(logText(dfu).contains(tr("Press 'Launch' to reboot the device with the new firmware.")));
         // The erase reported itself alive with dots in the log.
         QVERIFY(logText(dfu).contains(QLatin1String("..")));
@@ -443,6 +445,32 @@ private slots:
         QVERIFY(boxes->last().text.startsWith(tr("Firmware package processing error:")));
         QTRY_COMPARE(page(dfu), 0);
         QVERIFY(toolsEnabled(dfu));
+        QCOMPARE(fakeusb::state(0).eraseCommands, 0);
+    }
+
+    // A package larger than the device's free space is refused when it is
+    // checked, with the size it is over by: no question, nothing erased.
+    void tooBigPackageIsRefusedBeforeTheQuestion()
+    {
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.capacity = 1000; });
+        const QByteArray image = sampleImage(2000);
+        const QString path = writePackage(dir, "big.dfu", image, board, "Fan 3.3");
+        makeWindow();
+        connectWindow();
+        if (QTest::currentTestFailed())
+            return;
+        boxes->press(QMessageBox::Ok);
+        drop(path);
+        QVERIFY(boxes->waitForBoxes(1));
+        QCOMPARE(boxes->last().title, tr("Firmware Update"));
+        QCOMPARE(boxes->last().text,
+                 tr("Firmware package processing error:") + QLatin1Char('\n') +
+                     QStringLiteral("The firmware big.dfu is %1 bytes bigger than the maximum amount of space "
+                                    "available.")
+                         .arg(image.size() - 1000));
+        QTRY_COMPARE(page(dfu), 0);
+        QVERIFY(toolsEnabled(dfu));
+        QCOMPARE(boxes->count(), 1);
         QCOMPARE(fakeusb::state(0).eraseCommands, 0);
     }
 

@@ -1,6 +1,7 @@
 #include "boxanswerer.h"
 #include "droparea.h"
 #include "hiddfu_worker.h"
+#include "hidrawadvice.h"
 #include "ptymaster.h"
 #include "testmain.h"
 #include "updaterfixture.h"
@@ -132,6 +133,37 @@ private slots:
         QVERIFY(box.informativeText.contains(QStringLiteral("/usr/lib/udev/rules.d/70-norvane-dfu.rules")));
         QVERIFY(box.informativeText.contains(
             QStringLiteral("udevadm trigger --subsystem-match=hidraw --subsystem-match=usb")));
+    }
+
+    // hidapi lists a bootloader whose hidraw node is closed: the box names
+    // it, marked "no permission", with the same advice as tachra2-cli flash.
+    void listedClosedBootloaderIsMarked()
+    {
+        const QString node = dir.filePath(QStringLiteral("hidraw7"));
+        {
+            QFile f(node);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(::chmod(QFile::encodeName(node).constData(), 0), 0);
+        FakeUsbDeviceConfig closed;
+        closed.hidNodeClosed = true;
+        closed.hidNode = node;
+        fakeusb::addDevice(closed);
+        HIDDfu::hidrawRoot = dir.filePath(QStringLiteral("no-sysfs"));
+        makeWindow();
+        QVERIFY(dfu->startDfu());
+        QTRY_VERIFY(dfu->findChild<QProgressDialog *>());
+        dfu->findChild<QProgressDialog *>()->cancel();
+        {
+            WithoutDacOverride asOrdinaryUser;
+            QVERIFY(boxes->waitForBoxes(1));
+        }
+        const BoxAnswerer::Box box = boxes->last();
+        QCOMPARE(box.text, tr("No DFU capable USB device available"));
+        const QStringList lines = box.informativeText.split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("PX DFU NV0001: no permission"));
+        QCOMPARE(box.informativeTextFormat, Qt::PlainText);
+        QVERIFY2(box.informativeText.contains(hidraw::permissionAdvice({node})), qPrintable(box.informativeText));
     }
 
     void logIsCopiedAndSavedFromItsMenu()

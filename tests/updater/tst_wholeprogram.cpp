@@ -41,6 +41,8 @@ class TestWholeProgram : public QObject
     QByteArray image;
     bool watchdogFired = false;
     int secondSessionPolls = 0;
+    // The fan emulator comes back on the port it had; nobody presses Connect.
+    bool samePortCase = false;
 
     void plugFan(FanDevice *device)
     {
@@ -68,6 +70,13 @@ class TestWholeProgram : public QObject
     {
         const int consolePasses =
             std::count_if(passes.begin(), passes.end(), [](const PassRecord &p) { return p.window == "NVTachRA"; });
+        if (consolePasses == 2 && samePortCase) {
+            connect(fan.get(), &FanDevice::commandReceived, console, [this, console](const QString &line) {
+                if (line == QLatin1String("r") && ++secondSessionPolls == 1)
+                    QMetaObject::invokeMethod(console, "close", Qt::QueuedConnection);
+            });
+            return;
+        }
         if (consolePasses == 2 && updatedFan) {
             // The second session: once the console polls the new firmware,
             // the user closes the window.
@@ -92,7 +101,7 @@ class TestWholeProgram : public QObject
                     QMetaObject::invokeMethod(dfu, "close", Qt::QueuedConnection);
             } else if (cmd == hiddfu_worker::Flash && ok) {
                 QTest::mouseClick(part<QToolButton>(dfu, "launchTool"), Qt::LeftButton);
-            } else if (cmd == hiddfu_worker::Reboot && ok) {
+            } else if (cmd == hiddfu_worker::Reboot && ok && !samePortCase) {
                 // The device comes back running the new firmware, on a new
                 // serial port as after a USB re-enumeration.
                 updatedFan.reset(new FanDevice);
@@ -133,6 +142,7 @@ private slots:
         passes.clear();
         watchdogFired = false;
         secondSessionPolls = 0;
+        samePortCase = false;
         updatedFan.reset();
         image = sampleImage(4000);
         package = writePackage(dir, "fan-3.2.dfu", image, fakeusb::config(0).boardId, "Fan emulator 3.2");
@@ -173,6 +183,34 @@ private slots:
         QCOMPARE(secondSessionPolls, 1);
         QCOMPARE(boxes.count(), 2);
         QVERIFY(boxes.boxes().at(1).text.contains("Fan emulator 3.2"));
+    }
+
+    // After Launch the console connects on its own to the port it left, as
+    // soon as the device there answers again with its new firmware.
+    void consoleReconnectsAfterLaunch()
+    {
+        samePortCase = true;
+        fan->setRelaunch(1, QStringLiteral("3.2"));
+        BoxAnswerer boxes;
+        boxes.press(QMessageBox::Yes); // the console: update the firmware now?
+        boxes.press(QMessageBox::Yes); // the updater: update firmware to ...?
+        const int status = runProgram({QStringLiteral("tachra2")});
+        QVERIFY(!watchdogFired);
+        QCOMPARE(status, 0);
+        QStringList order;
+        for (const PassRecord &p : passes)
+            order << p.window;
+        QCOMPARE(order, (QStringList{"NVTachRA", "HIDDfu", "NVTachRA"}));
+        const QStringList lines = fan->commands();
+        const int handOver = lines.indexOf(QStringLiteral("D"));
+        QVERIFY(handOver > 0);
+        // Identified again, then polled: connected without a click.
+        const QStringList after = lines.mid(handOver + 1);
+        const int identified = after.indexOf(QStringLiteral("I"));
+        QVERIFY2(identified >= 0, qPrintable(after.join(' ')));
+        QVERIFY(after.indexOf(QStringLiteral("r"), identified) > identified);
+        QCOMPARE(secondSessionPolls, 1);
+        QCOMPARE(boxes.count(), 2);
     }
 
     void dfuOptionStaysInTheUpdater()

@@ -1,0 +1,26 @@
+#include "closedbootloaders.h"
+
+#include "hidproxydesktop.h"
+
+#include <QCoreApplication>
+
+namespace hidraw {
+
+QList<HIDDeviceInfo> closedBootloaders(const QStringList &products)
+{
+    QList<HIDDeviceInfo> closed;
+    HIDProxyDesktop proxy;
+    for (const QString &product : products)
+        for (const HIDDeviceInfo &info : proxy.deviceInfos(-1, -1, product))
+            if (info.noPermission && info.manufacturer == QLatin1String("Norvane"))
+                closed << info;
+    return closed;
+}
+
+QString noPermissionMark(const QString &product, const QString &serial)
+{
+    const QString device = serial.isEmpty() ? product : product + QLatin1Char(' ') + serial;
+    return QCoreApplication::translate("HidrawListing", "%1: no permission").arg(device);
+}
+
+} // namespace hidraw
