@@ -401,10 +401,12 @@ private slots:
                 {"--reuid=65534", "--regid=65534", "--clear-groups", TACHRA2_CLI, "status", "--port", fan.port()});
         const Run r = finish(p);
         QCOMPARE(r.status, 1);
-        QVERIFY2(r.err.startsWith(QStringLiteral("tachra2-cli: You have no permission to open %1.\nSerial ports "
-                                                 "belong to the group")
+        // The advice names the udev rule first and the dialout group second.
+        QVERIFY2(r.err.startsWith(QStringLiteral("tachra2-cli: You have no permission to open %1.\nA Norvane fan "
+                                                 "emulator's port is opened to you by the udev rules")
                                       .arg(fan.port())),
                  qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("sudo usermod -aG dialout $USER")), qPrintable(r.err));
         QCOMPARE(fan.lines(), QStringList());
     }
 };

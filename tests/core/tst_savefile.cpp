@@ -65,7 +65,9 @@ private slots:
         QString why;
         QCOMPARE(savefile::write(target, QByteArray(4096, 'x'), &why), written);
         QVERIFY2(why.contains(reason), qPrintable(why));
-        struct stat st {};
+        struct stat st
+        {
+        };
         QCOMPARE(::lstat(QFile::encodeName(node).constData(), &st), 0);
         QVERIFY2(S_ISCHR(st.st_mode), "the device node was replaced by a file");
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
