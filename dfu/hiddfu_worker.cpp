@@ -137,8 +137,16 @@ void hiddfu_worker::wake()
         Qt::QueuedConnection);
 }
 
+void hiddfu_worker::setPauseScale(int percent)
+{
+    m_pauseScale = qMax(percent, 0);
+}
+
 void hiddfu_worker::pause(int ms)
 {
+    const int scale = m_pauseScale;
+    if (scale != 100)
+        ms = int(qint64(ms) * scale / 100);
     if (!cancelled())
         pauseIn(ms, &m_pauseLoop, [this] { return cancelled(); });
 }
@@ -210,6 +218,7 @@ bool hiddfu_worker::check_package(QFile *file)
         emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
         return false;
     }
+    m_capacity = st.capacity;
     const qint64 remaining = file->size() - file->pos();
     if (remaining > qint64(st.capacity)) {
         emit error(ERR_DFU, tr("The firmware %1 is %2 bytes bigger than the maximum amount of space available.")

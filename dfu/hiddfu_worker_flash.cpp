@@ -4,6 +4,7 @@
 // image), each block confirmed by the device, and the progress.
 #include "hiddfu_worker.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,8 +44,23 @@ bool hiddfu_worker::open_package(bool connected, const QString &source, QFile *f
     return true;
 }
 
-bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam)
+int hiddfu_worker::eraseLimitMs(quint64 erasedBytes)
 {
+    const quint64 kib = (qMin<quint64>(erasedBytes, 1ull << 32) + 1023) / 1024;
+    return int(10000 + kib * 30);
+}
+
+void hiddfu_worker::setEraseLimit(int ms)
+{
+    m_eraseLimit = qMax(ms, 0);
+}
+
+bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam,
+                               quint64 erasedBytes)
+{
+    QElapsedTimer since;
+    since.start();
+    const int limit = m_eraseLimit > 0 ? m_eraseLimit.load() : eraseLimitMs(erasedBytes);
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     if (settleMs > 0)
         pause(settleMs);
@@ -65,6 +81,16 @@ bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int erro
             return fail(errorCode, errorParam);
         if (!(st.flags & 0x01))
             return true;
+        if (since.elapsed() >= limit) {
+            const int seconds = (limit + 999) / 1000;
+            if (cmd == Flash)
+                return fail(ERR_COMM, tr("The device is still busy erasing after %1 s. The old firmware may be gone: "
+                                         "restart the device and flash the firmware again.")
+                                          .arg(seconds));
+            return fail(ERR_COMM, tr("The device is still busy erasing its configuration storage after %1 s. Restart "
+                                     "the device and try again.")
+                                      .arg(seconds));
+        }
     }
 }
 
@@ -138,7 +164,9 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     };
     if (!transport.erase(length))
         return end();
-    if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam))
+    const quint64 erased = style.erasesWholeArea ? qMax(m_capacity, length) : length;
+    if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam,
+                    erased))
         return FlashEnd::Ended;
 
     emit info(IStatus, tr("Flashing") + QStringLiteral("..."));
