@@ -149,6 +149,14 @@ void clearEvents(int index);
 // Queues an input report for hid_read (report ID first for numbered reports).
 void queueInput(int index, const QByteArray &report);
 
+// From now on every status report read takes the next of reports as its
+// payload, whatever its length (an empty one fails the read), and once
+// they are used up every status read fails: a device that says what a
+// fuzzer wants. Commands and data still reach the model.
+void scriptStatus(int index, const QList<QByteArray> &reports);
+// Status reads that were answered from the script, failed ones included.
+int scriptedReads(int index);
+
 // The status report payload (14 bytes) as the device would send it now.
 QByteArray statusPayload(int index);
 

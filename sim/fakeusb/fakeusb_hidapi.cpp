@@ -179,9 +179,15 @@ int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device *dev, unsigned
         return -1;
     const int id = data[0];
     QByteArray payload;
-    if (id == 3)
+    if (id == 3 && d->scripted) {
+        ++d->scriptedReads;
+        if (!d->statusScript.empty()) {
+            payload = d->statusScript.front();
+            d->statusScript.pop_front();
+        }
+    } else if (id == 3) {
         payload = fakeusb::statusReport(*d, true);
-    else if (id == 4)
+    } else if (id == 4)
         payload = fakeusb::infoReport(*d);
     if (payload.isEmpty()) {
         record(*d, FakeUsbEvent::FeatureGet, id, QByteArray(), false, stamp);

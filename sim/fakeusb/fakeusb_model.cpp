@@ -394,6 +394,20 @@ void queueInput(int index, const QByteArray &report)
     d.input.push_back(report);
 }
 
+void scriptStatus(int index, const QList<QByteArray> &reports)
+{
+    FAKEUSB_AT(index, );
+    d.scripted = true;
+    d.scriptedReads = 0;
+    d.statusScript.assign(reports.begin(), reports.end());
+}
+
+int scriptedReads(int index)
+{
+    FAKEUSB_AT(index, 0);
+    return d.scriptedReads;
+}
+
 QByteArray statusPayload(int index)
 {
     FAKEUSB_AT(index, {});

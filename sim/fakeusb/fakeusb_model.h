@@ -25,6 +25,10 @@ struct Device
     quint32 imageLength = 0; // from the last erase command
     qint64 eraseBusyUntilNs = 0;
     qint64 writeBusyUntilNs = 0;
+    // Status reports given by the caller instead of the model's own.
+    bool scripted = false;
+    std::deque<QByteArray> statusScript;
+    int scriptedReads = 0;
 };
 
 struct Model
