@@ -167,8 +167,9 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
     };
 
     const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(*dev);
-    if (h.error == dfupkg::HeaderError::TooShort || h.error == dfupkg::HeaderError::BadMagic)
-        return fail(dfupkg::headerErrorText(h.error, name));
+    if (h.error == dfupkg::HeaderError::TooShort || h.error == dfupkg::HeaderError::BadMagic ||
+        h.error == dfupkg::HeaderError::ReadError)
+        return fail(dfupkg::headerErrorText(h, name));
 
     DFUStatus st;
     if (!get_dfu_status(&st) || st.board_id != h.boardId)

@@ -188,6 +188,15 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
         chunk.resize(int(n));
         return true;
     };
+    // A seek that fails would send other bytes than the image's.
+    auto seek = [&](qint64 to) {
+        if (file->seek(to))
+            return true;
+        emit error(ERR_READ, file->errorString());
+        if (style.explainReadError)
+            emit error(ERR_COMM, tr("cannot read the firmware file"));
+        return false;
+    };
     auto toAddress = [&](quint32 address) {
         if (!transport.setAddress(address)) {
             emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
@@ -213,7 +222,8 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     if (length > quint32(block)) {
         if (!toAddress(quint32(block)))
             return end();
-        file->seek(offset + block);
+        if (!seek(offset + block))
+            return end();
         int next = block;
         while (!file->atEnd()) {
             if (cancelled()) {
@@ -241,8 +251,7 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     }
     if (!toAddress(0))
         return end();
-    file->seek(offset);
-    if (!read())
+    if (!seek(offset) || !read())
         return end();
     const Confirmed c = send(block, true);
     if (c != Confirmed::Yes)

@@ -1646,6 +1646,10 @@ Do you want to replace it?</source>
             <source>The device is still busy erasing its configuration storage after %1 s. Restart the device and try again.</source>
             <translation>Устройство всё ещё занято стиранием хранилища настроек спустя %1 с. Перезапустите устройство и повторите попытку.</translation>
         </message>
+        <message>
+            <source>read error</source>
+            <translation>ошибка чтения</translation>
+        </message>
     </context>
 <context>
         <name>FlashLock</name>

@@ -36,6 +36,14 @@
 //        usbclosed=1       the USB device node is closed to the user (an old
 //                          rule that opened only hidraw): libusb cannot open it
 //        flags             bits ORed into every status report's flags
+//        refusecmd, refusecmdafter
+//                          the bus refuses the command report with this code
+//                          once that many of them went through
+//        refusedata=1      every data report is refused
+//        listfail=1        libusb_get_device_list fails
+//        configfail=1      the configuration descriptor cannot be read
+//        noalt=1           the second interface has no alternate settings
+//        bulkinfail=1      bulk IN transfers fail
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
 //                          transfer and one bulk transfer keep the caller
@@ -89,6 +97,16 @@ struct FakeUsbDeviceConfig
     bool unplugged = false;     // not listed; every access through an open handle fails
     bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
+    // The bus refuses a command report with this code (1 set address, 2
+    // erase, 4/5 restart, 16 configuration erase) once refuseCommandAfter of
+    // them have gone through since the device was configured.
+    int refuseCommand = -1;
+    int refuseCommandAfter = 0;
+    bool refuseData = false;       // every data report (ID 2) is refused
+    bool listFails = false;        // libusb_get_device_list fails while the device is present
+    bool configUnreadable = false; // its configuration descriptor cannot be read
+    bool noAltSettings = false;    // the second interface comes without alternate settings
+    bool bulkInFails = false;      // a bulk IN transfer fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;

@@ -127,6 +127,10 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     if (!d || !data)
         return -1;
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
+    if (fakeusb::refusesOutput(*d, report)) {
+        record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, false, stamp);
+        return -1;
+    }
     record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true, stamp);
     fakeusb::handleOutputReport(*d, report);
     const int bus = d->config.outputMicros;

@@ -29,6 +29,7 @@ struct Device
     bool scripted = false;
     std::deque<QByteArray> statusScript;
     int scriptedReads = 0;
+    int refusableCommands = 0; // commands of the refused code seen since configured
 };
 
 struct Model
@@ -43,6 +44,8 @@ Model &model();
 Device *findDevice(int id);
 
 // Device behaviour; the caller holds the lock.
+// The bus refuses this output report (a fault switch); counts it.
+bool refusesOutput(Device &d, const QByteArray &report);
 void handleOutputReport(Device &d, const QByteArray &report);
 QByteArray statusReport(Device &d, bool consumeBusy);
 QByteArray infoReport(const Device &d);

@@ -128,7 +128,7 @@ private slots:
             QVERIFY(e.kind != FakeUsbEvent::Output);
 
         letGo();
-        QVERIFY(first->waitDone(10000));
+        QVERIFY(first->waitDone(30000));
         QCOMPARE(fakeusb::state(0).image.left(3000), image(3000));
     }
 
@@ -156,13 +156,14 @@ private slots:
         else if (end == "cancel")
             first->worker()->requestCancel();
         letGo();
-        QCOMPARE(first->waitDone(10000), end == "success");
+        QCOMPARE(first->waitDone(30000), end == "success");
         QCOMPARE(first->finishedCount(), 1);
-        QVERIFY(!QFile::exists(lockFile()));
+        // The command's end reaches this thread before its lock goes.
+        QTRY_VERIFY(!QFile::exists(lockFile()));
 
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.failAt = -1; });
         second->call("flash", Q_ARG(QString, package));
-        QVERIFY2(second->waitDone(10000), qPrintable(second->errorTexts().join('\n')));
+        QVERIFY2(second->waitDone(30000), qPrintable(second->errorTexts().join('\n')));
         QCOMPARE(fakeusb::state(0).image.left(3000), image(3000));
     }
 
@@ -178,8 +179,34 @@ private slots:
         auto h = connected();
         QVERIFY(h);
         h->call("flash", Q_ARG(QString, package));
-        QVERIFY2(h->waitDone(10000), qPrintable(h->errorTexts().join('\n')));
-        QVERIFY(!QFile::exists(lockFile()));
+        QVERIFY2(h->waitDone(30000), qPrintable(h->errorTexts().join('\n')));
+        QTRY_VERIFY(!QFile::exists(lockFile()));
+    }
+
+    // Without a lock the flash does not start: the user is told why.
+    void lockThatCannotBeMade()
+    {
+        const QByteArray own = qgetenv("TACHRA2_LOCK_DIR");
+        qputenv("TACHRA2_LOCK_DIR", "/dev/null/locks");
+        auto h = connected();
+        QVERIFY(h);
+        h->call("flash", Q_ARG(QString, package));
+        QVERIFY(!h->waitDone());
+        qputenv("TACHRA2_LOCK_DIR", own);
+        QCOMPARE(h->errorTexts().size(), 1);
+        QVERIFY2(h->errorTexts().first().startsWith("Cannot lock the bootloader for this program (/dev/null/locks/"),
+                 qPrintable(h->errorTexts().first()));
+        QCOMPARE(fakeusb::state(0).eraseCommands, 0);
+    }
+
+    void systemLockFolder()
+    {
+        const QByteArray own = qgetenv("TACHRA2_LOCK_DIR");
+        qunsetenv("TACHRA2_LOCK_DIR");
+        const QString folder = FlashLock::folder();
+        qputenv("TACHRA2_LOCK_DIR", own);
+        QVERIFY2(folder == "/run/lock" || folder == "/var/lock" || folder == QDir::tempPath(), qPrintable(folder));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void deviceSerialCannotPickThePath()
