@@ -90,6 +90,8 @@ public:
     // Replaces that limit for every later erase (ms > 0; 0 restores the
     // derived one), so that a test need not wait for it. Thread-safe.
     void setEraseLimit(int ms);
+    // The same for the wait until a block is stored (10 s).
+    void setBlockLimit(int ms);
     // Scales every pause of the worker (percent; 100 = the device's real
     // timing, 0 = no pause at all), for a driver that answers at once such
     // as a fuzzer. Thread-safe.
@@ -159,6 +161,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<int> m_eraseLimit{0};
+    std::atomic<int> m_blockLimit{0};
     std::atomic<int> m_pauseScale{100};
     // Bytes for an image on the device, as the last package check read it.
     quint32 m_capacity = 0;

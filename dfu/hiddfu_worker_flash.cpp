@@ -12,6 +12,9 @@
 
 namespace {
 constexpr int StepTimeout = 1000;
+// A block is stored in milliseconds; a device still writing one after this
+// long never ends, and would hold the flash for ever.
+constexpr int BlockLimitMs = 10000;
 } // namespace
 
 int flash_percent(quint64 written, quint32 length)
@@ -53,6 +56,11 @@ int hiddfu_worker::eraseLimitMs(quint64 erasedBytes)
 void hiddfu_worker::setEraseLimit(int ms)
 {
     m_eraseLimit = qMax(ms, 0);
+}
+
+void hiddfu_worker::setBlockLimit(int ms)
+{
+    m_blockLimit = qMax(ms, 0);
 }
 
 bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam,
@@ -131,6 +139,9 @@ hiddfu_worker::Confirmed hiddfu_worker::confirm_block(const FlashTransport::Styl
         emit finished(Flash, false);
         return Confirmed::Ended;
     }
+    QElapsedTimer since;
+    since.start();
+    const int limit = m_blockLimit > 0 ? m_blockLimit.load() : BlockLimitMs;
     for (;;) {
         pause(50);
         if (cancelled() || !get_dfu_status(st)) {
@@ -150,6 +161,13 @@ hiddfu_worker::Confirmed hiddfu_worker::confirm_block(const FlashTransport::Styl
         }
         if (!(st->flags & 0x02))
             return Confirmed::Yes;
+        if (since.elapsed() >= limit) {
+            emit error(ERR_COMM, tr("The device is still busy writing after %1 s. The new firmware is incomplete: "
+                                    "restart the device and flash the firmware again.")
+                                     .arg((limit + 999) / 1000));
+            emit finished(Flash, false);
+            return Confirmed::Ended;
+        }
     }
 }
 

@@ -1650,6 +1650,10 @@ Do you want to replace it?</source>
             <source>read error</source>
             <translation>ошибка чтения</translation>
         </message>
+        <message>
+            <source>The device is still busy writing after %1 s. The new firmware is incomplete: restart the device and flash the firmware again.</source>
+            <translation>Устройство всё ещё занято записью спустя %1 с. Новая прошивка записана не полностью: перезапустите устройство и запишите прошивку снова.</translation>
+        </message>
     </context>
 <context>
         <name>FlashLock</name>

@@ -109,6 +109,54 @@ private slots:
         QVERIFY(h.waitDone());
     }
 
+    // The same for a block the device never finishes storing (the bulk
+    // path and the UART line wait for the write bit to clear).
+    void blockThatNeverEnds_data()
+    {
+        QTest::addColumn<bool>("uart");
+        QTest::newRow("USB bulk path") << false;
+        QTest::newRow("UART") << true;
+    }
+    void blockThatNeverEnds()
+    {
+        QFETCH(bool, uart);
+        UartBench b;
+        std::unique_ptr<WorkerHarness> usb;
+        WorkerHarness *h = nullptr;
+        QString path;
+        if (uart) {
+            UartBootConfig c = device();
+            c.stallAt = 300;
+            QVERIFY(b.start({c}));
+            QVERIFY(b.connect(16));
+            h = b.h.get();
+            path = b.package(testImage(600));
+        } else {
+            FakeUsbDeviceConfig c;
+            c.fast = true;
+            c.eraseBusyReads = 1;
+            c.bulkBusyReads = 1 << 30;
+            fakeusb::addDevice(c);
+            usb.reset(new WorkerHarness(new hiddfu_usb_worker));
+            h = usb.get();
+            h->call("setup", Q_ARG(QVariantMap, usbTarget()));
+            QVERIFY(h->waitDone());
+            path = b.package(testImage(1300));
+        }
+        h->worker()->setBlockLimit(ShortLimit);
+        h->call("flash", Q_ARG(QString, path));
+        QVERIFY(!h->waitDone(10000));
+        QCOMPARE(h->finishedCount(), 1);
+        const QStringList errors = h->errorTexts();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().contains("still busy writing"), qPrintable(errors.first()));
+        // The first block, written last, is not there.
+        if (uart)
+            QCOMPARE(b.bus.device(16)->image().left(248), QByteArray(248, char(0xFF)));
+        else
+            QCOMPARE(fakeusb::state(0).image.left(512), QByteArray(512, char(0xFF)));
+    }
+
     void uartEraseThatNeverEnds_data()
     {
         QTest::addColumn<QString>("slot");
