@@ -1,0 +1,69 @@
+// Small pieces of the engine at their edges: the words for every package
+// error, and the bootloader lock held, held again, released and asked about
+// by one program.
+#include "flashlock.h"
+#include "packagetexts.h"
+#include "testmain.h"
+
+class tst_EngineEdges : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerErrorTexts_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("ioError");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << int(dfupkg::HeaderError::None) << QString() << QString();
+        QTest::newRow("too short") << int(dfupkg::HeaderError::TooShort) << QString()
+                                   << "Firmware package fw.dfu is invalid";
+        QTest::newRow("bad magic") << int(dfupkg::HeaderError::BadMagic) << QString()
+                                   << "fw.dfu is not a firmware package";
+        QTest::newRow("description range")
+            << int(dfupkg::HeaderError::DescriptionRange) << QString() << "Firmware package fw.dfu is invalid";
+        QTest::newRow("read error, reason known") << int(dfupkg::HeaderError::ReadError) << "Input/output error"
+                                                  << "Cannot read from fw.dfu: Input/output error";
+        QTest::newRow("read error, no reason")
+            << int(dfupkg::HeaderError::ReadError) << QString() << "Cannot read from fw.dfu: read error";
+    }
+    void headerErrorTexts()
+    {
+        QFETCH(int, error);
+        QFETCH(QString, ioError);
+        QFETCH(QString, text);
+        dfupkg::FirmwareHeader h;
+        h.error = dfupkg::HeaderError(error);
+        h.ioError = ioError;
+        QCOMPARE(dfupkg::headerErrorText(h, QStringLiteral("fw.dfu")), text);
+        if (ioError.isEmpty())
+            QCOMPARE(dfupkg::headerErrorText(h.error, QStringLiteral("fw.dfu")), text);
+    }
+
+    void lockHeldByOneProgram()
+    {
+        FlashLock lock(QStringLiteral("usb-0483-5750-EDGE"));
+        QVERIFY(!lock.isHeld());
+        lock.release(); // nothing held: nothing happens
+        QCOMPARE(lock.acquire(), FlashLock::Result::Held);
+        QVERIFY(lock.isHeld());
+        QVERIFY(QFile::exists(lock.fileName()));
+        QCOMPARE(lock.acquire(), FlashLock::Result::Held); // again: still ours
+        {
+            FlashLock other(QStringLiteral("usb-0483-5750-EDGE"));
+            QCOMPARE(other.acquire(), FlashLock::Result::Busy);
+            QCOMPARE(other.holderPid(), QCoreApplication::applicationPid());
+            QVERIFY(!other.isHeld());
+        } // the refused one leaves the holder's file alone
+        QVERIFY(QFile::exists(lock.fileName()));
+        lock.release();
+        QVERIFY(!lock.isHeld());
+        QVERIFY(!QFile::exists(lock.fileName()));
+        QCOMPARE(flashLockBusyText(0),
+                 QStringLiteral("Another program is writing to this bootloader. Wait until it has finished, then try "
+                                "again."));
+    }
+};
+
+TACHRA2_TEST_MAIN(tst_EngineEdges)
+#include "tst_engineedges.moc"
