@@ -40,6 +40,13 @@ private slots:
             QCOMPARE(dfupkg::headerErrorText(h.error, QStringLiteral("fw.dfu")), text);
     }
 
+    // Letters, digits and -_. stand; anything else is escaped byte by byte.
+    void lockFileNames()
+    {
+        QVERIFY(FlashLock::fileNameFor(QStringLiteral("aZ9-_.:\u00e9/"))
+                    .endsWith(QStringLiteral("/LCK..tachra2-aZ9-_.%3a%c3%a9%2f")));
+    }
+
     void lockHeldByOneProgram()
     {
         FlashLock lock(QStringLiteral("usb-0483-5750-EDGE"));

@@ -13,7 +13,7 @@ namespace {
 
 using Finished = QList<QPair<int, bool>>;
 
-enum Step { None, EraseCmd, FirstSetAddress, LastSetAddress, Data, ReadError, SeekError };
+enum Step { None, EraseCmd, FirstSetAddress, LastSetAddress, Data, ReadError, SeekError, BodySeek, FirstBlockSeek };
 
 } // namespace
 
@@ -73,6 +73,14 @@ private slots:
                 << (fast ? QStringList{readError}
                          : QStringList{readError, "Communication error: cannot read the firmware file"})
                 << true;
+            // A package small enough to sit in the file's buffer: only the
+            // flash's own seeks reach the disk.
+            for (const Step seek : {BodySeek, FirstBlockSeek})
+                QTest::addRow("%s: seek to the %s fails", path, seek == BodySeek ? "body" : "first block")
+                    << fast << seek
+                    << (fast ? QStringList{readError}
+                             : QStringList{readError, "Communication error: cannot read the firmware file"})
+                    << true;
         }
         QTest::newRow("reports: data report refused")
             << false << Data << QStringList{"Communication error: data transfer"} << true;
@@ -89,7 +97,8 @@ private slots:
         c.eraseBusyReads = 1;
         fakeusb::addDevice(c);
         // Larger than the file buffer, so that the body is read in the flash.
-        const QByteArray image = testImage(40000);
+        const bool small = step == BodySeek || step == FirstBlockSeek;
+        const QByteArray image = testImage(small ? 3000 : 40000);
         const QString package = writePackage(dir, image);
         hiddfu_usb_worker w;
         WorkerLog log(&w);
@@ -103,10 +112,12 @@ private slots:
             faultyfile::failReadsFrom(package, 30000);
         else if (step == SeekError)
             faultyfile::failSeeksAfter(package, 3); // the header's two and the body's
+        else if (small)
+            faultyfile::failSeeksAfter(package, step == BodySeek ? 2 : 3);
         w.flash(package);
         QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
         QCOMPARE(shown(log), messages);
-        if (step == ReadError || step == SeekError)
+        if (step == ReadError || step == SeekError || small)
             QVERIFY(faultyfile::failures() > 0);
         const FakeUsbState s = fakeusb::state(0);
         QCOMPARE(s.eraseCommands, erased ? 1 : 0);
