@@ -8,8 +8,9 @@ const libusb_interface_descriptor *firstSetting(const libusb_config_descriptor *
 {
     if (!config || !config->interface || index < 0 || index >= config->bNumInterfaces)
         return nullptr;
+    // libusb gives an array of num_altsetting settings, none when it is 0.
     const libusb_interface &itf = config->interface[index];
-    return itf.num_altsetting < 1 || !itf.altsetting ? nullptr : &itf.altsetting[0];
+    return itf.num_altsetting < 1 ? nullptr : &itf.altsetting[0];
 }
 
 } // namespace
@@ -35,13 +36,13 @@ UsbClass interfaceClass(const libusb_config_descriptor *config, int index)
 int endpointCount(const libusb_config_descriptor *config, int index)
 {
     const libusb_interface_descriptor *alt = firstSetting(config, index);
-    return alt && alt->endpoint ? alt->bNumEndpoints : 0;
+    return alt ? alt->bNumEndpoints : 0;
 }
 
 int bulkEndpoint(const libusb_config_descriptor *config, int index, bool in, int *maxPacket)
 {
     const libusb_interface_descriptor *alt = firstSetting(config, index);
-    if (!alt || !alt->endpoint)
+    if (!alt)
         return -1;
     for (int e = 0; e < alt->bNumEndpoints; ++e) {
         const libusb_endpoint_descriptor &ep = alt->endpoint[e];

@@ -1,6 +1,7 @@
 // Small pieces of the engine at their edges: the words for every package
 // error, and the bootloader lock held, held again, released and asked about
 // by one program.
+#include "dfupackage.h"
 #include "flashlock.h"
 #include "packagetexts.h"
 #include "testmain.h"
@@ -38,6 +39,25 @@ private slots:
         QCOMPARE(dfupkg::headerErrorText(h, QStringLiteral("fw.dfu")), text);
         if (ioError.isEmpty())
             QCOMPARE(dfupkg::headerErrorText(h.error, QStringLiteral("fw.dfu")), text);
+    }
+
+    // The data package's text ends at its first zero byte; no text writes
+    // an empty text field.
+    void dataPackageText()
+    {
+        const QList<PackageEntry> entries{{0x10, 0, 4}};
+        QByteArray header = dfupkg::dataPackageHeader(QString(), entries);
+        QCOMPARE(header.size(), 16 + 12);
+        const QByteArray text = QByteArray("tab\0les").toBase64(QByteArray::OmitTrailingEquals);
+        QByteArray bytes = dfupkg::dataPackageHeader(QStringLiteral("x"), entries);
+        // Put a text with a zero byte in place of "x".
+        bytes.chop(QByteArray("x").toBase64(QByteArray::OmitTrailingEquals).size() + 4);
+        const quint32 n = quint32(text.size());
+        bytes.append(char(n & 0xFF)).append(char(0)).append(char(0)).append(char(0)).append(text);
+        bytes.append("dddd");
+        const dfupkg::DataPackage p = dfupkg::parseDataPackage(bytes);
+        QVERIFY(p.hasText);
+        QCOMPARE(p.text, QStringLiteral("tab"));
     }
 
     // Letters, digits and -_. stand; anything else is escaped byte by byte.
