@@ -65,6 +65,23 @@ private slots:
         QCOMPARE(int(out.first().at(0)), 3);
     }
 
+    // A device that went away while open: its name loses the serial it can
+    // no longer give; an empty feature report is just its report ID.
+    void deviceGoneWhileOpen()
+    {
+        fakeusb::addDevice();
+        HIDProxyDesktop proxy;
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        fakeusb::clearEvents(0);
+        QVERIFY(proxy.sendFeature(QByteArray(), 5));
+        const QList<FakeUsbEvent> events = fakeusb::events(0);
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().data, QByteArray(1, '\5'));
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
+        QCOMPARE(proxy.device(), QStringLiteral("0483:5750:"));
+        QVERIFY(!proxy.sendFeature(QByteArray("x"), 5));
+    }
+
     void listingFilters_data()
     {
         QTest::addColumn<int>("vid");
