@@ -2,6 +2,15 @@
 
 #include "clicore.h"
 
+namespace {
+bool parseOnly = false;
+} // namespace
+
+void CommandLine::setParseOnly(bool on)
+{
+    parseOnly = on;
+}
+
 CommandLine::CommandLine(const QString &name, const QString &description, const QString &syntax)
     : m_name(name), m_syntax(syntax)
 {
@@ -47,6 +56,10 @@ bool CommandLine::parse(const QStringList &arguments, int minPositionals, int ma
     if (n > maxPositionals) {
         *status = usageError(TachraCli::tr("%1: unexpected argument %2")
                                  .arg(m_name, cli::shown(m_parser.positionalArguments().at(maxPositionals))));
+        return false;
+    }
+    if (parseOnly) {
+        *status = cli::Success;
         return false;
     }
     return true;

@@ -37,6 +37,11 @@ public:
     static QCommandLineOption jsonOption();
     static QCommandLineOption yesOption();
 
+    // For a driver that only checks command lines (a fuzzer): from now on a
+    // parse that succeeds ends its command there, with status 0, before it
+    // reaches any device or file.
+    static void setParseOnly(bool on);
+
     // "on" / "off" for the flag switches; false for anything else.
     static bool parseSwitch(const QString &text, bool *on);
 

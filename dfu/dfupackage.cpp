@@ -49,11 +49,20 @@ FirmwareHeader parseFirmwareHeader(QIODevice &dev)
 {
     FirmwareHeader h;
     const qint64 size = dev.size();
-    if (size < FirmwareMinSize || !dev.seek(0))
+    if (size < FirmwareMinSize)
         return h;
+    // The size is known from here on: a read or seek that fails is the
+    // disk's fault, not the package's, and is said so.
+    auto ioFailed = [&] {
+        h.error = HeaderError::ReadError;
+        h.ioError = dev.errorString();
+        return h;
+    };
+    if (!dev.seek(0))
+        return ioFailed();
     QByteArray head;
     if (!readExact(dev, 12, &head))
-        return h;
+        return ioFailed();
     if (word(head, 0) != FirmwareMagic) {
         h.error = HeaderError::BadMagic;
         return h;
@@ -69,16 +78,12 @@ FirmwareHeader parseFirmwareHeader(QIODevice &dev)
     }
     if (h.descrLength > 0) {
         QByteArray descr;
-        if (!readExact(dev, h.descrLength, &descr)) {
-            h.error = HeaderError::DescriptionRange;
-            return h;
-        }
+        if (!readExact(dev, h.descrLength, &descr))
+            return ioFailed();
         h.description = decodeDescription(descr);
     }
-    if (!dev.seek(offset)) {
-        h.error = HeaderError::DescriptionRange;
-        return h;
-    }
+    if (!dev.seek(offset))
+        return ioFailed();
     h.imageOffset = offset;
     h.imageLength = size - offset;
     h.error = HeaderError::None;
@@ -97,8 +102,12 @@ DataPackage parseDataPackage(QIODevice &dev)
 {
     DataPackage p;
     const qint64 size = dev.size();
-    if (size <= 19 || !dev.seek(0))
+    if (size <= 19)
         return p;
+    if (!dev.seek(0)) {
+        p.error = DataError::ReadError;
+        return p;
+    }
     QByteArray head;
     if (!readExact(dev, 20, &head)) {
         p.error = DataError::ReadError;

@@ -31,11 +31,13 @@ enum class HeaderError {
     TooShort,         // not even a header
     BadMagic,         // not a firmware package at all
     DescriptionRange, // the description (and its padding) runs past the end
+    ReadError,        // the file could not be read or positioned (ioError says why)
 };
 
 struct FirmwareHeader
 {
     HeaderError error = HeaderError::TooShort;
+    QString ioError;         // the system's words for a ReadError
     quint32 boardId = 0;     // valid unless TooShort / BadMagic
     quint32 descrLength = 0; // N as stored
     QString description;     // valid when error is None

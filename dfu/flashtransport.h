@@ -24,6 +24,9 @@ public:
         Confirm confirm = Confirm::WhenIdle;
         // A pause after the erase command before its first status poll.
         int eraseSettleMs = 0;
+        // The erase clears the device's whole image area, whatever the
+        // image's length (its wait is bounded by the area's size).
+        bool erasesWholeArea = false;
         // An abort seen in the erase wait is "aborted" (else "GET_STATUS").
         bool abortedDuringErase = false;
         // The error a failing erase gives.

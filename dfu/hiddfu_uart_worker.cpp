@@ -205,6 +205,8 @@ FlashTransport::Style hiddfu_uart_worker::style() const
     s.confirm = Confirm::WhenIdle;
     // The bootloader answers no status while it starts the erase.
     s.eraseSettleMs = 500;
+    // The erase request carries no length.
+    s.erasesWholeArea = true;
     s.eraseErrorCode = ERR_COMM;
     s.eraseErrorParam = QStringLiteral("cannot erase the old firmware");
     return s;
@@ -280,5 +282,5 @@ bool hiddfu_uart_worker::erase_config_storage(int cmd, int code)
         return fail(cmd, ERR_COMM, tr("Medium busy"));
     if (!link->send(uartproto::configEraseRequest(quint8(code))))
         return fail(cmd, ERR_COMM, tr("prepare storage cleanup"));
-    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant());
+    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant(), 0);
 }

@@ -2,6 +2,7 @@
 // when the bootloader offers it, else 56-byte data reports.
 #include "hiddfu_usb_worker.h"
 
+#include "flashlock.h"
 #include "hidproxydesktop.h"
 #include "usbreports.h"
 
@@ -61,6 +62,11 @@ private:
 
 void hiddfu_usb_worker::flash(QString source)
 {
+    // Held from the first status read to the last block: a second program
+    // is refused before it reads or sends anything.
+    FlashLock lock(lockKey);
+    if (proxy && !lockDevice(lock, Flash))
+        return;
     QFile file;
     quint32 length = 0;
     if (!open_package(proxy != nullptr, source, &file, &length))

@@ -1,5 +1,6 @@
 #include "hiddfu_usb_worker.h"
 
+#include "flashlock.h"
 #include "hidproxydesktop.h"
 #include "usbreports.h"
 
@@ -19,6 +20,23 @@ void hiddfu_usb_worker::dropProxy()
     proxy->close();
     delete proxy;
     proxy = nullptr;
+    lockKey.clear();
+}
+
+bool hiddfu_usb_worker::lockDevice(FlashLock &lock, int cmd)
+{
+    switch (lock.acquire()) {
+    case FlashLock::Result::Held:
+        return true;
+    case FlashLock::Result::Busy:
+        emit error(ERR_COMM, flashLockBusyText(lock.holderPid()));
+        break;
+    case FlashLock::Result::Failed:
+        emit error(ERR_COMM, flashLockFailedText(lock.fileName(), lock.errorString()));
+        break;
+    }
+    emit finished(cmd, false);
+    return false;
 }
 
 bool hiddfu_usb_worker::sendCommand(quint8 code, quint32 argument)
@@ -59,6 +77,9 @@ void hiddfu_usb_worker::setup(QVariantMap params)
     }
     for (const QString &name : names) {
         if (proxy->setDevice(name) && report_device(name)) {
+            // The serial number tells one bootloader from another of its kind.
+            lockKey = QStringLiteral("usb-") + name.toLower().section(QLatin1Char(':'), 0, 1).replace(':', '-') +
+                      QLatin1Char('-') + name.section(QLatin1Char(':'), 2);
             emit finished(Setup, true);
             return;
         }
@@ -109,6 +130,11 @@ void hiddfu_usb_worker::reboot(int kind)
         emit finished(Reboot, false);
         return;
     }
+    // A restart in the middle of another program's flash would leave the
+    // device without a whole image.
+    FlashLock lock(lockKey);
+    if (!lockDevice(lock, Reboot))
+        return;
     if (!sendCommand(quint8(kind & 0xFF), 0)) {
         emit error(ERR_COMM, tr("Reboot request failure"));
         emit finished(Reboot, false);
@@ -123,6 +149,9 @@ void hiddfu_usb_worker::reboot(int kind)
 
 void hiddfu_usb_worker::eeprom_erase()
 {
+    FlashLock lock(lockKey);
+    if (proxy && !lockDevice(lock, EraseEEPROM))
+        return;
     if (!check_ready(EraseEEPROM))
         return;
     if (!erase_config_storage(EraseEEPROM, usbreports::EraseConfig))
@@ -143,5 +172,5 @@ bool hiddfu_usb_worker::erase_config_storage(int cmd, int code)
         emit finished(cmd, false);
         return false;
     }
-    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant());
+    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include "hiddfu_worker.h"
 
+class FlashLock;
 class HIDProxyDesktop;
 class QIODevice;
 
@@ -34,6 +35,11 @@ protected:
 private:
     bool sendCommand(quint8 code, quint32 argument);
     void dropProxy();
+    // Takes the device's lock for a command that writes to it; false when
+    // another program holds it (the command has ended then).
+    bool lockDevice(FlashLock &lock, int cmd);
 
     HIDProxyDesktop *proxy = nullptr;
+    // Names the connected device's lock file.
+    QString lockKey;
 };

@@ -138,8 +138,16 @@ void hiddfu_worker::wake()
         Qt::QueuedConnection);
 }
 
+void hiddfu_worker::setPauseScale(int percent)
+{
+    m_pauseScale = qMax(percent, 0);
+}
+
 void hiddfu_worker::pause(int ms)
 {
+    const int scale = m_pauseScale;
+    if (scale != 100)
+        ms = int(qint64(ms) * scale / 100);
     if (!cancelled())
         pauseIn(ms, &m_pauseLoop, [this] { return cancelled(); });
 }
@@ -160,8 +168,9 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
     };
 
     const dfupkg::FirmwareHeader h = dfupkg::parseFirmwareHeader(*dev);
-    if (h.error == dfupkg::HeaderError::TooShort || h.error == dfupkg::HeaderError::BadMagic)
-        return fail(dfupkg::headerErrorText(h.error, name));
+    if (h.error == dfupkg::HeaderError::TooShort || h.error == dfupkg::HeaderError::BadMagic ||
+        h.error == dfupkg::HeaderError::ReadError)
+        return fail(dfupkg::headerErrorText(h, name));
 
     DFUStatus st;
     if (!get_dfu_status(&st) || st.board_id != h.boardId)
@@ -218,6 +227,7 @@ bool hiddfu_worker::check_capacity(QFile *file)
         emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
         return false;
     }
+    m_capacity = st.capacity;
     const qint64 remaining = file->size() - file->pos();
     if (remaining > qint64(st.capacity)) {
         emit error(ERR_DFU, tr("The firmware %1 is %2 bytes bigger than the maximum amount of space available.")

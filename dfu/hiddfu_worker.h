@@ -81,6 +81,22 @@ public:
     void requestCancel();
     void clearCancel();
 
+    // The longest an erase may keep the device busy before the command gives
+    // up on it: 10 s, and 30 s more for every MiB erased (40 s for 1 MiB).
+    // Real bootloaders erase a 1 MiB area in well under 20 s; one that is
+    // still busy after this never ends, and polling it for ever would hang
+    // the program with the old firmware possibly gone.
+    static int eraseLimitMs(quint64 erasedBytes);
+    // Replaces that limit for every later erase (ms > 0; 0 restores the
+    // derived one), so that a test need not wait for it. Thread-safe.
+    void setEraseLimit(int ms);
+    // The same for the wait until a block is stored (10 s).
+    void setBlockLimit(int ms);
+    // Scales every pause of the worker (percent; 100 = the device's real
+    // timing, 0 = no pause at all), for a driver that answers at once such
+    // as a fuzzer. Thread-safe.
+    void setPauseScale(int percent);
+
 signals:
     void progress(int val);
     void error(int code, QVariant param);
@@ -122,8 +138,10 @@ protected:
     FlashEnd flash_image(FlashTransport &transport, QIODevice *file, qint64 offset, quint32 length);
     // The wait after an erase command (of the firmware or of the
     // configuration storage) until flags bit 0 clears, with a dot of
-    // progress per poll. False when it has ended cmd.
-    bool erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam);
+    // progress per poll, bounded by eraseLimitMs(erasedBytes). False when it
+    // has ended cmd.
+    bool erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam,
+                    quint64 erasedBytes);
     // An abort, a cancel or a stop has been asked for.
     bool cancelled() const;
     // pauseWithEvents(), ended early by a cancel or a stop.
@@ -145,5 +163,10 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_eraseLimit{0};
+    std::atomic<int> m_blockLimit{0};
+    std::atomic<int> m_pauseScale{100};
+    // Bytes for an image on the device, as the last package check read it.
+    quint32 m_capacity = 0;
     QPointer<QEventLoop> m_pauseLoop;
 };

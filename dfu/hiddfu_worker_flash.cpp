@@ -6,6 +6,7 @@
 #include "regularfile.h"
 #include "tracelog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +14,9 @@
 
 namespace {
 constexpr int StepTimeout = 1000;
+// A block is stored in milliseconds; a device still writing one after this
+// long never ends, and would hold the flash for ever.
+constexpr int BlockLimitMs = 10000;
 } // namespace
 
 int flash_percent(quint64 written, quint32 length)
@@ -46,8 +50,28 @@ bool hiddfu_worker::open_package(bool connected, const QString &source, QFile *f
     return true;
 }
 
-bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam)
+int hiddfu_worker::eraseLimitMs(quint64 erasedBytes)
 {
+    const quint64 kib = (qMin<quint64>(erasedBytes, 1ull << 32) + 1023) / 1024;
+    return int(10000 + kib * 30);
+}
+
+void hiddfu_worker::setEraseLimit(int ms)
+{
+    m_eraseLimit = qMax(ms, 0);
+}
+
+void hiddfu_worker::setBlockLimit(int ms)
+{
+    m_blockLimit = qMax(ms, 0);
+}
+
+bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam,
+                               quint64 erasedBytes)
+{
+    QElapsedTimer since;
+    since.start();
+    const int limit = m_eraseLimit > 0 ? m_eraseLimit.load() : eraseLimitMs(erasedBytes);
     emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
     if (settleMs > 0)
         pause(settleMs);
@@ -68,6 +92,16 @@ bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int erro
             return fail(errorCode, errorParam);
         if (!(st.flags & 0x01))
             return true;
+        if (since.elapsed() >= limit) {
+            const int seconds = (limit + 999) / 1000;
+            if (cmd == Flash)
+                return fail(ERR_COMM, tr("The device is still busy erasing after %1 s. The old firmware may be gone: "
+                                         "restart the device and flash the firmware again.")
+                                          .arg(seconds));
+            return fail(ERR_COMM, tr("The device is still busy erasing its configuration storage after %1 s. Restart "
+                                     "the device and try again.")
+                                      .arg(seconds));
+        }
     }
 }
 
@@ -108,6 +142,9 @@ hiddfu_worker::Confirmed hiddfu_worker::confirm_block(const FlashTransport::Styl
         emit finished(Flash, false);
         return Confirmed::Ended;
     }
+    QElapsedTimer since;
+    since.start();
+    const int limit = m_blockLimit > 0 ? m_blockLimit.load() : BlockLimitMs;
     for (;;) {
         pause(50);
         if (cancelled() || !get_dfu_status(st)) {
@@ -127,6 +164,13 @@ hiddfu_worker::Confirmed hiddfu_worker::confirm_block(const FlashTransport::Styl
         }
         if (!(st->flags & 0x02))
             return Confirmed::Yes;
+        if (since.elapsed() >= limit) {
+            emit error(ERR_COMM, tr("The device is still busy writing after %1 s. The new firmware is incomplete: "
+                                    "restart the device and flash the firmware again.")
+                                     .arg((limit + 999) / 1000));
+            emit finished(Flash, false);
+            return Confirmed::Ended;
+        }
     }
 }
 
@@ -142,7 +186,9 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     qCDebug(lcFlash, "erase %u bytes, blocks of %d", length, block);
     if (!transport.erase(length))
         return end();
-    if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam))
+    const quint64 erased = style.erasesWholeArea ? qMax(m_capacity, length) : length;
+    if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam,
+                    erased))
         return FlashEnd::Ended;
 
     qCDebug(lcFlash, "erased; writing from block 1 on, block 0 last");
@@ -164,6 +210,15 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
         }
         chunk.resize(int(n));
         return true;
+    };
+    // A seek that fails would send other bytes than the image's.
+    auto seek = [&](qint64 to) {
+        if (file->seek(to))
+            return true;
+        emit error(ERR_READ, file->errorString());
+        if (style.explainReadError)
+            emit error(ERR_COMM, tr("cannot read the firmware file"));
+        return false;
     };
     auto toAddress = [&](quint32 address) {
         if (!transport.setAddress(address)) {
@@ -190,7 +245,8 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     if (length > quint32(block)) {
         if (!toAddress(quint32(block)))
             return end();
-        file->seek(offset + block);
+        if (!seek(offset + block))
+            return end();
         int next = block;
         while (!file->atEnd()) {
             if (cancelled()) {
@@ -219,8 +275,7 @@ hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QI
     qCDebug(lcFlash, "%llu bytes written; now block 0", written);
     if (!toAddress(0))
         return end();
-    file->seek(offset);
-    if (!read())
+    if (!seek(offset) || !read())
         return end();
     const Confirmed c = send(block, true);
     if (c != Confirmed::Yes)

@@ -11,11 +11,20 @@ QString headerErrorText(HeaderError error, const QString &name)
         return QString();
     case HeaderError::BadMagic:
         return QCoreApplication::translate("hiddfu_worker", "%1 is not a firmware package").arg(name);
+    case HeaderError::ReadError:
+        return cannotReadText(name, QCoreApplication::translate("hiddfu_worker", "read error"));
     case HeaderError::TooShort:
     case HeaderError::DescriptionRange:
         break;
     }
     return invalidPackageText(name);
+}
+
+QString headerErrorText(const FirmwareHeader &header, const QString &name)
+{
+    if (header.error == HeaderError::ReadError && !header.ioError.isEmpty())
+        return cannotReadText(name, header.ioError);
+    return headerErrorText(header.error, name);
 }
 
 QString invalidPackageText(const QString &name)

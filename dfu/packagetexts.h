@@ -10,6 +10,8 @@ namespace dfupkg {
 
 // Empty for HeaderError::None.
 QString headerErrorText(HeaderError error, const QString &name);
+// The same, with the system's reason for a read error.
+QString headerErrorText(const FirmwareHeader &header, const QString &name);
 // A package whose layout is broken or that holds no image.
 QString invalidPackageText(const QString &name);
 QString wrongBoardText(const QString &name);

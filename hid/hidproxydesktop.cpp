@@ -2,6 +2,7 @@
 #include "hidrawaccess.h"
 
 #include "tracelog.h"
+#include "usbconfig.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -180,29 +181,17 @@ UsbClass HIDProxyDesktop::deviceClass()
 
 int HIDProxyDesktop::interfaceCount()
 {
-    return usbReady() ? usbConfig->bNumInterfaces : 0;
+    return usbReady() ? usbconfig::interfaceCount(usbConfig) : 0;
 }
 
 UsbClass HIDProxyDesktop::interfaceClass(int index)
 {
-    UsbClass c;
-    if (!usbReady() || index < 0 || index >= usbConfig->bNumInterfaces)
-        return c;
-    const libusb_interface &itf = usbConfig->interface[index];
-    if (itf.num_altsetting < 1)
-        return c;
-    c.classCode = itf.altsetting[0].bInterfaceClass;
-    c.subClass = itf.altsetting[0].bInterfaceSubClass;
-    c.protocol = itf.altsetting[0].bInterfaceProtocol;
-    return c;
+    return usbReady() ? usbconfig::interfaceClass(usbConfig, index) : UsbClass();
 }
 
 int HIDProxyDesktop::endpointCount(int index)
 {
-    if (!usbReady() || index < 0 || index >= usbConfig->bNumInterfaces)
-        return 0;
-    const libusb_interface &itf = usbConfig->interface[index];
-    return itf.num_altsetting < 1 ? 0 : itf.altsetting[0].bNumEndpoints;
+    return usbReady() ? usbconfig::endpointCount(usbConfig, index) : 0;
 }
 
 bool HIDProxyDesktop::isOpen() const

@@ -2,6 +2,7 @@
 // HID device, its descriptors, and the bulk endpoints.
 #include "hidproxydesktop.h"
 #include "tracelog.h"
+#include "usbconfig.h"
 #include "usbstrings.h"
 
 #include <algorithm>
@@ -84,22 +85,7 @@ int HIDProxyDesktop::bulkEndpoint(int index, bool in, int *maxPacket)
 {
     if (!usbHandle && !openUsbDevice())
         return -1;
-    if (index < 0 || index >= usbConfig->bNumInterfaces)
-        return -1;
-    const libusb_interface &itf = usbConfig->interface[index];
-    if (itf.num_altsetting < 1)
-        return -1;
-    const libusb_interface_descriptor &alt = itf.altsetting[0];
-    for (int e = 0; e < alt.bNumEndpoints; ++e) {
-        const libusb_endpoint_descriptor &ep = alt.endpoint[e];
-        const bool isIn = (ep.bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0;
-        if ((ep.bmAttributes & 3) == LIBUSB_TRANSFER_TYPE_BULK && isIn == in) {
-            if (maxPacket)
-                *maxPacket = ep.wMaxPacketSize;
-            return ep.bEndpointAddress;
-        }
-    }
-    return -1;
+    return usbconfig::bulkEndpoint(usbConfig, index, in, maxPacket);
 }
 
 bool HIDProxyDesktop::bulkWrite(int index, const QByteArray &data, int timeout)

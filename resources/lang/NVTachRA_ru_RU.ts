@@ -2018,4 +2018,42 @@ then log out and log in again.</source>
             <translation>Не удалось сохранить диагностику в %1: %2</translation>
         </message>
     </context>
+<context>
+        <name>hiddfu_worker</name>
+        <message>
+            <source>The device is still busy erasing after %1 s. The old firmware may be gone: restart the device and flash the firmware again.</source>
+            <translation>Устройство всё ещё занято стиранием спустя %1 с. Старой прошивки может уже не быть: перезапустите устройство и запишите прошивку снова.</translation>
+        </message>
+        <message>
+            <source>The device is still busy erasing its configuration storage after %1 s. Restart the device and try again.</source>
+            <translation>Устройство всё ещё занято стиранием хранилища настроек спустя %1 с. Перезапустите устройство и повторите попытку.</translation>
+        </message>
+        <message>
+            <source>read error</source>
+            <translation>ошибка чтения</translation>
+        </message>
+        <message>
+            <source>The device is still busy writing after %1 s. The new firmware is incomplete: restart the device and flash the firmware again.</source>
+            <translation>Устройство всё ещё занято записью спустя %1 с. Новая прошивка записана не полностью: перезапустите устройство и запишите прошивку снова.</translation>
+        </message>
+    </context>
+<context>
+        <name>FlashLock</name>
+        <message>
+            <source>Another program (process %1) is writing to this bootloader. Wait until it has finished, then try again.</source>
+            <translation>Другая программа (процесс %1) записывает в этот загрузчик. Дождитесь её завершения и повторите попытку.</translation>
+        </message>
+        <message>
+            <source>Another program is writing to this bootloader. Wait until it has finished, then try again.</source>
+            <translation>Другая программа записывает в этот загрузчик. Дождитесь её завершения и повторите попытку.</translation>
+        </message>
+        <message>
+            <source>Cannot lock the bootloader for this program (%1): %2</source>
+            <translation>Не удалось заблокировать загрузчик для этой программы (%1): %2</translation>
+        </message>
+        <message>
+            <source>unknown error</source>
+            <translation>неизвестная ошибка</translation>
+        </message>
+    </context>
 </TS>

@@ -44,6 +44,14 @@
 //        usbclosed=1       the USB device node is closed to the user (an old
 //                          rule that opened only hidraw): libusb cannot open it
 //        flags             bits ORed into every status report's flags
+//        refusecmd, refusecmdafter
+//                          the bus refuses the command report with this code
+//                          once that many of them went through
+//        refusedata=1      every data report is refused
+//        listfail=1        libusb_get_device_list fails
+//        configfail=1      the configuration descriptor cannot be read
+//        noalt=1           the second interface has no alternate settings
+//        bulkinfail=1      bulk IN transfers fail
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
 //                          transfer and one bulk transfer keep the caller
@@ -99,6 +107,16 @@ struct FakeUsbDeviceConfig
     bool hidNodeClosed = false; // listed, but hid_open is refused for want of permission
     QString hidNode;            // reported hidraw node; empty: /dev/fakeusb-hidrawN
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
+    // The bus refuses a command report with this code (1 set address, 2
+    // erase, 4/5 restart, 16 configuration erase) once refuseCommandAfter of
+    // them have gone through since the device was configured.
+    int refuseCommand = -1;
+    int refuseCommandAfter = 0;
+    bool refuseData = false;       // every data report (ID 2) is refused
+    bool listFails = false;        // libusb_get_device_list fails while the device is present
+    bool configUnreadable = false; // its configuration descriptor cannot be read
+    bool noAltSettings = false;    // the second interface comes without alternate settings
+    bool bulkInFails = false;      // a bulk IN transfer fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;
@@ -161,6 +179,14 @@ QList<QByteArray> bulkWrites(int index); // zero-length packets included
 void clearEvents(int index);
 // Queues an input report for hid_read (report ID first for numbered reports).
 void queueInput(int index, const QByteArray &report);
+
+// From now on every status report read takes the next of reports as its
+// payload, whatever its length (an empty one fails the read), and once
+// they are used up every status read fails: a device that says what a
+// fuzzer wants. Commands and data still reach the model.
+void scriptStatus(int index, const QList<QByteArray> &reports);
+// Status reads that were answered from the script, failed ones included.
+int scriptedReads(int index);
 
 // The status report payload (14 bytes) as the device would send it now.
 QByteArray statusPayload(int index);

@@ -135,6 +135,10 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     if (!d || !data)
         return -1;
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
+    if (fakeusb::refusesOutput(*d, report)) {
+        record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, false, stamp);
+        return -1;
+    }
     record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true, stamp);
     fakeusb::handleOutputReport(*d, report);
     const int bus = d->config.outputMicros;
@@ -187,9 +191,15 @@ int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device *dev, unsigned
         return -1;
     const int id = data[0];
     QByteArray payload;
-    if (id == 3)
+    if (id == 3 && d->scripted) {
+        ++d->scriptedReads;
+        if (!d->statusScript.empty()) {
+            payload = d->statusScript.front();
+            d->statusScript.pop_front();
+        }
+    } else if (id == 3) {
         payload = fakeusb::statusReport(*d, true);
-    else if (id == 4)
+    } else if (id == 4)
         payload = fakeusb::infoReport(*d);
     if (payload.isEmpty()) {
         record(*d, FakeUsbEvent::FeatureGet, id, QByteArray(), false, stamp);

@@ -114,9 +114,15 @@ ssize_t LIBUSB_CALL libusb_get_device_list(libusb_context *, libusb_device ***li
 {
     QMutexLocker lock(&model().mutex);
     std::vector<int> ids{kRootHub};
-    for (const Device &d : model().devices)
-        if (!d.config.unplugged)
-            ids.push_back(d.id);
+    for (const Device &d : model().devices) {
+        if (d.config.unplugged)
+            continue;
+        if (d.config.listFails) {
+            *list = nullptr;
+            return LIBUSB_ERROR_NO_MEM;
+        }
+        ids.push_back(d.id);
+    }
     auto **out = new libusb_device *[ids.size() + 1];
     for (size_t i = 0; i < ids.size(); ++i)
         out[i] = new libusb_device{ids[i], 1};
@@ -172,6 +178,10 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device *dev, uint8_t config_
         return LIBUSB_ERROR_NO_DEVICE;
     if (config_index != 0)
         return LIBUSB_ERROR_NOT_FOUND;
+    const Device *d = fakeusb::findDevice(dev->deviceId);
+    if (d && d->config.configUnreadable)
+        return LIBUSB_ERROR_IO;
+    const bool noAlt = d && d->config.noAltSettings;
     auto *b = new ConfigBlock();
     b->config.bLength = LIBUSB_DT_CONFIG_SIZE;
     b->config.bDescriptorType = LIBUSB_DT_CONFIG;
@@ -215,6 +225,10 @@ int LIBUSB_CALL libusb_get_config_descriptor(libusb_device *dev, uint8_t config_
                        0,
                        nullptr,
                        0};
+    if (noAlt) {
+        b->interfaces[1].altsetting = nullptr;
+        b->interfaces[1].num_altsetting = 0;
+    }
     *config = &b->config;
     return 0;
 }
@@ -351,6 +365,11 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned 
         return LIBUSB_ERROR_NO_DEVICE;
     if (!d->config.fast || (endpoint != 0x02 && endpoint != 0x82))
         return LIBUSB_ERROR_PIPE;
+    if (endpoint == 0x82 && d->config.bulkInFails) {
+        d->events.append(FakeUsbEvent{FakeUsbEvent::BulkIn, endpoint, QByteArray(), false});
+        stamp.recorded(*d);
+        return LIBUSB_ERROR_IO;
+    }
     if (endpoint == 0x82) {
         const QByteArray status = fakeusb::statusReport(*d, false);
         const int n = std::min(length, int(status.size()));

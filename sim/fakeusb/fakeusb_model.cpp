@@ -106,6 +106,15 @@ Device *findDevice(int id)
     return nullptr;
 }
 
+bool refusesOutput(Device &d, const QByteArray &report)
+{
+    if (report.size() >= 2 && report.at(0) == 2)
+        return d.config.refuseData;
+    if (report.size() < 2 || report.at(0) != 1 || quint8(report.at(1)) != d.config.refuseCommand)
+        return false;
+    return d.refusableCommands++ >= d.config.refuseCommandAfter;
+}
+
 void handleOutputReport(Device &d, const QByteArray &report)
 {
     if (report.size() < 2)
@@ -253,6 +262,20 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.erasePageMicros = int(number);
         else if (key == "progns")
             c.programNanosPerByte = int(number);
+        else if (key == "refusecmd")
+            c.refuseCommand = int(number);
+        else if (key == "refusecmdafter")
+            c.refuseCommandAfter = int(number);
+        else if (key == "refusedata")
+            c.refuseData = number != 0;
+        else if (key == "listfail")
+            c.listFails = number != 0;
+        else if (key == "configfail")
+            c.configUnreadable = number != 0;
+        else if (key == "noalt")
+            c.noAltSettings = number != 0;
+        else if (key == "bulkinfail")
+            c.bulkInFails = number != 0;
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
         else if (key == "lang0")
@@ -353,6 +376,7 @@ void configure(int index, const std::function<void(FakeUsbDeviceConfig &)> &chan
     FAKEUSB_AT(index, );
     const quint32 oldCapacity = d.config.capacity;
     change(d.config);
+    d.refusableCommands = 0;
     if (d.config.capacity != oldCapacity)
         initImage(d);
     // Shorter busy times apply to an operation already running, too.
@@ -400,6 +424,20 @@ void queueInput(int index, const QByteArray &report)
 {
     FAKEUSB_AT(index, );
     d.input.push_back(report);
+}
+
+void scriptStatus(int index, const QList<QByteArray> &reports)
+{
+    FAKEUSB_AT(index, );
+    d.scripted = true;
+    d.scriptedReads = 0;
+    d.statusScript.assign(reports.begin(), reports.end());
+}
+
+int scriptedReads(int index)
+{
+    FAKEUSB_AT(index, 0);
+    return d.scriptedReads;
 }
 
 QByteArray statusPayload(int index)

@@ -25,6 +25,11 @@ struct Device
     quint32 imageLength = 0; // from the last erase command
     qint64 eraseBusyUntilNs = 0;
     qint64 writeBusyUntilNs = 0;
+    // Status reports given by the caller instead of the model's own.
+    bool scripted = false;
+    std::deque<QByteArray> statusScript;
+    int scriptedReads = 0;
+    int refusableCommands = 0; // commands of the refused code seen since configured
 };
 
 struct Model
@@ -39,6 +44,8 @@ Model &model();
 Device *findDevice(int id);
 
 // Device behaviour; the caller holds the lock.
+// The bus refuses this output report (a fault switch); counts it.
+bool refusesOutput(Device &d, const QByteArray &report);
 void handleOutputReport(Device &d, const QByteArray &report);
 QByteArray statusReport(Device &d, bool consumeBusy);
 QByteArray infoReport(const Device &d);

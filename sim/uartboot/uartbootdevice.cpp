@@ -83,7 +83,10 @@ QByteArray UartBootDevice::identifyPayload() const
 void UartBootDevice::busyFor(quint8 bit, int ms)
 {
     m_flags |= bit;
-    m_busy.start(ms);
+    if (ms < 0)
+        m_busy.stop(); // a bootloader that never finishes
+    else
+        m_busy.start(ms);
 }
 
 void UartBootDevice::handle(const QByteArray &payload, bool broadcast)

@@ -13,7 +13,7 @@ struct UartBootConfig
     quint32 capacity = 65536;
     QString description = QStringLiteral("NV Boot 1.3");
     QString name = QStringLiteral("NV-FAN-EMU"); // identify reply, padded to 24 bytes
-    int eraseMs = 120;                           // erase in progress (flags bit 0)
+    int eraseMs = 120;                           // erase in progress (flags bit 0); < 0: for ever
     int writeMs = 5;                             // block write in progress (flags bit 1)
 
     bool silent = false;      // never answers

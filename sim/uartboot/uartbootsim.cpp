@@ -40,7 +40,7 @@ int runUartBootSim(const QStringList &args)
     const auto descr = opt("descr", "Description for the info request.", "TEXT");
     const auto name = opt("name", "Identify name (at most 24 characters).", "TEXT");
     const auto baud = opt("baud", "Speed the program uses; sets the broadcast reply slot (default 115200).", "BAUD");
-    const auto eraseMs = opt("erase-ms", "How long an erase runs (default 120).", "MS");
+    const auto eraseMs = opt("erase-ms", "How long an erase runs (default 120; -1: it never ends).", "MS");
     const auto writeMs = opt("write-ms", "How long a block write runs (default 5).", "MS");
     const auto silent = opt("silent", "Never answer.");
     const auto badSum = opt("bad-checksum", "Send replies with a wrong checksum.");

@@ -482,6 +482,48 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(spies.result.count(), 0);
     }
+
+    // Every typed command says no while another runs, and after the engine
+    // was stopped; no command end follows a refusal.
+    void typedCommandsRefused_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("while a command runs") << false;
+        QTest::newRow("after a stop") << true;
+    }
+    void typedCommandsRefused()
+    {
+        QFETCH(bool, stopped);
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
+        hiddfu_runner runner(hiddfu_runner::USB);
+        Spies spies(runner);
+        connectRunner(runner, spies);
+        QSignalSpy progress(&runner, &hiddfu_runner::progress);
+        QVERIFY(runner.eraseConfigStorage());
+        QVERIFY(progress.wait(3000));
+        if (stopped)
+            runner.abort();
+        spies.result.clear();
+        QVERIFY(!runner.readStatus());
+        QVERIFY(!runner.readInfo());
+        QVERIFY(!runner.checkPackage(QStringLiteral("fw.dfu")));
+        QVERIFY(!runner.flashPackage(QStringLiteral("fw.dfu")));
+        QVERIFY(!runner.reboot(dfu::RebootKind::LaunchFirmware));
+        QVERIFY(!runner.eraseConfigStorage());
+        QVERIFY(!runner.connectDevice(dfu::Target::usb(kProducts)));
+        // The numbered face: an unknown command after a stop ends silently.
+        if (stopped) {
+            runner.exec(hiddfu_worker::ReadStor);
+            runner.exec(hiddfu_worker::Flash, QVariantMap());
+        }
+        QCoreApplication::processEvents();
+        for (const QList<QVariant> &r : spies.result)
+            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
+        if (!stopped) {
+            runner.cancel();
+            QVERIFY(spies.result.wait(5000));
+        }
+    }
 };
 
 TACHRA2_TEST_MAIN(TestHiddfuRunner)

@@ -18,6 +18,10 @@ void isolateEnvironment()
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
+    // Bootloader locks of this test alone: tests running side by side use
+    // the same simulated device names.
+    qputenv("TACHRA2_LOCK_DIR", root + "/lock");
+    QDir().mkpath(QString::fromLocal8Bit(root + "/lock"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QDir().mkpath(QString::fromLocal8Bit(root + "/config"));
