@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(e.when.isValid());
             FUZZ_CHECK(!previous.isValid() || e.when <= previous);
             previous = e.when;
-            FUZZ_CHECK(plainAndBounded(e.device, 120));
+            FUZZ_CHECK(plainAndBounded(e.namedAfter, 120));
+            FUZZ_CHECK(plainAndBounded(CurveBackups::deviceOf(e.path), 120));
         }
     };
     const QList<CurveBackups::Entry> before = backups.list();
@@ -107,6 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(!after.isEmpty() && after.first().path == saved);
     FUZZ_CHECK(after.size() == before.size() + 1);
     if (plainAndBounded(text, 120))
-        FUZZ_CHECK(after.first().device == text);
+        FUZZ_CHECK(CurveBackups::deviceOf(after.first().path) == text);
     return 0;
 }
