@@ -17,6 +17,10 @@ struct HIDDeviceInfo
     QString manufacturer;
     QString product;
     QString serial;
+    // Where it sits on the USB tree ("1-1.2", see usbpath.h); empty when
+    // it cannot be traced.
+    QString path;
+    int release = 0; // bcdDevice: the release the device's firmware reports
 };
 
 // USB class triple of a device or an interface; all zero = not available.

@@ -2,6 +2,7 @@
 // HID device, its descriptors, and the bulk endpoints.
 #include "hidproxydesktop.h"
 #include "tracelog.h"
+#include "usbpath.h"
 #include "usbstrings.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ bool HIDProxyDesktop::openUsbDevice()
             continue;
         if (desc.idVendor != vendorId || desc.idProduct != productId)
             continue;
+        if (!usbPath.isEmpty()) {
+            quint8 ports[8] = {};
+            const int depth = libusb_get_port_numbers(list[i], ports, int(sizeof(ports)));
+            if (usbpath::fromPorts(libusb_get_bus_number(list[i]), ports, depth) != usbPath)
+                continue;
+        }
         const int opened = libusb_open(list[i], &usbHandle);
         if (opened != 0) {
             usbHandle = nullptr;

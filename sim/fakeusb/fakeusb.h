@@ -18,6 +18,10 @@
 //        manufacturer      manufacturer string ("Norvane")
 //        product           product string ("PX DFU")
 //        serial            serial number ("NV0001"; empty = none)
+//        path              USB path, bus-port[.port...] ("1-N" for the N-th
+//                          device); hidapi lists the device as "<path>:1.0",
+//                          as its libusb backend names interfaces
+//        release           bcdDevice, the release the device reports (0x0200)
 //        board             board id in the status report (0x00001234)
 //        capacity          image bytes the device holds (131072)
 //        capbase           added to the status capacity field (0x08000000)
@@ -38,6 +42,8 @@
 //        hidclosed=1       the hidraw node is closed to the user: the device is
 //                          enumerated, hid_open fails with EACCES
 //        flags             bits ORed into every status report's flags
+//        rebootfail=1      the restart commands (4, 5) are refused: their
+//                          output report fails as on a broken bus
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
 //                          transfer and one bulk transfer keep the caller
@@ -67,6 +73,8 @@ struct FakeUsbDeviceConfig
     QString manufacturer = QStringLiteral("Norvane");
     QString product = QStringLiteral("PX DFU");
     QString serial = QStringLiteral("NV0001");
+    QString path; // empty: "1-N", N counting the devices present from 1
+    quint16 release = 0x0200;
     quint32 boardId = 0x00001234;
     quint32 capacity = 131072;
     quint32 capacityBase = 0x08000000;
@@ -92,6 +100,7 @@ struct FakeUsbDeviceConfig
     bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
     bool hidNodeClosed = false; // listed, but hid_open fails with EACCES (no udev rule)
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
+    bool refuseReboot = false;  // the output report of a restart command (4, 5) fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;

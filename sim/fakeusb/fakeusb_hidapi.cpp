@@ -68,13 +68,13 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         if ((vendor_id && d.config.vendorId != vendor_id) || (product_id && d.config.productId != product_id))
             continue;
         auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id).toLatin1().constData());
+        info->path = strdup((d.config.path + QStringLiteral(":1.0")).toLatin1().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
         info->serial_number = wideCopy(d.config.serial);
         info->manufacturer_string = wideCopy(d.config.manufacturer);
         info->product_string = wideCopy(d.config.product);
-        info->release_number = 0x0200;
+        info->release_number = d.config.release;
         info->usage_page = 0xFF00;
         info->usage = 1;
         info->interface_number = 0;
@@ -116,6 +116,23 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id, unsig
     return nullptr;
 }
 
+HID_API_EXPORT hid_device *HID_API_CALL hid_open_path(const char *path)
+{
+    QMutexLocker lock(&model().mutex);
+    for (Device &d : model().devices) {
+        if (d.config.unplugged || !path || d.config.path + QStringLiteral(":1.0") != QLatin1String(path))
+            continue;
+        if (d.config.hidNodeClosed) {
+            errno = EACCES;
+            return nullptr;
+        }
+        ++d.state.openHidHandles;
+        return new hid_device_{d.id, false};
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
 int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *dev, int nonblock)
 {
     if (!dev)
@@ -132,6 +149,11 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     if (!d || !data)
         return -1;
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
+    const bool restart = report.size() >= 2 && report.at(0) == 1 && (report.at(1) == 4 || report.at(1) == 5);
+    if (restart && d->config.refuseReboot) {
+        record(*d, FakeUsbEvent::Output, data[0], report, false, stamp);
+        return -1;
+    }
     record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, true, stamp);
     fakeusb::handleOutputReport(*d, report);
     const int bus = d->config.outputMicros;
