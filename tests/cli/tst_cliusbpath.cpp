@@ -67,10 +67,10 @@ private slots:
         const QStringList flash{"flash", package, "--yes"};
         QTest::newRow("flash the first") << twoWithoutSerial << flash + QStringList{"--path", "1-1"} << 0
                                          << state(1, 0, "5") << true;
-        QTest::newRow("flash the second (bulk)") << twoWithoutSerial << flash + QStringList{"--path", "1-2"} << 1
-                                                 << state(1, 0, "5") << true;
-        QTest::newRow("launch the second") << twoWithoutSerial << QStringList{"launch", "--path", "1-2"} << 1
-                                           << state(0, 0, "5") << false;
+        QTest::newRow("flash the second (bulk)")
+            << twoWithoutSerial << flash + QStringList{"--path", "1-2"} << 1 << state(1, 0, "5") << true;
+        QTest::newRow("launch the second")
+            << twoWithoutSerial << QStringList{"launch", "--path", "1-2"} << 1 << state(0, 0, "5") << false;
         QTest::newRow("erase the first's storage")
             << twoWithoutSerial << QStringList{"eeprom-erase", "--yes", "--path", "1-1"} << 0 << state(0, 1, "")
             << false;
@@ -162,8 +162,8 @@ private slots:
                                     << "--path takes a USB path such as 1-1.2, as dfu list shows it, not hidraw3";
         QTest::newRow("an interface") << QStringList{"launch", "--path", "1-1:1.0"}
                                       << "--path takes a USB path such as 1-1.2, as dfu list shows it, not 1-1:1.0";
-        QTest::newRow("on a line") << QStringList{"dfu",    "list",      "--transport", "rs485", "--port",
-                                                  "/dev/null", "--path", "1-1"}
+        QTest::newRow("on a line") << QStringList{"dfu",    "list",      "--transport", "rs485",
+                                                  "--port", "/dev/null", "--path",      "1-1"}
                                    << "--path names a USB bootloader, not one on an RS485 line";
     }
     void badPath()
