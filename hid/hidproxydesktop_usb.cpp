@@ -42,7 +42,10 @@ bool HIDProxyDesktop::openUsbDevice()
         if (!usbPath.isEmpty()) {
             quint8 ports[8] = {};
             const int depth = libusb_get_port_numbers(list[i], ports, int(sizeof(ports)));
-            if (usbpath::fromPorts(libusb_get_bus_number(list[i]), ports, depth) != usbPath)
+            const QString path = usbpath::fromPorts(libusb_get_bus_number(list[i]), ports, depth);
+            qCDebug(lcUsb, "USB device of the same ids at \"%s\" (bus %d, %d ports), the HID device is at %s",
+                    qPrintable(path), libusb_get_bus_number(list[i]), depth, qPrintable(usbPath));
+            if (path != usbPath)
                 continue;
         }
         const int opened = libusb_open(list[i], &usbHandle);
