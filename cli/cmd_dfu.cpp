@@ -23,7 +23,7 @@ int listUsb(bool json, const DfuLink::Target &target)
     const QList<UsbBootloader> present = usbBootloaders();
     QList<UsbBootloader> found;
     for (const UsbBootloader &b : present)
-        if (target.serial.isEmpty() || b.serial == target.serial)
+        if (isNamedBy(b, target))
             found << b;
     bool closed = false;
     bool noPermission = false;
@@ -34,6 +34,8 @@ int listUsb(bool json, const DfuLink::Target &target)
             QJsonObject o{{QStringLiteral("vendor"), hex4(b.vendorId)},
                           {QStringLiteral("product"), hex4(b.productId)},
                           {QStringLiteral("serial"), cli::shown(b.serial)},
+                          {QStringLiteral("path"), b.path.isEmpty() ? QJsonValue() : QJsonValue(b.path)},
+                          {QStringLiteral("version"), releaseText(b.release)},
                           {QStringLiteral("productString"), cli::shown(b.product)},
                           {QStringLiteral("description"), cli::shown(b.description)}};
             if (!b.opened)
@@ -45,12 +47,14 @@ int listUsb(bool json, const DfuLink::Target &target)
             list.append(o);
             continue;
         }
-        QString line = QStringLiteral("%1:%2  %3  %4  %5")
-                           .arg(hex4(b.vendorId), hex4(b.productId),
+        // The path first: it is what tells apart bootloaders without a serial.
+        QString line = QStringLiteral("%1  %2:%3  %4  %5  %6  ")
+                           .arg(b.path.isEmpty() ? QStringLiteral("-") : b.path, hex4(b.vendorId), hex4(b.productId),
                                 b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
                                 b.opened ? cli::shown(b.description) : accessProblem(b));
+        line += TachraCli::tr("version %1").arg(releaseText(b.release));
         if (b.hasStatus)
-            line += QLatin1String("  ") +
+            line += QLatin1String(", ") +
                     TachraCli::tr("board 0x%1, %2 bytes free").arg(b.boardId, 8, 16, QLatin1Char('0')).arg(b.capacity);
         cli::out(line);
     }
@@ -68,7 +72,7 @@ int listUsb(bool json, const DfuLink::Target &target)
         return cli::Failed;
     }
     if (found.isEmpty())
-        return present.isEmpty() ? noBootloaderFound(target) : noSuchSerial(target.serial, present);
+        return present.isEmpty() ? noBootloaderFound(target) : noSuchBootloader(target, present);
     return cli::Success;
 }
 
@@ -101,8 +105,8 @@ int listLine(bool json, const DfuLink::Target &target)
 int runDfu(const QStringList &arguments)
 {
     CommandLine cl(QStringLiteral("dfu"),
-                   TachraCli::tr("Lists the Norvane bootloaders: over USB (vendor, product, serial number, product "
-                                 "string, description), or on an RS485 line."),
+                   TachraCli::tr("Lists the Norvane bootloaders: over USB (USB path, vendor, product, serial number, "
+                                 "product string, description, version, board and free space), or on an RS485 line."),
                    QStringLiteral("list"));
     const QCommandLineOption json = CommandLine::jsonOption();
     cl.add(json);

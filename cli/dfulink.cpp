@@ -81,7 +81,7 @@ bool DfuLink::run(dfu::Command command, const std::function<bool()> &begin)
 bool DfuLink::connectDevice()
 {
     const dfu::Target target = m_target.mode == hiddfu_runner::USB
-                                   ? dfu::Target::usb(bootloaderProductNames(), m_target.serial)
+                                   ? dfu::Target::usb(bootloaderProductNames(), m_target.serial, m_target.path)
                                    : dfu::Target::uart(m_target.port, quint32(m_target.baud), m_target.address);
     dfu::Target withLine = target;
     withLine.line = m_target.line;

@@ -23,6 +23,7 @@ public:
     {
         hiddfu_runner::Mode mode = hiddfu_runner::USB;
         QString serial; // USB: one bootloader among several
+        QString path;   // USB: the one at this USB path ("1-1.2")
         QString port;   // RS485: the line
         int baud = 115200;
         int address = -1;  // RS485: -1 searches by broadcast

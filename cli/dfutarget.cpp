@@ -9,6 +9,7 @@
 #include "portadvice.h"
 #include "rs485line.h"
 #include "usbbootloaders.h"
+#include "usbpath.h"
 
 #include <QSettings>
 
@@ -18,13 +19,17 @@ DfuTargetOptions::DfuTargetOptions(CommandLine &commandLine)
       m_port(CommandLine::portOption()),
       m_serial(QStringLiteral("serial"), TachraCli::tr("Serial number of the USB bootloader to use."),
                QStringLiteral("S")),
+      m_path(QStringLiteral("path"),
+             TachraCli::tr("USB path of the bootloader to use, as dfu list shows it (1-1.2); tells apart "
+                           "bootloaders without a serial number."),
+             QStringLiteral("BUS-PORT")),
       m_address(QStringLiteral("address"),
                 TachraCli::tr("RS485: address of the bootloader (0-254); without it the line is searched."),
                 QStringLiteral("A")),
       m_baud(QStringLiteral("baud"), TachraCli::tr("RS485: line speed (default: [RS485] Baud in the settings)."),
              QStringLiteral("B"))
 {
-    for (const QCommandLineOption &o : {m_transport, m_port, m_serial, m_address, m_baud})
+    for (const QCommandLineOption &o : {m_transport, m_port, m_serial, m_path, m_address, m_baud})
         m_cl.add(o);
 }
 
@@ -45,6 +50,20 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
     }
     target->port = m_cl.value(m_port);
     target->serial = m_cl.value(m_serial);
+    if (m_cl.isSet(m_path)) {
+        const QString path = m_cl.value(m_path);
+        if (target->mode != hiddfu_runner::USB) {
+            *status = m_cl.usageError(TachraCli::tr("--path names a USB bootloader, not one on an RS485 line"));
+            return false;
+        }
+        if (!usbpath::isValid(path)) {
+            *status =
+                m_cl.usageError(TachraCli::tr("--path takes a USB path such as 1-1.2, as dfu list shows it, not %1")
+                                    .arg(cli::shown(path)));
+            return false;
+        }
+        target->path = path;
+    }
     if (m_cl.isSet(m_address)) {
         bool ok = false;
         const int address = m_cl.value(m_address).toInt(&ok, 0);
@@ -111,43 +130,62 @@ bool openBootloader(DfuLink &link, int *status)
     return true;
 }
 
-QString bootloaderLine(const UsbBootloader &b)
+bool isNamedBy(const UsbBootloader &b, const DfuLink::Target &target)
 {
-    return QStringLiteral("  --serial %1  (%2, %3)")
-        .arg(b.serial.isEmpty() ? QStringLiteral("S/N") : cli::shown(b.serial), cli::shown(b.product),
-             cli::shown(b.description));
+    return (target.serial.isEmpty() || b.serial == target.serial) && (target.path.isEmpty() || b.path == target.path);
 }
 
-int noSuchSerial(const QString &serial, const QList<UsbBootloader> &present)
+QString bootloaderLine(const UsbBootloader &b)
+{
+    QStringList options;
+    if (!b.path.isEmpty())
+        options << QStringLiteral("--path %1").arg(b.path);
+    if (!b.serial.isEmpty())
+        options << QStringLiteral("--serial %1").arg(cli::shown(b.serial));
+    if (options.isEmpty())
+        options << QStringLiteral("--serial S/N");
+    return QStringLiteral("  %1  (%2, %3)")
+        .arg(options.join(QLatin1String("  ")), cli::shown(b.product), cli::shown(b.description));
+}
+
+int noSuchBootloader(const DfuLink::Target &target, const QList<UsbBootloader> &present)
 {
     if (present.isEmpty())
         return cli::fail(cli::Failed, QCoreApplication::translate("HIDDfu", "No DFU capable USB device available"));
-    cli::err(TachraCli::tr("No bootloader has the serial number %1; connected are:").arg(cli::shown(serial)));
+    if (target.path.isEmpty())
+        cli::err(
+            TachraCli::tr("No bootloader has the serial number %1; connected are:").arg(cli::shown(target.serial)));
+    else if (target.serial.isEmpty())
+        cli::err(TachraCli::tr("No bootloader is at the USB path %1; connected are:").arg(target.path));
+    else
+        cli::err(TachraCli::tr("No bootloader with the serial number %1 is at the USB path %2; connected are:")
+                     .arg(cli::shown(target.serial), target.path));
     for (const UsbBootloader &b : present)
         cli::err(bootloaderLine(b));
     return cli::Failed;
 }
 
-// Several bootloaders and no --serial: which one is meant is the user's call.
+// Several bootloaders and neither --serial nor --path: which one is meant
+// is the user's call.
 bool pickOneBootloader(const DfuLink::Target &target, int *status)
 {
     if (target.mode != hiddfu_runner::USB)
         return true;
     const QList<UsbBootloader> found = usbBootloaders();
-    if (!target.serial.isEmpty()) {
+    if (!target.serial.isEmpty() || !target.path.isEmpty()) {
         for (const UsbBootloader &b : found)
-            if (b.serial == target.serial)
+            if (isNamedBy(b, target))
                 return true;
         // None present yet may still be starting (after the fan emulator's
         // hand-over): the search decides then.
         if (found.isEmpty())
             return true;
-        *status = noSuchSerial(target.serial, found);
+        *status = noSuchBootloader(target, found);
         return false;
     }
     if (found.size() <= 1)
         return true;
-    cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --serial:").arg(found.size()));
+    cli::err(TachraCli::tr("%1 bootloaders are connected; pick one with --path or --serial:").arg(found.size()));
     for (const UsbBootloader &b : found)
         cli::err(bootloaderLine(b));
     *status = cli::Usage;

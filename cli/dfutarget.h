@@ -8,7 +8,7 @@
 class CommandLine;
 
 // The options that say which bootloader a command talks to: --transport,
-// --port, --serial, --address and --baud.
+// --port, --serial, --path, --address and --baud.
 class DfuTargetOptions
 {
 public:
@@ -22,6 +22,7 @@ private:
     QCommandLineOption m_transport;
     QCommandLineOption m_port;
     QCommandLineOption m_serial;
+    QCommandLineOption m_path;
     QCommandLineOption m_address;
     QCommandLineOption m_baud;
 };
@@ -37,10 +38,14 @@ bool openBootloader(DfuLink &link, int *status);
 
 // False, with the bootloaders listed and *status set, when several USB
 // bootloaders are connected and the target does not name one.
-// With --serial, false (and the ones present listed) when none has it.
+// With --serial or --path, false (and the ones present listed) when none
+// is the one named.
 bool pickOneBootloader(const DfuLink::Target &target, int *status);
 
-// One bootloader as the lists of candidates show it.
+// Whether b is the one --serial and --path name (any, without them).
+bool isNamedBy(const UsbBootloader &b, const DfuLink::Target &target);
+// One bootloader as the lists of candidates show it: the options that pick it.
 QString bootloaderLine(const UsbBootloader &b);
-// "No bootloader has the serial number ..." with the ones present; the status.
-int noSuchSerial(const QString &serial, const QList<UsbBootloader> &present);
+// "No bootloader has the serial number ..." (or "is at the USB path ...")
+// with the ones present; the status.
+int noSuchBootloader(const DfuLink::Target &target, const QList<UsbBootloader> &present);

@@ -21,11 +21,14 @@ QList<UsbBootloader> usbBootloaders()
             b.vendorId = info.vendorId;
             b.productId = info.productId;
             b.serial = info.serial;
+            b.path = info.path;
+            b.release = info.release;
             b.product = info.product;
-            const QString name = QStringLiteral("%1:%2:%3")
-                                     .arg(info.vendorId, 4, 16, QLatin1Char('0'))
-                                     .arg(info.productId, 4, 16, QLatin1Char('0'))
-                                     .arg(info.serial.isEmpty() ? QStringLiteral("S/N") : info.serial);
+            // By its place on the bus when it is known: two of the same serial
+            // number (or of none) are each asked themselves.
+            const QString name = info.path.isEmpty()
+                                     ? HIDProxyDesktop::listedName(info)
+                                     : HIDProxyDesktop::pathName(info.vendorId, info.productId, info.path);
             QByteArray report;
             errno = 0;
             if (!proxy.setDevice(name)) {
@@ -47,6 +50,11 @@ QList<UsbBootloader> usbBootloaders()
         }
     }
     return found;
+}
+
+QString releaseText(int bcd)
+{
+    return QStringLiteral("%1.%2").arg((bcd >> 8) & 0xFF, 0, 16).arg(bcd & 0xFF, 2, 16, QLatin1Char('0'));
 }
 
 QString accessProblem(const UsbBootloader &b)

@@ -10,6 +10,8 @@ struct UsbBootloader
     int vendorId = 0;
     int productId = 0;
     QString serial;
+    QString path;    // where it sits on the USB tree ("1-1.2"); empty when unknown
+    int release = 0; // bcdDevice, the release its bootloader reports
     QString product;
     QString description;       // the device's info report; empty when unreadable
     bool opened = true;        // false: the device is there but did not open
@@ -20,6 +22,9 @@ struct UsbBootloader
 };
 
 QList<UsbBootloader> usbBootloaders();
+
+// The release of bcdDevice as lsusb writes it: 0x0213 is "2.13".
+QString releaseText(int bcd);
 
 // What a listing shows for a device that did not open, translated; empty
 // for one that did.

@@ -34,12 +34,14 @@ enum class RebootKind { RestartBootloader = 4, LaunchFirmware = 5 };
 Q_ENUM_NS(RebootKind)
 
 // One bootloader to connect to: over USB by product strings (and, when
-// given, the USB serial number), or on a serial line by port, speed and bus
-// address (-1: whoever answers a broadcast first).
+// given, the USB serial number and the USB path "1-1.2"), or on a serial
+// line by port, speed and bus address (-1: whoever answers a broadcast
+// first).
 struct Target
 {
     QStringList products;
     QString serial;
+    QString path; // USB: where it sits on the bus; tells apart bootloaders without a serial
     QString port;
     quint32 baudrate = 115200;
     int address = -1;
@@ -49,11 +51,12 @@ struct Target
     // user's settings untouched.
     QVariantHash line;
 
-    static Target usb(const QStringList &products, const QString &serial = QString())
+    static Target usb(const QStringList &products, const QString &serial = QString(), const QString &path = QString())
     {
         Target t;
         t.products = products;
         t.serial = serial;
+        t.path = path;
         return t;
     }
     static Target uart(const QString &port, quint32 baudrate = 115200, int address = -1)

@@ -133,6 +133,8 @@ bool hiddfu_runner::connectDevice(const dfu::Target &target)
         params.insert(QStringLiteral("products"), target.products);
         if (!target.serial.isEmpty())
             params.insert(QStringLiteral("serial"), target.serial);
+        if (!target.path.isEmpty())
+            params.insert(QStringLiteral("path"), target.path);
     } else {
         params.insert(QStringLiteral("port"), target.port);
         params.insert(QStringLiteral("baudrate"), target.baudrate);

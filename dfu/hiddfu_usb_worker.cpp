@@ -63,17 +63,19 @@ void hiddfu_usb_worker::setup(QVariantMap params)
         return;
     }
     proxy = new HIDProxyDesktop(this);
-    QStringList names;
-    for (const QString &product : products)
-        names += proxy->devices(QStringLiteral("Norvane"), product);
-    // A serial number picks one of several bootloaders of the same kind.
+    // A serial number or a USB path picks one of several bootloaders of the
+    // same kind. One without a serial number can only be opened by its path.
     const QString serial = params.value(QStringLiteral("serial")).toString();
-    if (!serial.isEmpty()) {
-        QStringList same;
-        for (const QString &name : names)
-            if (name.section(QLatin1Char(':'), 2) == serial)
-                same.append(name);
-        names = same;
+    const QString path = params.value(QStringLiteral("path")).toString();
+    QStringList names;
+    for (const QString &product : products) {
+        for (const HIDDeviceInfo &d : proxy->deviceInfos(-1, -1, product)) {
+            if (d.manufacturer != QLatin1String("Norvane") || (!serial.isEmpty() && d.serial != serial) ||
+                (!path.isEmpty() && d.path != path))
+                continue;
+            names << (path.isEmpty() ? HIDProxyDesktop::listedName(d)
+                                     : HIDProxyDesktop::pathName(d.vendorId, d.productId, d.path));
+        }
     }
     for (const QString &name : names) {
         if (proxy->setDevice(name) && report_device(name)) {

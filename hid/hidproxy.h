@@ -22,6 +22,10 @@ struct HIDDeviceInfo
     // be opened.
     QString node;
     bool noPermission = false;
+    // Where it sits on the USB tree ("1-1.2", see usbpath.h); empty when
+    // it cannot be traced.
+    QString path;
+    int release = 0; // bcdDevice: the release the device's firmware reports
 };
 
 // USB class triple of a device or an interface; all zero = not available.

@@ -3,6 +3,7 @@
 
 #include "tracelog.h"
 #include "usbconfig.h"
+#include "usbpath.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -113,6 +114,8 @@ QList<HIDDeviceInfo> HIDProxyDesktop::deviceInfos(int vid, int pid, const QStrin
         info.serial = fromWide(d->serial_number);
         info.node = QFile::decodeName(d->path ? d->path : "");
         info.noPermission = hidraw::closedToUser(info.node);
+        info.path = usbpath::ofHidPath(QString::fromLocal8Bit(d->path));
+        info.release = d->release_number;
         infos.append(info);
     });
     return infos;
@@ -143,7 +146,7 @@ bool HIDProxyDesktop::setDevice(const QString &name)
         return false;
     const QRegularExpressionMatch match = pattern.match(name);
     if (!match.hasMatch())
-        return false;
+        return openAtPath(name);
     const quint16 vid = quint16(match.captured(1).toUInt(nullptr, 16));
     const quint16 pid = quint16(match.captured(2).toUInt(nullptr, 16));
     const QString serial = match.captured(3);
@@ -154,6 +157,51 @@ bool HIDProxyDesktop::setDevice(const QString &name)
         return false;
     vendorId = vid;
     productId = pid;
+    hid_set_nonblocking(hidDevice, 1);
+    startPolling();
+    emit deviceChanged(name);
+    return true;
+}
+
+QString HIDProxyDesktop::pathName(int vid, int pid, const QString &usbPath)
+{
+    return QStringLiteral("%1:%2@%3")
+        .arg(vid & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .arg(pid & 0xFFFF, 4, 16, QLatin1Char('0'))
+        .arg(usbPath);
+}
+
+QString HIDProxyDesktop::listedName(const HIDDeviceInfo &info)
+{
+    if (info.serial.isEmpty() && !info.path.isEmpty())
+        return pathName(info.vendorId, info.productId, info.path);
+    return deviceName(info.vendorId, info.productId, info.serial.isEmpty() ? QStringLiteral("S/N") : info.serial);
+}
+
+bool HIDProxyDesktop::openAtPath(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9A-F]{4,4})\\:([0-9A-F]{4,4})@(.+)")),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(name);
+    if (!match.hasMatch() || !usbpath::isValid(match.captured(3)))
+        return false;
+    const int vid = int(match.captured(1).toUInt(nullptr, 16));
+    const int pid = int(match.captured(2).toUInt(nullptr, 16));
+    const QString path = match.captured(3);
+    QByteArray node;
+    forEachMatch(vid, QString(), pid, QString(), [&](hid_device_info *d) {
+        if (node.isEmpty() && d->path && usbpath::ofHidPath(QString::fromLocal8Bit(d->path)) == path)
+            node = d->path;
+    });
+    if (node.isEmpty())
+        return false;
+    hidDevice = hid_open_path(node.constData());
+    if (!hidDevice)
+        return false;
+    vendorId = quint16(vid);
+    productId = quint16(pid);
+    usbPath = path;
     hid_set_nonblocking(hidDevice, 1);
     startPolling();
     emit deviceChanged(name);
@@ -208,6 +256,7 @@ void HIDProxyDesktop::close()
 {
     stopPacing();
     closeUsbDevice();
+    usbPath.clear();
     if (hidDevice) {
         hid_close(hidDevice);
         hidDevice = nullptr;

@@ -13,6 +13,8 @@ struct libusb_config_descriptor;
 //
 // Device names are "vvvv:pppp:serial" with the ids as four lower-case hex
 // digits; listings show "S/N" for a device without a serial number.
+// "vvvv:pppp@BUS-PORT[.PORT...]" names the device at that USB path instead
+// (pathName): it opens one of several without a serial number, too.
 class HIDProxyDesktop : public HIDProxy
 {
     Q_OBJECT
@@ -48,6 +50,12 @@ public:
     // Text of string descriptor `index`; false when it cannot be read.
     static bool getDescriptorString(libusb_device_handle *handle, int index, QString *text);
 
+    // The name that opens the device with these ids at this USB path.
+    static QString pathName(int vid, int pid, const QString &usbPath);
+    // The name that opens a listed device: by its serial number, or by its
+    // path when it has none (its "S/N" name would open nothing).
+    static QString listedName(const HIDDeviceInfo &info);
+
 protected:
     int readInput() override;
     bool writeOutput(int size) override;
@@ -57,6 +65,7 @@ private:
     static void initLibraries();
     QStringList listDevices(int vid, const QString &manufacturer, int pid, const QString &product);
     QString openSerial() const;
+    bool openAtPath(const QString &name);
     bool openUsbDevice();
     void closeUsbDevice();
     bool usbReady();
@@ -69,6 +78,9 @@ private:
     libusb_device_handle *usbHandle = nullptr;
     libusb_config_descriptor *usbConfig = nullptr;
     bool usbAccessDenied = false;
+    // Set when the device was opened by its USB path: the libusb device
+    // must then be the one at the same place, not merely of the same serial.
+    QString usbPath;
     quint16 vendorId = 0;
     quint16 productId = 0;
 };

@@ -3,6 +3,7 @@
 #include "hidproxydesktop.h"
 #include "tracelog.h"
 #include "usbconfig.h"
+#include "usbpath.h"
 #include "usbstrings.h"
 
 #include <algorithm>
@@ -43,6 +44,15 @@ bool HIDProxyDesktop::openUsbDevice()
             continue;
         if (desc.idVendor != vendorId || desc.idProduct != productId)
             continue;
+        if (!usbPath.isEmpty()) {
+            quint8 ports[8] = {};
+            const int depth = libusb_get_port_numbers(list[i], ports, int(sizeof(ports)));
+            const QString path = usbpath::fromPorts(libusb_get_bus_number(list[i]), ports, depth);
+            qCDebug(lcUsb, "USB device of the same ids at \"%s\" (bus %d, %d ports), the HID device is at %s",
+                    qPrintable(path), libusb_get_bus_number(list[i]), depth, qPrintable(usbPath));
+            if (path != usbPath)
+                continue;
+        }
         const int opened = libusb_open(list[i], &usbHandle);
         if (opened != 0) {
             usbHandle = nullptr;

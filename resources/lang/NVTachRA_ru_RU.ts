@@ -2056,4 +2056,39 @@ then log out and log in again.</source>
             <translation>неизвестная ошибка</translation>
         </message>
     </context>
+<context>
+        <name>TachraCli</name>
+        <message>
+            <source>USB path of the bootloader to use, as dfu list shows it (1-1.2); tells apart bootloaders without a serial number.</source>
+            <translation>USB-путь загрузчика, как его показывает dfu list (1-1.2); различает загрузчики без серийного номера.</translation>
+        </message>
+        <message>
+            <source>--path names a USB bootloader, not one on an RS485 line</source>
+            <translation>--path указывает USB-загрузчик, а не загрузчик на линии RS485</translation>
+        </message>
+        <message>
+            <source>--path takes a USB path such as 1-1.2, as dfu list shows it, not %1</source>
+            <translation>--path принимает USB-путь вида 1-1.2, как его показывает dfu list, а не %1</translation>
+        </message>
+        <message>
+            <source>No bootloader is at the USB path %1; connected are:</source>
+            <translation>По USB-пути %1 загрузчика нет; подключены:</translation>
+        </message>
+        <message>
+            <source>No bootloader with the serial number %1 is at the USB path %2; connected are:</source>
+            <translation>По USB-пути %2 нет загрузчика с серийным номером %1; подключены:</translation>
+        </message>
+        <message>
+            <source>%1 bootloaders are connected; pick one with --path or --serial:</source>
+            <translation>Подключено загрузчиков: %1; выберите один с помощью --path или --serial:</translation>
+        </message>
+        <message>
+            <source>version %1</source>
+            <translation>версия %1</translation>
+        </message>
+        <message>
+            <source>Lists the Norvane bootloaders: over USB (USB path, vendor, product, serial number, product string, description, version, board and free space), or on an RS485 line.</source>
+            <translation>Показывает загрузчики Norvane: по USB (USB-путь, производитель, продукт, серийный номер, строка продукта, описание, версия, плата и свободное место) или на линии RS485.</translation>
+        </message>
+    </context>
 </TS>

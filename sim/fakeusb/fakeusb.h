@@ -18,6 +18,10 @@
 //        manufacturer      manufacturer string ("Norvane")
 //        product           product string ("PX DFU")
 //        serial            serial number ("NV0001"; empty = none)
+//        path              USB path, bus-port[.port...] ("1-N" for the N-th
+//                          device); hidapi lists the device as "<path>:1.0",
+//                          as its libusb backend names interfaces
+//        release           bcdDevice, the release the device reports (0x0200)
 //        board             board id in the status report (0x00001234)
 //        capacity          image bytes the device holds (131072)
 //        capbase           added to the status capacity field (0x08000000)
@@ -38,7 +42,7 @@
 //                          with lang0 set, requests in any other language stall
 //        class2            class code of the second interface (0xFF)
 //        hidnode           the path hid_enumerate reports as the device's hidraw node
-//                          (/dev/fakeusb-hidrawN)
+//                          (default: the USB path and ":1.0", as hidapi's libusb backend has it)
 //        hidclosed=1       the hidraw node is closed to the user: listed, but
 //                          hid_open fails (give hidnode a file of mode 0 to match)
 //        usbclosed=1       the USB device node is closed to the user (an old
@@ -52,6 +56,8 @@
 //        configfail=1      the configuration descriptor cannot be read
 //        noalt=1           the second interface has no alternate settings
 //        bulkinfail=1      bulk IN transfers fail
+//        rebootfail=1      the restart commands (4, 5) are refused: their
+//                          output report fails as on a broken bus
 //        outputus, featureus, bulkus
 //                          microseconds one output report, one feature report
 //                          transfer and one bulk transfer keep the caller
@@ -81,6 +87,8 @@ struct FakeUsbDeviceConfig
     QString manufacturer = QStringLiteral("Norvane");
     QString product = QStringLiteral("PX DFU");
     QString serial = QStringLiteral("NV0001");
+    QString path; // empty: "1-N", N counting the devices present from 1
+    quint16 release = 0x0200;
     quint32 boardId = 0x00001234;
     quint32 capacity = 131072;
     quint32 capacityBase = 0x08000000;
@@ -105,7 +113,7 @@ struct FakeUsbDeviceConfig
     bool unplugged = false;     // not listed; every access through an open handle fails
     bool usbNodeClosed = false; // hidraw opens, libusb_open is refused for want of permission
     bool hidNodeClosed = false; // listed, but hid_open is refused for want of permission
-    QString hidNode;            // reported hidraw node; empty: /dev/fakeusb-hidrawN
+    QString hidNode;            // reported hidraw node; empty: path + ":1.0"
     quint8 extraFlags = 0;      // ORed into every status report's flags (0x10: refuses commands)
     // The bus refuses a command report with this code (1 set address, 2
     // erase, 4/5 restart, 16 configuration erase) once refuseCommandAfter of
@@ -117,6 +125,7 @@ struct FakeUsbDeviceConfig
     bool configUnreadable = false; // its configuration descriptor cannot be read
     bool noAltSettings = false;    // the second interface comes without alternate settings
     bool bulkInFails = false;      // a bulk IN transfer fails
+    bool refuseReboot = false;  // the output report of a restart command (4, 5) fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;

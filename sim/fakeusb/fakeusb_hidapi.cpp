@@ -28,6 +28,14 @@ wchar_t *wideCopy(const QString &text)
     return w;
 }
 
+// The path hid_enumerate reports and hid_open_path takes: the hidraw node
+// a test names (for the permission checks), otherwise the interface's USB
+// path as hidapi's libusb backend gives it.
+QString hidPathOf(const Device &d)
+{
+    return d.config.hidNode.isEmpty() ? d.config.path + QStringLiteral(":1.0") : d.config.hidNode;
+}
+
 // The device behind a handle, or null when it is gone or unplugged.
 Device *live(hid_device *dev)
 {
@@ -69,15 +77,13 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         if ((vendor_id && d.config.vendorId != vendor_id) || (product_id && d.config.productId != product_id))
             continue;
         auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        const QString node =
-            d.config.hidNode.isEmpty() ? QStringLiteral("/dev/fakeusb-hidraw%1").arg(d.id) : d.config.hidNode;
-        info->path = strdup(node.toLocal8Bit().constData());
+        info->path = strdup(hidPathOf(d).toLocal8Bit().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
         info->serial_number = wideCopy(d.config.serial);
         info->manufacturer_string = wideCopy(d.config.manufacturer);
         info->product_string = wideCopy(d.config.product);
-        info->release_number = 0x0200;
+        info->release_number = d.config.release;
         info->usage_page = 0xFF00;
         info->usage = 1;
         info->interface_number = 0;
@@ -119,6 +125,23 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open(unsigned short vendor_id, unsig
     return nullptr;
 }
 
+HID_API_EXPORT hid_device *HID_API_CALL hid_open_path(const char *path)
+{
+    QMutexLocker lock(&model().mutex);
+    for (Device &d : model().devices) {
+        if (d.config.unplugged || !path || hidPathOf(d) != QString::fromLocal8Bit(path))
+            continue;
+        if (d.config.hidNodeClosed) {
+            errno = EACCES;
+            return nullptr;
+        }
+        ++d.state.openHidHandles;
+        return new hid_device_{d.id, false};
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
 int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device *dev, int nonblock)
 {
     if (!dev)
@@ -135,7 +158,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device *dev, const unsigned char *
     if (!d || !data)
         return -1;
     const QByteArray report(reinterpret_cast<const char *>(data), int(length));
-    if (fakeusb::refusesOutput(*d, report)) {
+    const bool restart = report.size() >= 2 && report.at(0) == 1 && (report.at(1) == 4 || report.at(1) == 5);
+    if (fakeusb::refusesOutput(*d, report) || (restart && d->config.refuseReboot)) {
         record(*d, FakeUsbEvent::Output, length ? data[0] : -1, report, false, stamp);
         return -1;
     }

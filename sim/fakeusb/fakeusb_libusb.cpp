@@ -5,6 +5,7 @@
 
 #include <libusb.h>
 
+#include <algorithm>
 #include <cstring>
 
 using fakeusb::Device;
@@ -59,6 +60,7 @@ bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *
     desc->iSerialNumber = 3;
     desc->bNumConfigurations = 1;
     if (id == kRootHub) {
+        desc->bcdDevice = 0x0600;
         desc->bDeviceClass = LIBUSB_CLASS_HUB;
         desc->idVendor = 0x1d6b;
         desc->idProduct = 0x0002;
@@ -73,6 +75,7 @@ bool deviceFacts(int id, libusb_device_descriptor *desc, bool *fast, StringSet *
         return false;
     desc->idVendor = d->config.vendorId;
     desc->idProduct = d->config.productId;
+    desc->bcdDevice = d->config.release;
     if (d->config.fast) {
         // Composite device: classes come from the interfaces.
         desc->bDeviceClass = LIBUSB_CLASS_MISCELLANEOUS;
@@ -152,6 +155,35 @@ void LIBUSB_CALL libusb_free_device_list(libusb_device **list, int unref_devices
         for (libusb_device **p = list; *p; ++p)
             libusb_unref_device(*p);
     delete[] list;
+}
+
+uint8_t LIBUSB_CALL libusb_get_bus_number(libusb_device *dev)
+{
+    QMutexLocker lock(&model().mutex);
+    int bus = 1;
+    std::vector<quint8> ports;
+    if (dev && dev->deviceId != kRootHub)
+        if (const Device *d = fakeusb::findDevice(dev->deviceId))
+            fakeusb::pathPorts(d->config.path, &bus, &ports);
+    return uint8_t(bus);
+}
+
+int LIBUSB_CALL libusb_get_port_numbers(libusb_device *dev, uint8_t *port_numbers, int port_numbers_len)
+{
+    QMutexLocker lock(&model().mutex);
+    if (!dev || port_numbers_len <= 0)
+        return LIBUSB_ERROR_INVALID_PARAM;
+    if (dev->deviceId == kRootHub)
+        return 0;
+    const Device *d = fakeusb::findDevice(dev->deviceId);
+    int bus = 0;
+    std::vector<quint8> ports;
+    if (!d || !fakeusb::pathPorts(d->config.path, &bus, &ports))
+        return 0;
+    if (int(ports.size()) > port_numbers_len)
+        return LIBUSB_ERROR_OVERFLOW;
+    std::copy(ports.begin(), ports.end(), port_numbers);
+    return int(ports.size());
 }
 
 int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, struct libusb_device_descriptor *desc)

@@ -90,6 +90,8 @@ Model &model()
             Device d;
             d.id = created->nextId++;
             d.config = parseConfig(entry);
+            if (d.config.path.isEmpty())
+                d.config.path = QStringLiteral("1-%1").arg(created->devices.size() + 1);
             initImage(d);
             created->devices.push_back(d);
         }
@@ -214,6 +216,12 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.product = value;
         else if (key == "serial")
             c.serial = value;
+        else if (key == "path")
+            c.path = value.trimmed();
+        else if (key == "release")
+            c.release = quint16(number);
+        else if (key == "rebootfail")
+            c.refuseReboot = number != 0;
         else if (key == "board")
             c.boardId = quint32(number);
         else if (key == "capacity")
@@ -286,6 +294,23 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
     return c;
 }
 
+bool pathPorts(const QString &path, int *bus, std::vector<quint8> *ports)
+{
+    const int dash = path.indexOf(QLatin1Char('-'));
+    ports->clear();
+    bool ok = false;
+    *bus = dash > 0 ? path.left(dash).toInt(&ok) : 0;
+    if (!ok)
+        return false;
+    for (const QString &port : path.mid(dash + 1).split(QLatin1Char('.'))) {
+        const int n = port.toInt(&ok);
+        if (!ok || n < 1 || n > 255)
+            return false;
+        ports->push_back(quint8(n));
+    }
+    return !ports->empty();
+}
+
 qint64 monotonicNs()
 {
     timespec t{};
@@ -346,6 +371,8 @@ int addDevice(const FakeUsbDeviceConfig &config)
     Device d;
     d.id = m.nextId++;
     d.config = config;
+    if (d.config.path.isEmpty())
+        d.config.path = QStringLiteral("1-%1").arg(m.devices.size() + 1);
     initImage(d);
     m.devices.push_back(d);
     return int(m.devices.size()) - 1;

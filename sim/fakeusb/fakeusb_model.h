@@ -77,6 +77,9 @@ private:
     int m_index = -1;
 };
 
+// The bus number and ports of a device's path; false when it is none.
+bool pathPorts(const QString &path, int *bus, std::vector<quint8> *ports);
+
 // Parses one TACHRA2_FAKEUSB entry.
 FakeUsbDeviceConfig parseConfig(const QString &entry);
 

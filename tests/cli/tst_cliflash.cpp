@@ -170,9 +170,10 @@ private slots:
         const QString refusedDump = dumpFolder("several-refused");
         const Run refused = run({"flash", package, "--yes"}, environment(devices, refusedDump));
         QCOMPARE(refused.status, 2);
-        QCOMPARE(refused.err, QStringLiteral("tachra2-cli: 2 bootloaders are connected; pick one with --serial:\n"
-                                             "tachra2-cli:   --serial A1  (PX DFU, Fan emulator boot S)\n"
-                                             "tachra2-cli:   --serial B2  (NV DFU MS, Second boot S)\n"));
+        QCOMPARE(refused.err,
+                 QStringLiteral("tachra2-cli: 2 bootloaders are connected; pick one with --path or --serial:\n"
+                                "tachra2-cli:   --path 1-1  --serial A1  (PX DFU, Fan emulator boot S)\n"
+                                "tachra2-cli:   --path 1-2  --serial B2  (NV DFU MS, Second boot S)\n"));
         QCOMPARE(dumped(refusedDump, 0, "state"), state(0, 0, ""));
         QCOMPARE(dumped(refusedDump, 1, "state"), state(0, 0, ""));
 
@@ -194,10 +195,11 @@ private slots:
         // With the board id and the free space of each, from its status report.
         QCOMPARE(list.out,
                  QStringLiteral("[{\"board\":\"0x00001234\",\"capacity\":8192,\"description\":\"Fan emulator "
-                                "boot S\",\"product\":\"5750\",\"productString\":\"PX DFU\",\"serial\":\"A1\","
-                                "\"vendor\":\"0483\"},{\"board\":\"0x00001234\",\"capacity\":8192,"
-                                "\"description\":\"Second boot S\",\"product\":\"5752\","
-                                "\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\"}]\n"));
+                                "boot S\",\"path\":\"1-1\",\"product\":\"5750\",\"productString\":\"PX DFU\","
+                                "\"serial\":\"A1\",\"vendor\":\"0483\",\"version\":\"2.00\"},{\"board\":\"0x00001234\","
+                                "\"capacity\":8192,\"description\":\"Second boot S\",\"path\":\"1-2\",\"product\":"
+                                "\"5752\",\"productString\":\"NV DFU MS\",\"serial\":\"B2\",\"vendor\":\"0483\","
+                                "\"version\":\"2.00\"}]\n"));
         const Run none = run({"dfu", "list", "--json"}, environment(QString()));
         QCOMPARE(none.status, 1);
         QCOMPARE(none.out, QStringLiteral("[]\n"));

@@ -317,8 +317,8 @@ private slots:
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out, QString());
         QCOMPARE(r.err, QStringLiteral("tachra2-cli: No bootloader has the serial number NOPE; connected are:\n"
-                                       "tachra2-cli:   --serial A1  (PX DFU, Fan emulator boot S)\n"
-                                       "tachra2-cli:   --serial B2  (PX DFU, Fan emulator boot S)\n"));
+                                       "tachra2-cli:   --path 1-1  --serial A1  (PX DFU, Fan emulator boot S)\n"
+                                       "tachra2-cli:   --path 1-2  --serial B2  (PX DFU, Fan emulator boot S)\n"));
         QCOMPARE(dumpedState(dump), state(0, ""));
     }
 
@@ -329,9 +329,9 @@ private slots:
         const QString devices = QStringLiteral("capacity=8192,serial=A1,hidclosed=1;capacity=8192,serial=B2");
         const Run text = run({"dfu", "list"}, environment(devices));
         QCOMPARE(text.status, 1);
-        QCOMPARE(text.out, QStringLiteral("0483:5750  A1  PX DFU  no permission\n"
-                                          "0483:5750  B2  PX DFU  Fan emulator boot S  board 0x00001234, 8192 "
-                                          "bytes free\n"));
+        QCOMPARE(text.out, QStringLiteral("1-1  0483:5750  A1  PX DFU  no permission  version 2.00\n"
+                                          "1-2  0483:5750  B2  PX DFU  Fan emulator boot S  version 2.00, board "
+                                          "0x00001234, 8192 bytes free\n"));
         QVERIFY2(text.err.startsWith(QLatin1String("tachra2-cli: A Norvane bootloader is connected, but you have no "
                                                    "permission to open ")),
                  qPrintable(text.err));

@@ -42,8 +42,21 @@ private slots:
                                      << QStringList{"PX DFU"} << "0483:5750:B" << QStringList{};
         QTest::newRow("whole product name")
             << QStringList{"Norvane/PX DFU 2/A"} << QStringList{"PX DFU"} << "" << QStringList{};
-        QTest::newRow("no serial cannot be opened")
-            << QStringList{"Norvane/PX DFU/"} << QStringList{"PX DFU"} << "" << QStringList{};
+        // Its "S/N" name opens nothing: one without a serial number is
+        // opened by where it sits on the bus, and only when that is known.
+        QTest::newRow("no serial, opened by its USB path")
+            << QStringList{"Norvane/PX DFU/"} << QStringList{"PX DFU"} << "0483:5750@1-1" << QStringList{};
+        QTest::newRow("no serial and no USB path cannot be opened")
+            << QStringList{"Norvane/PX DFU//none"} << QStringList{"PX DFU"} << "" << QStringList{};
+        // "?path": the USB path asked for in the parameters.
+        QTest::newRow("path picks one of two without serial")
+            << QStringList{"Norvane/PX DFU/", "Norvane/PX DFU/"} << QStringList{"PX DFU", "?1-2"} << "0483:5750@1-2"
+            << QStringList{};
+        QTest::newRow("path picks one of two of the same serial")
+            << QStringList{"Norvane/PX DFU/A/2-1", "Norvane/PX DFU/A/2-2.3"} << QStringList{"PX DFU", "?2-2.3"}
+            << "0483:5750@2-2.3" << QStringList{};
+        QTest::newRow("path where none is")
+            << QStringList{"Norvane/PX DFU/"} << QStringList{"PX DFU", "?1-2"} << "" << QStringList{};
     }
 
     void setup()
@@ -58,11 +71,16 @@ private slots:
             c.manufacturer = f[0];
             c.product = f[1];
             c.serial = f[2];
+            c.path = f.value(3);
             fakeusb::addDevice(c);
         }
+        QVariantMap params = products(wanted.filter(QRegularExpression("^[^?]")));
+        for (const QString &entry : wanted)
+            if (entry.startsWith('?'))
+                params.insert(QStringLiteral("path"), entry.mid(1));
         hiddfu_usb_worker w;
         WorkerLog log(&w);
-        w.setup(products(wanted));
+        w.setup(params);
         QCOMPARE(log.errorTexts(), errors);
         QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Setup, !connected.isEmpty()}}));
         if (connected.isEmpty()) {
@@ -76,6 +94,9 @@ private slots:
         for (int i = 0; i < fakeusb::deviceCount(); ++i)
             open += fakeusb::state(i).openHidHandles;
         QCOMPARE(open, connected.isEmpty() ? 0 : 1);
+        // Opened by path: the device at that path is the one open.
+        for (int i = 0; i < fakeusb::deviceCount() && connected.contains('@'); ++i)
+            QCOMPARE(fakeusb::state(i).openHidHandles, fakeusb::config(i).path == connected.section('@', 1) ? 1 : 0);
     }
 
     void setupAgainReconnects()

@@ -472,6 +472,69 @@ private slots:
         QCOMPARE(fakeusb::state(0).openHidHandles, 0);
         QCOMPARE(fakeusb::state(0).openUsbHandles, 0);
     }
+
+    // Two bootloaders without a serial number: each is listed with its USB
+    // path, opens by it, and the libusb side is the one at the same place
+    // (only the second offers the bulk interface).
+    void openedByPath_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("interfaces");
+        QTest::newRow("first") << 0 << 1;
+        QTest::newRow("second") << 1 << 2;
+    }
+    void openedByPath()
+    {
+        QFETCH(int, index);
+        QFETCH(int, interfaces);
+        FakeUsbDeviceConfig plain = device(0x0483, 0x5750, "");
+        plain.release = 0x0113;
+        FakeUsbDeviceConfig fast = device(0x0483, 0x5750, "");
+        fast.fast = true;
+        fast.path = "3-1.4";
+        fakeusb::addDevice(plain);
+        fakeusb::addDevice(fast);
+        HIDProxyDesktop proxy;
+        const QList<HIDDeviceInfo> infos = proxy.deviceInfos(-1, -1, QString());
+        QCOMPARE(infos.size(), 2);
+        QCOMPARE(infos.at(0).path, QString("1-1"));
+        QCOMPARE(infos.at(1).path, QString("3-1.4"));
+        QCOMPARE(infos.at(0).release, 0x0113);
+        QCOMPARE(infos.at(1).release, 0x0200);
+        QCOMPARE(HIDProxyDesktop::listedName(infos.at(1)), QString("0483:5750@3-1.4"));
+
+        QSignalSpy changed(&proxy, &HIDProxy::deviceChanged);
+        const QString name = HIDProxyDesktop::pathName(0x0483, 0x5750, infos.at(index).path);
+        QVERIFY(proxy.setDevice(name));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), name);
+        QCOMPARE(proxy.device(), QString("0483:5750:"));
+        QCOMPARE(fakeusb::state(index).openHidHandles, 1);
+        QCOMPARE(fakeusb::state(1 - index).openHidHandles, 0);
+        QCOMPARE(proxy.interfaceCount(), interfaces);
+        QCOMPARE(fakeusb::state(index).openUsbHandles, 1);
+        QCOMPARE(fakeusb::state(1 - index).openUsbHandles, 0);
+        proxy.close();
+        QCOMPARE(fakeusb::state(index).openHidHandles, 0);
+        QCOMPARE(fakeusb::state(index).openUsbHandles, 0);
+    }
+
+    void pathNamesRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no device there") << "0483:5750@1-7";
+        QTest::newRow("other product there") << "0483:5751@1-1";
+        QTest::newRow("not a path") << "0483:5750@usb1";
+        QTest::newRow("interface, not device") << "0483:5750@1-1:1.0";
+    }
+    void pathNamesRefused()
+    {
+        QFETCH(QString, name);
+        fakeusb::addDevice(device(0x0483, 0x5750, ""));
+        HIDProxyDesktop proxy;
+        QVERIFY(!proxy.setDevice(name));
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
+    }
 };
 
 TACHRA2_TEST_MAIN(TestHIDProxyDesktop)

@@ -56,7 +56,7 @@ seat_user_gets_access() {
   # And the program, run as bench, reaches the bootloader through them.
   runuser -u bench -- tachra2-cli dfu list >list.out 2>&1 || { cat list.out; fail "dfu list failed for bench"; }
   cat list.out
-  grep '^0483:5750  NV0001  PX DFU  Fan emulator boot S' list.out | grep -qv 'no permission' ||
+  grep -E '^[0-9]+-[0-9.]+  0483:5750  NV0001  PX DFU  Fan emulator boot S  version ' list.out | grep -qv 'no permission' ||
     fail "bench does not see the bootloader"
 }
 
