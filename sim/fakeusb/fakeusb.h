@@ -125,7 +125,7 @@ struct FakeUsbDeviceConfig
     bool configUnreadable = false; // its configuration descriptor cannot be read
     bool noAltSettings = false;    // the second interface comes without alternate settings
     bool bulkInFails = false;      // a bulk IN transfer fails
-    bool refuseReboot = false;  // the output report of a restart command (4, 5) fails
+    bool refuseReboot = false;     // the output report of a restart command (4, 5) fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;
