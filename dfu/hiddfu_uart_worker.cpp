@@ -37,15 +37,16 @@ bool hiddfu_uart_worker::fail(int cmd, int code, const QVariant &param)
     return false;
 }
 
+// Both waits are asked for with the line open.
 int hiddfu_uart_worker::replyWaitMs() const
 {
-    const int baud = link && link->baud() > 0 ? link->baud() : 115200;
+    const int baud = link->baud() > 0 ? link->baud() : 115200;
     return qMax(1, 4000000 / baud);
 }
 
 int hiddfu_uart_worker::identifySlotMs() const
 {
-    const int baud = link && link->baud() > 0 ? link->baud() : 115200;
+    const int baud = link->baud() > 0 ? link->baud() : 115200;
     return qMax(1, qRound(5000000.0 / baud));
 }
 
@@ -212,12 +213,10 @@ FlashTransport::Style hiddfu_uart_worker::style() const
     return s;
 }
 
+// The erase follows the readiness check's reply at once, on the same
+// thread: no other request can hold the line in between.
 bool hiddfu_uart_worker::erase(quint32)
 {
-    if (!waitMediumFree()) {
-        emit error(ERR_COMM, tr("Medium busy"));
-        return false;
-    }
     if (!link->send(uartproto::eraseRequest())) {
         emit error(ERR_COMM, tr("erase"));
         return false;
@@ -274,12 +273,10 @@ void hiddfu_uart_worker::eeprom_erase()
     }
 }
 
+// Asked for right after the readiness check has had its reply: the line
+// is open and no other request holds it.
 bool hiddfu_uart_worker::erase_config_storage(int cmd, int code)
 {
-    if (!link)
-        return fail(cmd, ERR_COMM, tr("Cannot erase - not connected"));
-    if (!waitMediumFree())
-        return fail(cmd, ERR_COMM, tr("Medium busy"));
     if (!link->send(uartproto::configEraseRequest(quint8(code))))
         return fail(cmd, ERR_COMM, tr("prepare storage cleanup"));
     return erase_wait(cmd, 0, false, ERR_ERASE, QVariant(), 0);

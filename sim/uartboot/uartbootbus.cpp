@@ -1,8 +1,12 @@
 #include "uartbootbus.h"
 
+#include <QFile>
 #include <QtMath>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/timerfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -19,6 +23,8 @@ UartBootBus::UartBootBus(QObject *parent) : QObject(parent)
     m_idle.setSingleShot(true);
     m_idle.setInterval(100);
     connect(&m_idle, &QTimer::timeout, this, [this] { m_buffer.clear(); });
+    m_drain.setInterval(2);
+    connect(&m_drain, &QTimer::timeout, this, &UartBootBus::hangUpOnceRead);
     m_clock.start();
 }
 
@@ -26,6 +32,33 @@ UartBootBus::~UartBootBus()
 {
     if (m_pacerFd >= 0)
         ::close(m_pacerFd);
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+}
+
+void UartBootBus::failLine()
+{
+    if (!m_pty.isOpen())
+        return;
+    // Output stopped on the terminal: the program's non-blocking write
+    // fails there at once, while what the device sends still arrives.
+    if (m_stopFd < 0)
+        m_stopFd = ::open(QFile::encodeName(slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_stopFd >= 0)
+        tcflow(m_stopFd, TCOOFF);
+    m_failingSince.start();
+    m_drain.start();
+}
+
+void UartBootBus::hangUpOnceRead()
+{
+    int unread = 0;
+    if (m_stopFd < 0 || ::ioctl(m_stopFd, FIONREAD, &unread) != 0)
+        unread = 0;
+    const bool read = unread == 0 && m_pty.pendingOutput() == 0 && m_txQueue.isEmpty();
+    if (!read && m_failingSince.elapsed() < 5000)
+        return;
+    hangUp();
 }
 
 void UartBootBus::setLineRate(int baud)
@@ -121,6 +154,7 @@ UartBootDevice *UartBootBus::addDevice(const UartBootConfig &config)
     connect(d, &UartBootDevice::reply, this, &UartBootBus::toProgram);
     // Queued: the device finishes handling the frame before the line goes.
     connect(d, &UartBootDevice::vanished, this, &UartBootBus::hangUp, Qt::QueuedConnection);
+    connect(d, &UartBootDevice::lineFails, this, &UartBootBus::failLine);
     m_devices.append(d);
     return d;
 }
@@ -141,6 +175,11 @@ void UartBootBus::clearLog()
 
 void UartBootBus::hangUp()
 {
+    m_drain.stop();
+    if (m_stopFd >= 0) {
+        ::close(m_stopFd);
+        m_stopFd = -1;
+    }
     if (!m_pty.isOpen())
         return;
     m_rxQueue.clear();

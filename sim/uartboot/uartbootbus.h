@@ -56,6 +56,12 @@ public:
     // Unplugs the line: the program's port loses its device.
     void hangUp();
 
+    // Unplugs the line between a reply and the program's next request: the
+    // program's writes stop getting through at once, and the line is hung
+    // up once the program has read everything sent to it (a hang-up takes
+    // unread bytes with it), or after 5 s.
+    void failLine();
+
 signals:
     void frameReceived(quint8 addr, const QByteArray &payload);
     void hungUp();
@@ -74,6 +80,7 @@ private:
     qint64 schedule(QList<Timed> &queue, qint64 &lineFree, const QByteArray &bytes);
     void deliver();
     void armPacer();
+    void hangUpOnceRead();
 
     PtyMaster m_pty;
     QList<UartBootDevice *> m_devices;
@@ -93,4 +100,8 @@ private:
     // a millisecond timer would add its rounding to every frame.
     int m_pacerFd = -1;
     QSocketNotifier *m_pacer = nullptr;
+
+    int m_stopFd = -1; // the program's side of the line, held stopped by failLine()
+    QTimer m_drain;
+    QElapsedTimer m_failingSince;
 };

@@ -94,6 +94,8 @@ void UartBootDevice::handle(const QByteArray &payload, bool broadcast)
     if (payload.isEmpty())
         return;
     const quint8 cmd = quint8(payload.at(0));
+    if (m_config.lineFailCount >= 0 && !m_config.lineFailAfter.isEmpty() && payload.startsWith(m_config.lineFailAfter))
+        ++m_lineFailSeen;
     switch (cmd) {
     case 0x06:
         if (broadcast) {
@@ -104,6 +106,10 @@ void UartBootDevice::handle(const QByteArray &payload, bool broadcast)
         }
         return;
     case 0x03:
+        if (m_config.lineFailCount >= 0 && m_lineFailSeen >= m_config.lineFailCount) {
+            m_config.lineFailCount = -1;
+            emit lineFails();
+        }
         send(statusPayload());
         return;
     case 0x04: {

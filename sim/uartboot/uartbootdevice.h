@@ -27,6 +27,13 @@ struct UartBootConfig
     qint64 stallAt = -1;         // a write covering this offset stays in progress for good (a hung device)
     quint8 configEraseError = 0; // status code of a failing configuration erase
     quint8 eraseError = 0;       // status code of a failing erase of the image
+    // The line fails between two requests, as when the USB adapter is
+    // pulled out: once lineFailCount requests starting with lineFailAfter
+    // have come (0: from now on; a status request counts itself), the
+    // reply to the next status request is the last thing the line carries,
+    // and the program's next write fails.
+    int lineFailCount = -1;
+    QByteArray lineFailAfter;
 };
 
 // One bootloader on the simulated bus: an image buffer that is really
@@ -63,6 +70,8 @@ signals:
     void reply(const QByteArray &frame);
     // The device has gone away (unplugged); the bus hangs the line up.
     void vanished();
+    // The line is to fail once the reply that follows has been read.
+    void lineFails();
 
 private:
     void send(const QByteArray &payload);
@@ -79,6 +88,7 @@ private:
     int m_erases = 0;
     int m_configErases = 0;
     int m_restart = -1;
+    int m_lineFailSeen = 0;
     int m_slotMs = 43;
     QTimer m_busy;
 };
