@@ -30,17 +30,17 @@ const Command kCommands[] = {
     {"curve", "get|set ...", QT_TRANSLATE_NOOP("TachraCli", "Read or write the curve and the flags."), runCurve},
     {"factory-reset", "--port P --yes", QT_TRANSLATE_NOOP("TachraCli", "Restore the device's factory curve."),
      runFactoryReset},
-    {"dfu", "list [--transport usb|rs485] [--port P] [--json]",
+    {"dfu", "list [--transport usb|rs485] [--port P] [--serial S] [--path BUS-PORT] [--json]",
      QT_TRANSLATE_NOOP("TachraCli", "List the bootloaders that can be reached."), runDfu},
     {"package", "info FILE [--json]", QT_TRANSLATE_NOOP("TachraCli", "Show what a firmware package holds."),
      runPackage},
     {"flash",
-     "FILE [--transport usb|rs485] [--port P] [--serial S] [--address A] [--no-launch] [--dry-run] [--json] "
-     "[--wait] [--yes]",
+     "FILE [--transport usb|rs485] [--port P] [--serial S] [--path BUS-PORT] [--address A] [--no-launch] "
+     "[--dry-run] [--json] [--wait] [--yes]",
      QT_TRANSLATE_NOOP("TachraCli", "Write a firmware package to a bootloader."), runFlash},
-    {"launch", "[--transport usb|rs485] [--port P] [--serial S] [--address A]",
+    {"launch", "[--transport usb|rs485] [--port P] [--serial S] [--path BUS-PORT] [--address A]",
      QT_TRANSLATE_NOOP("TachraCli", "Start the firmware of a unit waiting in its bootloader."), runLaunch},
-    {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S]",
+    {"eeprom-erase", "--yes [--transport usb|rs485] [--port P] [--serial S] [--path BUS-PORT]",
      QT_TRANSLATE_NOOP("TachraCli", "Erase the bootloader's configuration storage."), runEepromErase},
 };
 
