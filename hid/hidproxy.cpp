@@ -46,8 +46,7 @@ void HIDProxy::startPolling()
 
 void HIDProxy::stopPacing()
 {
-    if (replyTimer.interval() != 0)
-        replyTimer.stop();
+    replyTimer.stop();
     pending.clear();
     if (pollTimerId >= 0) {
         killTimer(pollTimerId);
@@ -113,8 +112,7 @@ void HIDProxy::handleInput(int n)
 {
     if (n > 0) {
         if (reportID == -1 || quint8(inputBuffer.at(0)) == quint8(reportID)) {
-            if (replyTimer.interval() != 0)
-                replyTimer.stop();
+            replyTimer.stop();
             emit processInRequest(inputBuffer.left(n));
         }
     } else if (n < 0) {

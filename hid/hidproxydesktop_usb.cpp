@@ -34,8 +34,8 @@ bool HIDProxyDesktop::openUsbDevice()
     libusb_device **list = nullptr;
     const ssize_t count = libusb_get_device_list(nullptr, &list);
     if (count <= 0) {
-        if (list)
-            libusb_free_device_list(list, 1);
+        // libusb leaves the list unset on an error and takes it back empty.
+        libusb_free_device_list(list, 1);
         return false;
     }
     for (ssize_t i = 0; i < count; ++i) {

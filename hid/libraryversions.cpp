@@ -8,8 +8,7 @@ namespace usblibs {
 QString hidapiVersion()
 {
 #if defined(HID_API_VERSION) && HID_API_VERSION >= HID_API_MAKE_VERSION(0, 10, 0)
-    const char *text = hid_version_str();
-    return text ? QString::fromLatin1(text) : QString();
+    return QString::fromLatin1(hid_version_str());
 #else
     return QStringLiteral("older than 0.10");
 #endif
@@ -18,8 +17,6 @@ QString hidapiVersion()
 QString libusbVersion()
 {
     const libusb_version *v = libusb_get_version();
-    if (!v)
-        return QString();
     return QStringLiteral("%1.%2.%3.%4").arg(v->major).arg(v->minor).arg(v->micro).arg(v->nano);
 }
 

@@ -28,19 +28,8 @@ bool decode(const QByteArray &reply, QString *text)
         qCritical("getDescriptorString: invalid return type");
         return false;
     }
-    if (QTextCodec *codec = QTextCodec::codecForName("UTF-16LE")) {
-        *text = codec->toUnicode(reinterpret_cast<const char *>(buffer) + 2, len - 2);
-        return true;
-    }
-    qCritical("Cannot get codec for UTF-16LE - using lossy conversion");
-    for (int i = 0; i < len / 2 - 1; ++i) {
-        const unsigned char low = buffer[2 + 2 * i];
-        const unsigned char high = buffer[3 + 2 * i];
-        const QChar c = high == 0 ? QChar(low) : QChar('?');
-        if (c.isNull())
-            break;
-        text->append(c);
-    }
+    // Qt's UTF-16 codecs are built in: this one is never missing.
+    *text = QTextCodec::codecForName("UTF-16LE")->toUnicode(reinterpret_cast<const char *>(buffer) + 2, len - 2);
     return true;
 }
 

@@ -56,6 +56,8 @@
 //        configfail=1      the configuration descriptor cannot be read
 //        noalt=1           the second interface has no alternate settings
 //        bulkinfail=1      bulk IN transfers fail
+//        nostrings=1       the device descriptor names no manufacturer, product
+//                          or serial string; hid_enumerate lists them as NULL
 //        rebootfail=1      the restart commands (4, 5) are refused: their
 //                          output report fails as on a broken bus
 //        outputus, featureus, bulkus
@@ -125,6 +127,7 @@ struct FakeUsbDeviceConfig
     bool configUnreadable = false; // its configuration descriptor cannot be read
     bool noAltSettings = false;    // the second interface comes without alternate settings
     bool bulkInFails = false;      // a bulk IN transfer fails
+    bool noStrings = false;        // names no manufacturer, product or serial string: hidapi lists them as NULL
     bool refuseReboot = false;     // the output report of a restart command (4, 5) fails
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.

@@ -80,9 +80,11 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         info->path = strdup(hidPathOf(d).toLocal8Bit().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
-        info->serial_number = wideCopy(d.config.serial);
-        info->manufacturer_string = wideCopy(d.config.manufacturer);
-        info->product_string = wideCopy(d.config.product);
+        if (!d.config.noStrings) {
+            info->serial_number = wideCopy(d.config.serial);
+            info->manufacturer_string = wideCopy(d.config.manufacturer);
+            info->product_string = wideCopy(d.config.product);
+        }
         info->release_number = d.config.release;
         info->usage_page = 0xFF00;
         info->usage = 1;

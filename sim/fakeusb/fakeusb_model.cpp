@@ -284,6 +284,8 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.noAltSettings = number != 0;
         else if (key == "bulkinfail")
             c.bulkInFails = number != 0;
+        else if (key == "nostrings")
+            c.noStrings = number != 0;
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
         else if (key == "lang0")

@@ -91,6 +91,9 @@ private slots:
         QTest::newRow("other vendor") << 0x1234 << -1 << 0;
         QTest::newRow("other product") << 0x0483 << 0x1111 << 0;
         QTest::newRow("both") << 0x0483 << 0x5750 << 1;
+        // 0 is an id like any other, not "any".
+        QTest::newRow("vendor 0") << 0 << -1 << 0;
+        QTest::newRow("product 0") << 0x0483 << 0 << 0;
     }
     void listingFilters()
     {

@@ -55,6 +55,46 @@ private slots:
         QCOMPARE(fakeusb::outputReports(0).last().size(), 64);
     }
 
+    // A request queued with an id below -1 goes without a report ID byte
+    // even when the property names one.
+    void queuedWithoutReportId()
+    {
+        HIDProxyDesktop proxy;
+        proxy.setReplyTimeout(5000);
+        proxy.setReportID(7);
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        QSignalSpy replies(&proxy, &HIDProxy::processInRequest);
+        proxy.request(QByteArray("A"), 1);
+        proxy.request(QByteArray("BC"), -2);
+        QCOMPARE(fakeusb::outputReports(0).size(), 1);
+        proxy.setReportID(-1);
+        proxy.setPollInterval(5);
+        fakeusb::queueInput(0, QByteArray("\x01reply", 6));
+        QVERIFY(replies.wait(3000));
+        QTRY_COMPARE(heads(2).size(), 2);
+        QCOMPARE(heads(2).at(1), QByteArray("BC"));
+        QVERIFY(proxy.awaitingReply());
+        proxy.close();
+        QVERIFY(!proxy.awaitingReply());
+    }
+
+    // A reply time-out switched off while a reply is awaited: closing the
+    // device ends the wait, and nothing reports it gone afterwards.
+    void timeoutSwitchedOff()
+    {
+        HIDProxyDesktop proxy;
+        proxy.setReplyTimeout(5000);
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        QSignalSpy gone(&proxy, &HIDProxy::disconnected);
+        proxy.request(QByteArray("A"), 1);
+        QVERIFY(proxy.awaitingReply());
+        proxy.setReplyTimeout(0);
+        proxy.close();
+        QVERIFY(!proxy.awaitingReply());
+        QCoreApplication::processEvents();
+        QCOMPARE(gone.size(), 0);
+    }
+
     void replyThatNeverComes()
     {
         HIDProxyDesktop proxy;

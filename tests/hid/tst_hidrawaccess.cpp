@@ -105,6 +105,8 @@ private slots:
         QTest::newRow("two fields") << QByteArray("HID_ID=0003:00000483\n") << false << 0 << 0;
         QTest::newRow("not hex") << QByteArray("HID_ID=0003:0000zz83:00005750\n") << false << 0 << 0;
         QTest::newRow("vendor too wide") << QByteArray("HID_ID=0003:00010483:00005750\n") << false << 0 << 0;
+        QTest::newRow("product not hex") << QByteArray("HID_ID=0003:00000483:0000575g\n") << false << 0 << 0;
+        QTest::newRow("product too wide") << QByteArray("HID_ID=0003:00000483:00015750\n") << false << 0 << 0;
     }
 
     void parseHidId()
@@ -137,6 +139,8 @@ private slots:
         QTest::newRow("other STM product") << QList<Node>{{"hidraw0", otherStm, 0}} << QStringList();
         QTest::newRow("node not created yet") << QList<Node>{{"hidraw0", px, -1}} << QStringList();
         QTest::newRow("no uevent") << QList<Node>{{"hidraw0", QByteArray(), 0}} << QStringList();
+        QTest::newRow("garbled id") << QList<Node>{{"hidraw0", uevent("0003:0483"), 0}, {"hidraw1", px, 0}}
+                                    << QStringList{"hidraw1"};
         QTest::newRow("several, sorted") << QList<Node>{{"hidraw2", link, 0}, {"hidraw1", px, 0}, {"hidraw0", px, 0666}}
                                          << QStringList{"hidraw1", "hidraw2"};
         QTest::newRow("nothing there") << QList<Node>() << QStringList();

@@ -65,6 +65,18 @@ private slots:
         QTest::newRow("empty, no table: the empty text")
             << "empty" << QByteArray() << true << QString() << QStringList{"3/0", "0/0"};
         QTest::newRow("wrong type in language 0") << "wrongtype" << german << false << QString() << QStringList{"3/0"};
+        // A language table that is no string descriptor, or names language
+        // 0 itself, gives no language to ask again in.
+        QTest::newRow("stalled, table of the wrong type")
+            << "stall" << QByteArray("\x04\x02\x07\x04", 4) << false << QString() << QStringList{"3/0", "0/0"};
+        QTest::newRow("empty, table naming language 0")
+            << "empty" << QByteArray("\x04\x03\x00\x00", 4) << true << QString() << QStringList{"3/0", "0/0"};
+        // The second request failing leaves what the first one said.
+        const QByteArray french("\x04\x03\x0c\x04", 4);
+        QTest::newRow("stalled, stalled again in its language")
+            << "stall" << french << false << QString() << QStringList{"3/0", "0/0", "3/40c"};
+        QTest::newRow("empty, stalled in its language")
+            << "empty" << french << true << QString() << QStringList{"3/0", "0/0", "3/40c"};
     }
     void readInTheDevicesLanguage()
     {
@@ -96,6 +108,32 @@ private slots:
         QCOMPARE(requests, asked);
         if (ok)
             QCOMPARE(got, text);
+    }
+
+    // The language table itself is never asked for again: index 0 has no
+    // second language.
+    void languageTableReadOnce()
+    {
+        int requests = 0;
+        const auto fetch = [&](int, quint16, QByteArray *reply) {
+            ++requests;
+            *reply = QByteArray("\x02\x03", 2);
+            return true;
+        };
+        QString got = QStringLiteral("left over");
+        QVERIFY(usbstrings::read(fetch, 0, &got));
+        QCOMPARE(requests, 1);
+        QVERIFY(got.isEmpty());
+    }
+
+    // A reply of an odd length: the half character at its end is no
+    // character, the whole ones before it stand.
+    void oddLengthReply()
+    {
+        QString got;
+        QVERIFY(usbstrings::decode(utf16("NV", 3, 7) + 'X', &got));
+        QVERIFY(got.startsWith(QLatin1String("NV")));
+        QVERIFY(!got.contains(QLatin1Char('X')));
     }
 };
 
