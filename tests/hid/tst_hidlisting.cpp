@@ -70,8 +70,10 @@ private slots:
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("mark");
-        QTest::newRow("with serial") << "NV0001" << "PX DFU NV0001: no permission";
-        QTest::newRow("without serial") << "" << "PX DFU: no permission";
+        QTest::newRow("with serial") << "NV0001"
+                                     << "PX DFU NV0001: no permission";
+        QTest::newRow("without serial") << ""
+                                        << "PX DFU: no permission";
     }
     void permissionMark()
     {
@@ -86,8 +88,10 @@ private slots:
     {
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("name");
-        QTest::newRow("serial, no path") << "NV0007" << "0483:5750:NV0007";
-        QTest::newRow("neither") << "" << "0483:5750:S/N";
+        QTest::newRow("serial, no path") << "NV0007"
+                                         << "0483:5750:NV0007";
+        QTest::newRow("neither") << ""
+                                 << "0483:5750:S/N";
     }
     void nameWithoutSerialOrPath()
     {
