@@ -52,6 +52,12 @@ void UartBootBus::failLine()
 
 void UartBootBus::hangUpOnceRead()
 {
+    // The program may hold the last reply in its own buffer, unparsed, when
+    // the line shows it read: a hang-up then would fail that reply instead
+    // of the next request. Its next write meets the stopped output in the
+    // meantime; a busy machine is given a second for it.
+    if (m_failingSince.elapsed() < 1000)
+        return;
     int unread = 0;
     if (m_stopFd < 0 || ::ioctl(m_stopFd, FIONREAD, &unread) != 0)
         unread = 0;
