@@ -9,7 +9,6 @@
 #include "dfutypes.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
-#include "hiddfu_worker.h"
 #include "hidrawaccess.h"
 #include "hidrawadvice.h"
 #include "outsidetext.h"
@@ -173,24 +172,15 @@ bool HIDDfu::startDfu()
 
     m_runner = new hiddfu_runner(mode, this);
     connect(this, &HIDDfu::thread_exec, m_runner, QOverload<int, QVariantMap>::of(&hiddfu_runner::exec));
-    // The engine's typed face, fed into the window's handlers.
-    connect(m_runner, &hiddfu_runner::commandFinished, this,
-            [this](dfu::Command cmd, bool success) { thread_done(cmd, success); });
-    connect(m_runner, &hiddfu_runner::failed, this,
-            [this](dfu::Error code, const QString &text) { thread_error(int(code), text); });
-    connect(m_runner, &hiddfu_runner::deviceFound, this,
-            [this](const QString &name) { thread_info(hiddfu_worker::ISerial, name); });
-    connect(m_runner, &hiddfu_runner::notice, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::INotify, text); });
-    connect(m_runner, &hiddfu_runner::stageChanged, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IStatus, text); });
-    connect(m_runner, &hiddfu_runner::statusRead, this,
-            [this](const DFUStatus &st) { thread_info(hiddfu_worker::IStatus, QVariant::fromValue(st)); });
-    connect(m_runner, &hiddfu_runner::deviceDescription, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IDescr, text); });
-    connect(m_runner, &hiddfu_runner::packageDescription, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IDfuDescr, text); });
-    connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::thread_progress);
+    connect(m_runner, &hiddfu_runner::commandFinished, this, &HIDDfu::handleFinished);
+    connect(m_runner, &hiddfu_runner::failed, this, &HIDDfu::handleFailure);
+    connect(m_runner, &hiddfu_runner::deviceFound, this, &HIDDfu::handleDeviceName);
+    connect(m_runner, &hiddfu_runner::notice, this, &HIDDfu::handleNotice);
+    connect(m_runner, &hiddfu_runner::stageChanged, this, &HIDDfu::handleStage);
+    connect(m_runner, &hiddfu_runner::statusRead, this, &HIDDfu::handleStatus);
+    connect(m_runner, &hiddfu_runner::deviceDescription, this, &HIDDfu::handleDeviceDescription);
+    connect(m_runner, &hiddfu_runner::packageDescription, this, &HIDDfu::handlePackageDescription);
+    connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::handleProgress);
 
     m_searchTimer.stop();
     if (m_searchDialog) {
@@ -373,8 +363,8 @@ int HIDDfu::runBox(QMessageBox &box)
         return answer;
     // The user has read every box: what happened meanwhile takes effect now.
     while (!m_heldResults.isEmpty() && m_openBoxes == 0 && alive) {
-        const QPair<int, bool> held = m_heldResults.takeFirst();
-        handleResult(held.first, held.second);
+        const QPair<dfu::Command, bool> held = m_heldResults.takeFirst();
+        takeResult(held.first, held.second);
     }
     return answer;
 }
@@ -384,12 +374,12 @@ void HIDDfu::appendLog(const QString &plainText)
     m_log->append(plainText);
 }
 
-void HIDDfu::notifyOutcome(int cmd, bool success)
+void HIDDfu::notifyOutcome(dfu::Command cmd, bool success)
 {
     QString text;
-    if (cmd == hiddfu_worker::Flash)
+    if (cmd == dfu::Command::Flash)
         text = success ? tr("Firmware has been written") : tr("The firmware update failed.");
-    else if (cmd == hiddfu_worker::EraseEEPROM)
+    else if (cmd == dfu::Command::EraseEEPROM)
         text = success ? tr("The device configuration storage has been erased.")
                        : tr("The configuration storage was not erased.");
     // A box of this window takes the focus when it opens; whether the user
@@ -531,18 +521,58 @@ void HIDDfu::eraseEeprom()
 
 void HIDDfu::thread_done(int cmd, bool success)
 {
+    handleFinished(dfu::Command(cmd), success);
+}
+
+void HIDDfu::thread_info(int typ, QVariant data)
+{
+    switch (dfu::Info(typ)) {
+    case dfu::Info::ISerial:
+        handleDeviceName(data.toString());
+        break;
+    case dfu::Info::INotify:
+        handleNotice(data.toString());
+        break;
+    case dfu::Info::IStatus:
+        // The numbered face carries a stage text and a status read alike.
+        if (data.userType() == qMetaTypeId<DFUStatus>())
+            handleStatus(data.value<DFUStatus>());
+        else if (data.canConvert<QString>())
+            handleStage(data.toString());
+        break;
+    case dfu::Info::IDescr:
+        handleDeviceDescription(data.toString());
+        break;
+    case dfu::Info::IDfuDescr:
+        handlePackageDescription(data.toString());
+        break;
+    }
+}
+
+void HIDDfu::thread_error(int code, QVariant param)
+{
+    handleFailure(dfu::Error(code), param.toString());
+}
+
+void HIDDfu::thread_progress(int prog)
+{
+    handleProgress(prog);
+}
+
+void HIDDfu::handleFinished(dfu::Command cmd, bool success)
+{
     // Told at once: the user elsewhere learns it while a box still waits here.
     notifyOutcome(cmd, success);
     if (m_openBoxes > 0)
         m_heldResults.append(qMakePair(cmd, success));
     else
-        handleResult(cmd, success);
+        takeResult(cmd, success);
 }
 
-void HIDDfu::handleResult(int cmd, bool success)
+void HIDDfu::takeResult(dfu::Command cmd, bool success)
 {
     switch (cmd) {
-    case hiddfu_worker::Setup:
+    case dfu::Command::Setup:
         if (success) {
             stopSearch();
             m_runner->readStatus();
@@ -556,7 +586,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         else
             m_searchTimer.start();
         break;
-    case hiddfu_worker::Status:
+    case dfu::Command::Status:
         if (!success) {
             noDeviceFound();
             break;
@@ -572,7 +602,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         ui->stackedWidget->setEnabled(true);
         m_state = S_Connected;
         break;
-    case hiddfu_worker::Info:
+    case dfu::Command::Info:
         if (!m_file.isEmpty()) {
             const QString file = m_file;
             QMetaObject::invokeMethod(
@@ -581,13 +611,13 @@ void HIDDfu::handleResult(int cmd, bool success)
             m_packageDescription.clear();
         }
         break;
-    case hiddfu_worker::CheckFW:
+    case dfu::Command::CheckFW:
         if (success)
             askToFlash();
         else
             resetToDropPage();
         break;
-    case hiddfu_worker::Flash:
+    case dfu::Command::Flash:
         // The last value shows before the bar goes.
         m_barPacer->setPacing(false);
         if (success)
@@ -596,7 +626,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         ui->progressBar->hide();
         flashFinished(success);
         break;
-    case hiddfu_worker::EraseEEPROM:
+    case dfu::Command::EraseEEPROM:
         if (success) {
             const QString text = tr("The device configuration storage has been erased.");
             appendLog(text);
@@ -612,7 +642,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         // The erase disabled the tools; hand the window back either way.
         resetToDropPage();
         break;
-    case hiddfu_worker::Reboot:
+    case dfu::Command::Reboot:
         if (!success) {
             m_state = m_stateBeforeReboot;
             break;
@@ -626,69 +656,72 @@ void HIDDfu::handleResult(int cmd, bool success)
     }
 }
 
-void HIDDfu::thread_info(int typ, QVariant data)
+void HIDDfu::handleDeviceName(const QString &name)
 {
-    switch (typ) {
-    case hiddfu_worker::ISerial:
-        ui->infoLabel->setText(outsideText(data.toString(), kShownChars));
-        break;
-    case hiddfu_worker::INotify:
-    case hiddfu_worker::IStatus:
-        if (data.canConvert<DFUStatus>()) {
-            // Kept for the question before a flash.
-            const DFUStatus st = data.value<DFUStatus>();
-            m_deviceCapacity = st.capacity;
-        } else if (data.canConvert<QString>()) {
-            appendLog(boundedLines(data.toString()));
-        }
-        break;
-    case hiddfu_worker::IDescr: {
-        QString text = data.toString();
-        if (text.endsWith(QLatin1String(" E"))) {
-            text.chop(2);
-        } else if (text.endsWith(QLatin1String(" S"))) {
-            text.chop(2);
-            ui->eepromTool->show();
-        }
-        ui->statusBar->setText(outsideText(text, kShownChars));
-        break;
-    }
-    case hiddfu_worker::IDfuDescr: {
-        // Only ever shown, and on one line: a package may carry megabytes.
-        m_packageDescription = outsideText(data.toString(), kShownChars);
-        const QString name = m_packageDescription.isEmpty()
-                                 ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
-                                 : m_packageDescription;
-        // The check and the flash each read the package: one choice, one line.
-        if (!m_packageAnnounced)
-            appendLog(tr("Opened firmware file %1").arg(name));
-        m_packageAnnounced = true;
-        break;
-    }
-    default:
-        break;
-    }
+    ui->infoLabel->setText(outsideText(name, kShownChars));
 }
 
-void HIDDfu::thread_error(int code, QVariant param)
+void HIDDfu::handleNotice(const QString &text)
 {
-    const QString text = boundedLines(param.toString());
-    if (m_state == S_Searching && code == hiddfu_worker::ERR_COMM) {
+    appendLog(boundedLines(text));
+}
+
+void HIDDfu::handleStage(const QString &text)
+{
+    appendLog(boundedLines(text));
+}
+
+void HIDDfu::handleStatus(const DFUStatus &status)
+{
+    // Kept for the question before a flash.
+    m_deviceCapacity = status.capacity;
+}
+
+void HIDDfu::handleDeviceDescription(const QString &description)
+{
+    QString text = description;
+    if (text.endsWith(QLatin1String(" E"))) {
+        text.chop(2);
+    } else if (text.endsWith(QLatin1String(" S"))) {
+        text.chop(2);
+        ui->eepromTool->show();
+    }
+    ui->statusBar->setText(outsideText(text, kShownChars));
+}
+
+void HIDDfu::handlePackageDescription(const QString &description)
+{
+    // Only ever shown, and on one line: a package may carry megabytes.
+    m_packageDescription = outsideText(description, kShownChars);
+    const QString name = m_packageDescription.isEmpty() ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
+                                                        : m_packageDescription;
+    // The check and the flash each read the package: one choice, one line.
+    if (!m_packageAnnounced)
+        appendLog(tr("Opened firmware file %1").arg(name));
+    m_packageAnnounced = true;
+}
+
+void HIDDfu::handleFailure(dfu::Error code, const QString &param)
+{
+    // A flash goes on after a non-fatal event: a line of the log like any
+    // other notice, never a box.
+    if (code == dfu::Error::NonFatal) {
+        handleNotice(dfuErrorText(int(code), param));
+        return;
+    }
+    const QString text = boundedLines(param);
+    if (m_state == S_Searching && code == dfu::Error::Communication) {
         // Every attempt of a search meets the same cause: the log keeps it
         // once and the box at the end of the search names it.
         if (text != m_searchError)
-            appendLog(dfuErrorText(code, text));
+            appendLog(dfuErrorText(int(code), text));
         m_searchError = text;
         return;
     }
-    const QString message = dfuErrorText(code, text);
-    if (code == hiddfu_worker::ERR_COMM_NONF)
-        appendLog(message);
-    else
-        warning(message);
+    warning(dfuErrorText(int(code), text));
 }
 
-void HIDDfu::thread_progress(int prog)
+void HIDDfu::handleProgress(int prog)
 {
     if (prog == -1) {
         m_barPacer->setValue(0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dfutypes.h"
 #include "runmode.h"
 
 #include <QElapsedTimer>
@@ -97,14 +98,26 @@ private slots:
     void thread_progress(int prog);
 
 private:
+    // The engine's typed signals, one handler each; the thread_* slots hand
+    // the numbered ones on to them.
+    void handleFinished(dfu::Command cmd, bool success);
+    void handleFailure(dfu::Error code, const QString &text);
+    void handleNotice(const QString &text);
+    void handleStage(const QString &text);
+    void handleStatus(const DFUStatus &status);
+    void handleDeviceName(const QString &name);
+    void handleDeviceDescription(const QString &text);
+    void handlePackageDescription(const QString &text);
+    void handleProgress(int prog);
+
     QWidget *messageParent();
     void timedWarning(const QString &text);
     void warning(const QString &text);
     int runBox(QMessageBox &box);
     void appendLog(const QString &plainText);
-    void notifyOutcome(int cmd, bool success);
+    void notifyOutcome(dfu::Command cmd, bool success);
     bool userIsHere() const;
-    void handleResult(int cmd, bool success);
+    void takeResult(dfu::Command cmd, bool success);
     QString confirmationDetails() const;
     void stopSearch();
     void noDeviceFound();
@@ -148,7 +161,7 @@ private:
     // one was: a result may end the cycle, which would take the box away
     // before the user has read it, so they wait until the last box closes.
     int m_openBoxes = 0;
-    QList<QPair<int, bool>> m_heldResults;
+    QList<QPair<dfu::Command, bool>> m_heldResults;
     bool m_watchedAtBox = false;
     UpdaterLog *m_log = nullptr;
     // Redraws the progress bar at a pace a person can follow while a flash
