@@ -182,6 +182,66 @@ bool HIDDfu::startDfu()
     connect(m_runner, &hiddfu_runner::packageDescription, this, &HIDDfu::handlePackageDescription);
     connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::handleProgress);
 
+    enterState(S_Searching);
+    return true;
+}
+
+void HIDDfu::enterState(State next)
+{
+    const State before = m_state;
+    m_state = next;
+    switch (next) {
+    case S_Idle:
+        break;
+    case S_Searching:
+        ui->controlWidget->setEnabled(false);
+        ui->stackedWidget->setEnabled(false);
+        startSearch();
+        break;
+    case S_Connected:
+        stopSearch();
+        ui->controlWidget->setEnabled(true);
+        ui->stackedWidget->setEnabled(true);
+        ui->dfuDropArea->clear();
+        break;
+    case S_Checking:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        ui->progressBar->show();
+        break;
+    case S_Erasing:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        break;
+    case S_Flashing:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        ui->progressBar->setValue(0);
+        ui->progressBar->show();
+        m_flashClock.invalidate();
+        m_barPacer->setPacing(true);
+        break;
+    case S_Flashed:
+        ui->controlWidget->setEnabled(true);
+        ui->dfuDropArea->clear();
+        break;
+    case S_Rebooting:
+        // A failed restart or launch goes back to where it was asked for.
+        m_stateBeforeReboot = before;
+        break;
+    case S_Ended:
+        stopSearch();
+        // A window of its own ends the updater pass; a dialog goes away.
+        if (m_presentation == Window)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        else if (m_presentation == Dialog)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        break;
+    }
+}
+
+void HIDDfu::startSearch()
+{
     m_searchTimer.stop();
     if (m_searchDialog) {
         m_searchDialog->close();
@@ -189,23 +249,21 @@ bool HIDDfu::startDfu()
     }
     m_searchAttempts = 0;
     m_searchError.clear();
-    m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
     // A silent line holds an attempt for seconds; Cancel ends it now.
     connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
-        if (m_runner)
+        if (m_runner && m_state == S_Searching)
             m_runner->cancel();
     });
 
     // The first attempt runs one interval after the event loop has started.
     QMetaObject::invokeMethod(&m_searchTimer, QOverload<>::of(&QTimer::start), Qt::QueuedConnection);
-    return true;
 }
 
 void HIDDfu::connectDfu()
 {
-    if (!m_runner) {
+    if (!m_runner || m_state != S_Searching) {
         m_searchTimer.stop();
         return;
     }
@@ -226,6 +284,9 @@ void HIDDfu::stopSearch()
 {
     m_searchTimer.stop();
     if (m_searchDialog) {
+        // Gone from the screen now, without a word to the engine: what
+        // runs then is no longer the search.
+        disconnect(m_searchDialog, &QProgressDialog::canceled, this, nullptr);
         m_searchDialog->cancel();
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
@@ -266,65 +327,45 @@ void HIDDfu::noDeviceFound()
     runBox(box);
     if (!alive)
         return;
-    if (m_searchDialog) {
-        m_searchDialog->deleteLater();
-        m_searchDialog = nullptr;
-    }
     m_nextMode = Exit;
-    m_state = S_Ended;
+    enterState(S_Ended);
     emit finished();
-    if (m_presentation == Window)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    else if (m_presentation == Dialog)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void HIDDfu::resetToDropPage()
 {
     m_file.clear();
     m_packageDescription.clear();
-    ui->controlWidget->setEnabled(true);
-    ui->dfuDropArea->clear();
     ui->stackedWidget->setCurrentIndex(0);
-    m_state = S_Connected;
+    enterState(S_Connected);
 }
 
 void HIDDfu::flashFinished(bool success)
 {
     m_barPacer->setPacing(false);
     ui->progressBar->setFormat(QStringLiteral("%p%"));
-    ui->controlWidget->setEnabled(true);
-    ui->dfuDropArea->clear();
-    m_state = success ? S_Flashed : S_Connected;
-    if (!success) {
-        if (m_presentation == Window) {
-            // The next updater pass searches for the device again.
+    if (success) {
+        enterState(S_Flashed);
+    } else if (m_presentation == Embedded) {
+        // The log of the failure stays on screen; the next package may come.
+        enterState(S_Connected);
+    } else {
+        // The next updater pass searches for the device again.
+        if (m_presentation == Window)
             m_nextMode = Updater;
-            m_state = S_Ended;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        } else if (m_presentation == Dialog) {
-            m_state = S_Ended;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }
+        enterState(S_Ended);
     }
     emit finished();
 }
 
 void HIDDfu::endCycle()
 {
-    m_state = S_Ended;
-    switch (m_presentation) {
-    case Window:
-        qApp->quit();
-        break;
-    case Dialog:
+    // Only the restart or launch that was asked for ends the cycle here.
+    if (m_state != S_Rebooting)
+        return;
+    enterState(S_Ended);
+    if (m_presentation != Window)
         emit finished();
-        close();
-        break;
-    default:
-        emit finished();
-        break;
-    }
 }
 
 QWidget *HIDDfu::messageParent()
@@ -422,16 +463,22 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
         runnerReady();
         return;
     }
+    // Once a restart or launch has been accepted, the bootloader is going
+    // away and the cycle ends: no package is checked against it any more.
+    if (m_state == S_Rebooting || m_state == S_Ended) {
+        const QString text = tr("The device is not connected");
+        timedWarning(text);
+        appendLog(text);
+        return;
+    }
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     m_log->clear();
     ui->progressBar->setValue(0);
     if (!runnerReady())
         return;
-    ui->progressBar->show();
-    m_state = S_Checking;
     m_file = file;
-    m_packageAnnounced = false;
+    enterState(S_Checking);
     m_runner->checkPackage(m_file);
 }
 
@@ -459,7 +506,11 @@ void HIDDfu::askToFlash()
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     box.setInformativeText(confirmationDetails());
-    if (runBox(box) == QMessageBox::Yes)
+    QPointer<HIDDfu> alive(this);
+    const int answer = runBox(box);
+    if (!alive)
+        return;
+    if (answer == QMessageBox::Yes)
         startFlash();
     else
         resetToDropPage();
@@ -467,15 +518,9 @@ void HIDDfu::askToFlash()
 
 void HIDDfu::startFlash()
 {
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->controlWidget->setEnabled(false);
-    ui->progressBar->setValue(0);
     QFile package(m_file);
     m_imageBytes = regularfile::openForReading(package, nullptr) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
-    m_state = S_Flashing;
-    m_flashClock.invalidate();
-    ui->progressBar->show();
-    m_barPacer->setPacing(true);
+    enterState(S_Flashing);
     m_runner->flashPackage(m_file);
 }
 
@@ -484,9 +529,9 @@ void HIDDfu::on_launchTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kLaunchFirmware;
-    m_stateBeforeReboot = m_state;
-    m_state = S_Rebooting;
-    m_runner->reboot(dfu::RebootKind::LaunchFirmware);
+    // Refused (the engine still busy, say): the window stays where it is.
+    if (m_runner->reboot(dfu::RebootKind::LaunchFirmware))
+        enterState(S_Rebooting);
 }
 
 void HIDDfu::on_restartTool_clicked()
@@ -494,9 +539,8 @@ void HIDDfu::on_restartTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kRestartBootloader;
-    m_stateBeforeReboot = m_state;
-    m_state = S_Rebooting;
-    m_runner->reboot(dfu::RebootKind::RestartBootloader);
+    if (m_runner->reboot(dfu::RebootKind::RestartBootloader))
+        enterState(S_Rebooting);
 }
 
 void HIDDfu::on_sdfuTool_clicked() {}
@@ -513,9 +557,7 @@ void HIDDfu::eraseEeprom()
 {
     if (!runnerReady())
         return;
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->controlWidget->setEnabled(false);
-    m_state = S_Erasing;
+    enterState(S_Erasing);
     m_runner->eraseConfigStorage();
 }
 
@@ -571,8 +613,11 @@ void HIDDfu::handleFinished(dfu::Command cmd, bool success)
 
 void HIDDfu::takeResult(dfu::Command cmd, bool success)
 {
+    // Each command's end means something only in the state that ran it.
     switch (cmd) {
     case dfu::Command::Setup:
+        if (m_state != S_Searching)
+            break;
         if (success) {
             stopSearch();
             m_runner->readStatus();
@@ -587,23 +632,20 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
             m_searchTimer.start();
         break;
     case dfu::Command::Status:
+        if (m_state != S_Searching)
+            break;
         if (!success) {
             noDeviceFound();
             break;
         }
         m_runner->readInfo();
-        m_searchTimer.stop();
-        if (m_searchDialog) {
+        if (m_searchDialog)
             m_searchDialog->setValue(kSearchAttempts);
-            m_searchDialog->deleteLater();
-            m_searchDialog = nullptr;
-        }
-        ui->controlWidget->setEnabled(true);
-        ui->stackedWidget->setEnabled(true);
-        m_state = S_Connected;
+        enterState(S_Connected);
         break;
     case dfu::Command::Info:
-        if (!m_file.isEmpty()) {
+        // A package named before the search is taken once connected.
+        if (m_state == S_Connected && !m_file.isEmpty()) {
             const QString file = m_file;
             QMetaObject::invokeMethod(
                 this, [this, file] { on_dfuDropArea_changed(file); }, Qt::QueuedConnection);
@@ -612,12 +654,16 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
         }
         break;
     case dfu::Command::CheckFW:
+        if (m_state != S_Checking)
+            break;
         if (success)
             askToFlash();
         else
             resetToDropPage();
         break;
     case dfu::Command::Flash:
+        if (m_state != S_Flashing)
+            break;
         // The last value shows before the bar goes.
         m_barPacer->setPacing(false);
         if (success)
@@ -627,6 +673,8 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
         flashFinished(success);
         break;
     case dfu::Command::EraseEEPROM:
+        if (m_state != S_Erasing)
+            break;
         if (success) {
             const QString text = tr("The device configuration storage has been erased.");
             appendLog(text);
@@ -643,8 +691,10 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
         resetToDropPage();
         break;
     case dfu::Command::Reboot:
+        if (m_state != S_Rebooting)
+            break;
         if (!success) {
-            m_state = m_stateBeforeReboot;
+            enterState(m_stateBeforeReboot);
             break;
         }
         m_nextMode = m_rebootKind == kRestartBootloader ? Updater : Console;
@@ -696,9 +746,8 @@ void HIDDfu::handlePackageDescription(const QString &description)
     const QString name = m_packageDescription.isEmpty() ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
                                                         : m_packageDescription;
     // The check and the flash each read the package: one choice, one line.
-    if (!m_packageAnnounced)
+    if (m_state == S_Checking)
         appendLog(tr("Opened firmware file %1").arg(name));
-    m_packageAnnounced = true;
 }
 
 void HIDDfu::handleFailure(dfu::Error code, const QString &param)

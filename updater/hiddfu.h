@@ -119,6 +119,9 @@ private:
     bool userIsHere() const;
     void takeResult(dfu::Command cmd, bool success);
     QString confirmationDetails() const;
+    // Sets up what the window shows and allows in a state, and enters it.
+    void enterState(State next);
+    void startSearch();
     void stopSearch();
     void noDeviceFound();
     void resetToDropPage();
@@ -139,11 +142,11 @@ private:
     int m_presentation = Window;
     RunMode m_nextMode = Exit;
     State m_state = S_Idle;
+    // Where a failed restart or launch goes back to.
     State m_stateBeforeReboot = S_Idle;
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
-    bool m_packageAnnounced = false; // "Opened firmware file" logged for m_file
     int m_rebootKind = 0;
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
