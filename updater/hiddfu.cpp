@@ -138,7 +138,6 @@ void HIDDfu::dropRunner()
     if (!m_runner)
         return;
     disconnect(m_runner, nullptr, this, nullptr);
-    disconnect(this, nullptr, m_runner, nullptr);
     m_runner->abort();
     delete m_runner;
     m_runner = nullptr;
@@ -171,7 +170,6 @@ bool HIDDfu::startDfu()
     }
 
     m_runner = new hiddfu_runner(mode, this);
-    connect(this, &HIDDfu::thread_exec, m_runner, QOverload<int, QVariantMap>::of(&hiddfu_runner::exec));
     connect(m_runner, &hiddfu_runner::commandFinished, this, &HIDDfu::handleFinished);
     connect(m_runner, &hiddfu_runner::failed, this, &HIDDfu::handleFailure);
     connect(m_runner, &hiddfu_runner::deviceFound, this, &HIDDfu::handleDeviceName);
@@ -542,8 +540,6 @@ void HIDDfu::on_restartTool_clicked()
     if (m_runner->reboot(dfu::RebootKind::RestartBootloader))
         enterState(S_Rebooting);
 }
-
-void HIDDfu::on_sdfuTool_clicked() {}
 
 void HIDDfu::on_eepromTool_clicked()
 {

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
+#include <QVariant>
 #include <QWidget>
 
 class BarPacer;
@@ -83,14 +83,12 @@ public:
 
 signals:
     void finished();
-    void thread_exec(int cmd, QVariantMap params);
 
 private slots:
     void connectDfu();
     void on_dfuDropArea_changed(const QString &file);
     void on_launchTool_clicked();
     void on_restartTool_clicked();
-    void on_sdfuTool_clicked();
     void on_eepromTool_clicked();
     void thread_done(int cmd, bool success);
     void thread_info(int typ, QVariant data);
