@@ -19,6 +19,10 @@ Q_NAMESPACE
 // hiddfu_worker::Flash are one value of one type).
 using Command = hiddfu_worker::Commands;
 
+// What a numbered info() carries, by the worker's own numbers: for the
+// clients that still take the numbered face and hand it on typed.
+using Info = hiddfu_worker::IType;
+
 // The class of a failure; the message text travels beside it.
 enum class Error {
     Erase = 1,    // erasing the old firmware failed

@@ -9,7 +9,6 @@
 #include "dfutypes.h"
 #include "flashrate.h"
 #include "hiddfu_runner.h"
-#include "hiddfu_worker.h"
 #include "hidrawaccess.h"
 #include "hidrawadvice.h"
 #include "outsidetext.h"
@@ -139,7 +138,6 @@ void HIDDfu::dropRunner()
     if (!m_runner)
         return;
     disconnect(m_runner, nullptr, this, nullptr);
-    disconnect(this, nullptr, m_runner, nullptr);
     m_runner->abort();
     delete m_runner;
     m_runner = nullptr;
@@ -172,26 +170,76 @@ bool HIDDfu::startDfu()
     }
 
     m_runner = new hiddfu_runner(mode, this);
-    connect(this, &HIDDfu::thread_exec, m_runner, QOverload<int, QVariantMap>::of(&hiddfu_runner::exec));
-    // The engine's typed face, fed into the window's handlers.
-    connect(m_runner, &hiddfu_runner::commandFinished, this,
-            [this](dfu::Command cmd, bool success) { thread_done(cmd, success); });
-    connect(m_runner, &hiddfu_runner::failed, this,
-            [this](dfu::Error code, const QString &text) { thread_error(int(code), text); });
-    connect(m_runner, &hiddfu_runner::deviceFound, this,
-            [this](const QString &name) { thread_info(hiddfu_worker::ISerial, name); });
-    connect(m_runner, &hiddfu_runner::notice, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::INotify, text); });
-    connect(m_runner, &hiddfu_runner::stageChanged, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IStatus, text); });
-    connect(m_runner, &hiddfu_runner::statusRead, this,
-            [this](const DFUStatus &st) { thread_info(hiddfu_worker::IStatus, QVariant::fromValue(st)); });
-    connect(m_runner, &hiddfu_runner::deviceDescription, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IDescr, text); });
-    connect(m_runner, &hiddfu_runner::packageDescription, this,
-            [this](const QString &text) { thread_info(hiddfu_worker::IDfuDescr, text); });
-    connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::thread_progress);
+    connect(m_runner, &hiddfu_runner::commandFinished, this, &HIDDfu::handleFinished);
+    connect(m_runner, &hiddfu_runner::failed, this, &HIDDfu::handleFailure);
+    connect(m_runner, &hiddfu_runner::deviceFound, this, &HIDDfu::handleDeviceName);
+    connect(m_runner, &hiddfu_runner::notice, this, &HIDDfu::handleNotice);
+    connect(m_runner, &hiddfu_runner::stageChanged, this, &HIDDfu::handleStage);
+    connect(m_runner, &hiddfu_runner::statusRead, this, &HIDDfu::handleStatus);
+    connect(m_runner, &hiddfu_runner::deviceDescription, this, &HIDDfu::handleDeviceDescription);
+    connect(m_runner, &hiddfu_runner::packageDescription, this, &HIDDfu::handlePackageDescription);
+    connect(m_runner, &hiddfu_runner::progress, this, &HIDDfu::handleProgress);
 
+    enterState(S_Searching);
+    return true;
+}
+
+void HIDDfu::enterState(State next)
+{
+    const State before = m_state;
+    m_state = next;
+    switch (next) {
+    case S_Idle:
+        break;
+    case S_Searching:
+        ui->controlWidget->setEnabled(false);
+        ui->stackedWidget->setEnabled(false);
+        startSearch();
+        break;
+    case S_Connected:
+        stopSearch();
+        ui->controlWidget->setEnabled(true);
+        ui->stackedWidget->setEnabled(true);
+        ui->dfuDropArea->clear();
+        break;
+    case S_Checking:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        ui->progressBar->show();
+        break;
+    case S_Erasing:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        break;
+    case S_Flashing:
+        ui->stackedWidget->setCurrentIndex(1);
+        ui->controlWidget->setEnabled(false);
+        ui->progressBar->setValue(0);
+        ui->progressBar->show();
+        m_flashClock.invalidate();
+        m_barPacer->setPacing(true);
+        break;
+    case S_Flashed:
+        ui->controlWidget->setEnabled(true);
+        ui->dfuDropArea->clear();
+        break;
+    case S_Rebooting:
+        // A failed restart or launch goes back to where it was asked for.
+        m_stateBeforeReboot = before;
+        break;
+    case S_Ended:
+        stopSearch();
+        // A window of its own ends the updater pass; a dialog goes away.
+        if (m_presentation == Window)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        else if (m_presentation == Dialog)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        break;
+    }
+}
+
+void HIDDfu::startSearch()
+{
     m_searchTimer.stop();
     if (m_searchDialog) {
         m_searchDialog->close();
@@ -199,23 +247,21 @@ bool HIDDfu::startDfu()
     }
     m_searchAttempts = 0;
     m_searchError.clear();
-    m_state = S_Searching;
     m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
     // A silent line holds an attempt for seconds; Cancel ends it now.
     connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
-        if (m_runner)
+        if (m_runner && m_state == S_Searching)
             m_runner->cancel();
     });
 
     // The first attempt runs one interval after the event loop has started.
     QMetaObject::invokeMethod(&m_searchTimer, QOverload<>::of(&QTimer::start), Qt::QueuedConnection);
-    return true;
 }
 
 void HIDDfu::connectDfu()
 {
-    if (!m_runner) {
+    if (!m_runner || m_state != S_Searching) {
         m_searchTimer.stop();
         return;
     }
@@ -236,6 +282,9 @@ void HIDDfu::stopSearch()
 {
     m_searchTimer.stop();
     if (m_searchDialog) {
+        // Gone from the screen now, without a word to the engine: what
+        // runs then is no longer the search.
+        disconnect(m_searchDialog, &QProgressDialog::canceled, this, nullptr);
         m_searchDialog->cancel();
         m_searchDialog->deleteLater();
         m_searchDialog = nullptr;
@@ -276,65 +325,45 @@ void HIDDfu::noDeviceFound()
     runBox(box);
     if (!alive)
         return;
-    if (m_searchDialog) {
-        m_searchDialog->deleteLater();
-        m_searchDialog = nullptr;
-    }
     m_nextMode = Exit;
-    m_state = S_Ended;
+    enterState(S_Ended);
     emit finished();
-    if (m_presentation == Window)
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    else if (m_presentation == Dialog)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void HIDDfu::resetToDropPage()
 {
     m_file.clear();
     m_packageDescription.clear();
-    ui->controlWidget->setEnabled(true);
-    ui->dfuDropArea->clear();
     ui->stackedWidget->setCurrentIndex(0);
-    m_state = S_Connected;
+    enterState(S_Connected);
 }
 
 void HIDDfu::flashFinished(bool success)
 {
     m_barPacer->setPacing(false);
     ui->progressBar->setFormat(QStringLiteral("%p%"));
-    ui->controlWidget->setEnabled(true);
-    ui->dfuDropArea->clear();
-    m_state = success ? S_Flashed : S_Connected;
-    if (!success) {
-        if (m_presentation == Window) {
-            // The next updater pass searches for the device again.
+    if (success) {
+        enterState(S_Flashed);
+    } else if (m_presentation == Embedded) {
+        // The log of the failure stays on screen; the next package may come.
+        enterState(S_Connected);
+    } else {
+        // The next updater pass searches for the device again.
+        if (m_presentation == Window)
             m_nextMode = Updater;
-            m_state = S_Ended;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        } else if (m_presentation == Dialog) {
-            m_state = S_Ended;
-            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-        }
+        enterState(S_Ended);
     }
     emit finished();
 }
 
 void HIDDfu::endCycle()
 {
-    m_state = S_Ended;
-    switch (m_presentation) {
-    case Window:
-        qApp->quit();
-        break;
-    case Dialog:
+    // Only the restart or launch that was asked for ends the cycle here.
+    if (m_state != S_Rebooting)
+        return;
+    enterState(S_Ended);
+    if (m_presentation != Window)
         emit finished();
-        close();
-        break;
-    default:
-        emit finished();
-        break;
-    }
 }
 
 QWidget *HIDDfu::messageParent()
@@ -373,8 +402,8 @@ int HIDDfu::runBox(QMessageBox &box)
         return answer;
     // The user has read every box: what happened meanwhile takes effect now.
     while (!m_heldResults.isEmpty() && m_openBoxes == 0 && alive) {
-        const QPair<int, bool> held = m_heldResults.takeFirst();
-        handleResult(held.first, held.second);
+        const QPair<dfu::Command, bool> held = m_heldResults.takeFirst();
+        takeResult(held.first, held.second);
     }
     return answer;
 }
@@ -384,12 +413,12 @@ void HIDDfu::appendLog(const QString &plainText)
     m_log->append(plainText);
 }
 
-void HIDDfu::notifyOutcome(int cmd, bool success)
+void HIDDfu::notifyOutcome(dfu::Command cmd, bool success)
 {
     QString text;
-    if (cmd == hiddfu_worker::Flash)
+    if (cmd == dfu::Command::Flash)
         text = success ? tr("Firmware has been written") : tr("The firmware update failed.");
-    else if (cmd == hiddfu_worker::EraseEEPROM)
+    else if (cmd == dfu::Command::EraseEEPROM)
         text = success ? tr("The device configuration storage has been erased.")
                        : tr("The configuration storage was not erased.");
     // A box of this window takes the focus when it opens; whether the user
@@ -432,16 +461,22 @@ void HIDDfu::on_dfuDropArea_changed(const QString &file)
         runnerReady();
         return;
     }
+    // Once a restart or launch has been accepted, the bootloader is going
+    // away and the cycle ends: no package is checked against it any more.
+    if (m_state == S_Rebooting || m_state == S_Ended) {
+        const QString text = tr("The device is not connected");
+        timedWarning(text);
+        appendLog(text);
+        return;
+    }
     ui->stackedWidget->setCurrentIndex(1);
     ui->controlWidget->setEnabled(false);
     m_log->clear();
     ui->progressBar->setValue(0);
     if (!runnerReady())
         return;
-    ui->progressBar->show();
-    m_state = S_Checking;
     m_file = file;
-    m_packageAnnounced = false;
+    enterState(S_Checking);
     m_runner->checkPackage(m_file);
 }
 
@@ -469,7 +504,11 @@ void HIDDfu::askToFlash()
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     box.setInformativeText(confirmationDetails());
-    if (runBox(box) == QMessageBox::Yes)
+    QPointer<HIDDfu> alive(this);
+    const int answer = runBox(box);
+    if (!alive)
+        return;
+    if (answer == QMessageBox::Yes)
         startFlash();
     else
         resetToDropPage();
@@ -477,15 +516,9 @@ void HIDDfu::askToFlash()
 
 void HIDDfu::startFlash()
 {
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->controlWidget->setEnabled(false);
-    ui->progressBar->setValue(0);
     QFile package(m_file);
     m_imageBytes = regularfile::openForReading(package, nullptr) ? dfupkg::parseFirmwareHeader(package).imageLength : 0;
-    m_state = S_Flashing;
-    m_flashClock.invalidate();
-    ui->progressBar->show();
-    m_barPacer->setPacing(true);
+    enterState(S_Flashing);
     m_runner->flashPackage(m_file);
 }
 
@@ -494,9 +527,9 @@ void HIDDfu::on_launchTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kLaunchFirmware;
-    m_stateBeforeReboot = m_state;
-    m_state = S_Rebooting;
-    m_runner->reboot(dfu::RebootKind::LaunchFirmware);
+    // Refused (the engine still busy, say): the window stays where it is.
+    if (m_runner->reboot(dfu::RebootKind::LaunchFirmware))
+        enterState(S_Rebooting);
 }
 
 void HIDDfu::on_restartTool_clicked()
@@ -504,12 +537,9 @@ void HIDDfu::on_restartTool_clicked()
     if (!m_runner)
         return;
     m_rebootKind = kRestartBootloader;
-    m_stateBeforeReboot = m_state;
-    m_state = S_Rebooting;
-    m_runner->reboot(dfu::RebootKind::RestartBootloader);
+    if (m_runner->reboot(dfu::RebootKind::RestartBootloader))
+        enterState(S_Rebooting);
 }
-
-void HIDDfu::on_sdfuTool_clicked() {}
 
 void HIDDfu::on_eepromTool_clicked()
 {
@@ -523,26 +553,67 @@ void HIDDfu::eraseEeprom()
 {
     if (!runnerReady())
         return;
-    ui->stackedWidget->setCurrentIndex(1);
-    ui->controlWidget->setEnabled(false);
-    m_state = S_Erasing;
+    enterState(S_Erasing);
     m_runner->eraseConfigStorage();
 }
 
 void HIDDfu::thread_done(int cmd, bool success)
+{
+    handleFinished(dfu::Command(cmd), success);
+}
+
+void HIDDfu::thread_info(int typ, QVariant data)
+{
+    switch (dfu::Info(typ)) {
+    case dfu::Info::ISerial:
+        handleDeviceName(data.toString());
+        break;
+    case dfu::Info::INotify:
+        handleNotice(data.toString());
+        break;
+    case dfu::Info::IStatus:
+        // The numbered face carries a stage text and a status read alike.
+        if (data.userType() == qMetaTypeId<DFUStatus>())
+            handleStatus(data.value<DFUStatus>());
+        else if (data.canConvert<QString>())
+            handleStage(data.toString());
+        break;
+    case dfu::Info::IDescr:
+        handleDeviceDescription(data.toString());
+        break;
+    case dfu::Info::IDfuDescr:
+        handlePackageDescription(data.toString());
+        break;
+    }
+}
+
+void HIDDfu::thread_error(int code, QVariant param)
+{
+    handleFailure(dfu::Error(code), param.toString());
+}
+
+void HIDDfu::thread_progress(int prog)
+{
+    handleProgress(prog);
+}
+
+void HIDDfu::handleFinished(dfu::Command cmd, bool success)
 {
     // Told at once: the user elsewhere learns it while a box still waits here.
     notifyOutcome(cmd, success);
     if (m_openBoxes > 0)
         m_heldResults.append(qMakePair(cmd, success));
     else
-        handleResult(cmd, success);
+        takeResult(cmd, success);
 }
 
-void HIDDfu::handleResult(int cmd, bool success)
+void HIDDfu::takeResult(dfu::Command cmd, bool success)
 {
+    // Each command's end means something only in the state that ran it.
     switch (cmd) {
-    case hiddfu_worker::Setup:
+    case dfu::Command::Setup:
+        if (m_state != S_Searching)
+            break;
         if (success) {
             stopSearch();
             m_runner->readStatus();
@@ -556,24 +627,21 @@ void HIDDfu::handleResult(int cmd, bool success)
         else
             m_searchTimer.start();
         break;
-    case hiddfu_worker::Status:
+    case dfu::Command::Status:
+        if (m_state != S_Searching)
+            break;
         if (!success) {
             noDeviceFound();
             break;
         }
         m_runner->readInfo();
-        m_searchTimer.stop();
-        if (m_searchDialog) {
+        if (m_searchDialog)
             m_searchDialog->setValue(kSearchAttempts);
-            m_searchDialog->deleteLater();
-            m_searchDialog = nullptr;
-        }
-        ui->controlWidget->setEnabled(true);
-        ui->stackedWidget->setEnabled(true);
-        m_state = S_Connected;
+        enterState(S_Connected);
         break;
-    case hiddfu_worker::Info:
-        if (!m_file.isEmpty()) {
+    case dfu::Command::Info:
+        // A package named before the search is taken once connected.
+        if (m_state == S_Connected && !m_file.isEmpty()) {
             const QString file = m_file;
             QMetaObject::invokeMethod(
                 this, [this, file] { on_dfuDropArea_changed(file); }, Qt::QueuedConnection);
@@ -581,13 +649,17 @@ void HIDDfu::handleResult(int cmd, bool success)
             m_packageDescription.clear();
         }
         break;
-    case hiddfu_worker::CheckFW:
+    case dfu::Command::CheckFW:
+        if (m_state != S_Checking)
+            break;
         if (success)
             askToFlash();
         else
             resetToDropPage();
         break;
-    case hiddfu_worker::Flash:
+    case dfu::Command::Flash:
+        if (m_state != S_Flashing)
+            break;
         // The last value shows before the bar goes.
         m_barPacer->setPacing(false);
         if (success)
@@ -596,7 +668,9 @@ void HIDDfu::handleResult(int cmd, bool success)
         ui->progressBar->hide();
         flashFinished(success);
         break;
-    case hiddfu_worker::EraseEEPROM:
+    case dfu::Command::EraseEEPROM:
+        if (m_state != S_Erasing)
+            break;
         if (success) {
             const QString text = tr("The device configuration storage has been erased.");
             appendLog(text);
@@ -612,9 +686,11 @@ void HIDDfu::handleResult(int cmd, bool success)
         // The erase disabled the tools; hand the window back either way.
         resetToDropPage();
         break;
-    case hiddfu_worker::Reboot:
+    case dfu::Command::Reboot:
+        if (m_state != S_Rebooting)
+            break;
         if (!success) {
-            m_state = m_stateBeforeReboot;
+            enterState(m_stateBeforeReboot);
             break;
         }
         m_nextMode = m_rebootKind == kRestartBootloader ? Updater : Console;
@@ -626,69 +702,71 @@ void HIDDfu::handleResult(int cmd, bool success)
     }
 }
 
-void HIDDfu::thread_info(int typ, QVariant data)
+void HIDDfu::handleDeviceName(const QString &name)
 {
-    switch (typ) {
-    case hiddfu_worker::ISerial:
-        ui->infoLabel->setText(outsideText(data.toString(), kShownChars));
-        break;
-    case hiddfu_worker::INotify:
-    case hiddfu_worker::IStatus:
-        if (data.canConvert<DFUStatus>()) {
-            // Kept for the question before a flash.
-            const DFUStatus st = data.value<DFUStatus>();
-            m_deviceCapacity = st.capacity;
-        } else if (data.canConvert<QString>()) {
-            appendLog(boundedLines(data.toString()));
-        }
-        break;
-    case hiddfu_worker::IDescr: {
-        QString text = data.toString();
-        if (text.endsWith(QLatin1String(" E"))) {
-            text.chop(2);
-        } else if (text.endsWith(QLatin1String(" S"))) {
-            text.chop(2);
-            ui->eepromTool->show();
-        }
-        ui->statusBar->setText(outsideText(text, kShownChars));
-        break;
-    }
-    case hiddfu_worker::IDfuDescr: {
-        // Only ever shown, and on one line: a package may carry megabytes.
-        m_packageDescription = outsideText(data.toString(), kShownChars);
-        const QString name = m_packageDescription.isEmpty()
-                                 ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
-                                 : m_packageDescription;
-        // The check and the flash each read the package: one choice, one line.
-        if (!m_packageAnnounced)
-            appendLog(tr("Opened firmware file %1").arg(name));
-        m_packageAnnounced = true;
-        break;
-    }
-    default:
-        break;
-    }
+    ui->infoLabel->setText(outsideText(name, kShownChars));
 }
 
-void HIDDfu::thread_error(int code, QVariant param)
+void HIDDfu::handleNotice(const QString &text)
 {
-    const QString text = boundedLines(param.toString());
-    if (m_state == S_Searching && code == hiddfu_worker::ERR_COMM) {
+    appendLog(boundedLines(text));
+}
+
+void HIDDfu::handleStage(const QString &text)
+{
+    appendLog(boundedLines(text));
+}
+
+void HIDDfu::handleStatus(const DFUStatus &status)
+{
+    // Kept for the question before a flash.
+    m_deviceCapacity = status.capacity;
+}
+
+void HIDDfu::handleDeviceDescription(const QString &description)
+{
+    QString text = description;
+    if (text.endsWith(QLatin1String(" E"))) {
+        text.chop(2);
+    } else if (text.endsWith(QLatin1String(" S"))) {
+        text.chop(2);
+        ui->eepromTool->show();
+    }
+    ui->statusBar->setText(outsideText(text, kShownChars));
+}
+
+void HIDDfu::handlePackageDescription(const QString &description)
+{
+    // Only ever shown, and on one line: a package may carry megabytes.
+    m_packageDescription = outsideText(description, kShownChars);
+    const QString name = m_packageDescription.isEmpty() ? outsideText(QFileInfo(m_file).completeBaseName(), kShownChars)
+                                                        : m_packageDescription;
+    // The check and the flash each read the package: one choice, one line.
+    if (m_state == S_Checking)
+        appendLog(tr("Opened firmware file %1").arg(name));
+}
+
+void HIDDfu::handleFailure(dfu::Error code, const QString &param)
+{
+    // A flash goes on after a non-fatal event: a line of the log like any
+    // other notice, never a box.
+    if (code == dfu::Error::NonFatal) {
+        handleNotice(dfuErrorText(int(code), param));
+        return;
+    }
+    const QString text = boundedLines(param);
+    if (m_state == S_Searching && code == dfu::Error::Communication) {
         // Every attempt of a search meets the same cause: the log keeps it
         // once and the box at the end of the search names it.
         if (text != m_searchError)
-            appendLog(dfuErrorText(code, text));
+            appendLog(dfuErrorText(int(code), text));
         m_searchError = text;
         return;
     }
-    const QString message = dfuErrorText(code, text);
-    if (code == hiddfu_worker::ERR_COMM_NONF)
-        appendLog(message);
-    else
-        warning(message);
+    warning(dfuErrorText(int(code), text));
 }
 
-void HIDDfu::thread_progress(int prog)
+void HIDDfu::handleProgress(int prog)
 {
     if (prog == -1) {
         m_barPacer->setValue(0);

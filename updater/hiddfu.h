@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dfutypes.h"
 #include "runmode.h"
 
 #include <QElapsedTimer>
@@ -8,7 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
-#include <QVariantMap>
+#include <QVariant>
 #include <QWidget>
 
 class BarPacer;
@@ -82,14 +83,12 @@ public:
 
 signals:
     void finished();
-    void thread_exec(int cmd, QVariantMap params);
 
 private slots:
     void connectDfu();
     void on_dfuDropArea_changed(const QString &file);
     void on_launchTool_clicked();
     void on_restartTool_clicked();
-    void on_sdfuTool_clicked();
     void on_eepromTool_clicked();
     void thread_done(int cmd, bool success);
     void thread_info(int typ, QVariant data);
@@ -97,15 +96,30 @@ private slots:
     void thread_progress(int prog);
 
 private:
+    // The engine's typed signals, one handler each; the thread_* slots hand
+    // the numbered ones on to them.
+    void handleFinished(dfu::Command cmd, bool success);
+    void handleFailure(dfu::Error code, const QString &text);
+    void handleNotice(const QString &text);
+    void handleStage(const QString &text);
+    void handleStatus(const DFUStatus &status);
+    void handleDeviceName(const QString &name);
+    void handleDeviceDescription(const QString &text);
+    void handlePackageDescription(const QString &text);
+    void handleProgress(int prog);
+
     QWidget *messageParent();
     void timedWarning(const QString &text);
     void warning(const QString &text);
     int runBox(QMessageBox &box);
     void appendLog(const QString &plainText);
-    void notifyOutcome(int cmd, bool success);
+    void notifyOutcome(dfu::Command cmd, bool success);
     bool userIsHere() const;
-    void handleResult(int cmd, bool success);
+    void takeResult(dfu::Command cmd, bool success);
     QString confirmationDetails() const;
+    // Sets up what the window shows and allows in a state, and enters it.
+    void enterState(State next);
+    void startSearch();
     void stopSearch();
     void noDeviceFound();
     void resetToDropPage();
@@ -126,11 +140,11 @@ private:
     int m_presentation = Window;
     RunMode m_nextMode = Exit;
     State m_state = S_Idle;
+    // Where a failed restart or launch goes back to.
     State m_stateBeforeReboot = S_Idle;
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
-    bool m_packageAnnounced = false; // "Opened firmware file" logged for m_file
     int m_rebootKind = 0;
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
@@ -148,7 +162,7 @@ private:
     // one was: a result may end the cycle, which would take the box away
     // before the user has read it, so they wait until the last box closes.
     int m_openBoxes = 0;
-    QList<QPair<int, bool>> m_heldResults;
+    QList<QPair<dfu::Command, bool>> m_heldResults;
     bool m_watchedAtBox = false;
     UpdaterLog *m_log = nullptr;
     // Redraws the progress bar at a pace a person can follow while a flash
