@@ -261,21 +261,29 @@ private slots:
     void verify_data()
     {
         QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
-        QTest::newRow("32-bit floats") << QStringList{"--single-precision"} << 0 << "";
+        QTest::newRow("32-bit floats") << QStringList{"--single-precision"} << QStringList() << 0 << "";
         QTest::newRow("a coefficient off by 0.01")
-            << QStringList{"--misstore-point", "1"} << 1
+            << QStringList{"--misstore-point", "1"} << QStringList() << 1
             << "tachra2-cli: Verification failed: the device reads back another curve. Point 2 (duty 13 %): "
                "coefficient c was written as -7.941445, the device reads back -7.931445.\n";
+        // The template sets no flag; a device that keeps both set anyway.
+        QTest::newRow("flags kept") << QStringList{"--reply", "L=L3"}
+                                    << QStringList{"--manual-override", "off", "--reverse-polarity", "off"} << 1
+                                    << "tachra2-cli: Verification failed: the device reads back flags 3 instead of "
+                                       "0.\n";
     }
     void verify()
     {
         QFETCH(QStringList, simOptions);
+        QFETCH(QStringList, options);
         QFETCH(int, status);
         QFETCH(QString, err);
         FanSim fan(nextLog(), simOptions);
-        const Run r = run({"curve", "set", "--port", fan.port(), "--template"}, listed(fan.port()));
+        const Run r =
+            run(QStringList{"curve", "set", "--port", fan.port(), "--template"} + options, listed(fan.port()));
         QCOMPARE(r.err, err);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, status == 0 ? QStringLiteral("Config written\n") : QString());
