@@ -37,10 +37,9 @@ const QHash<QString, QStringList> &allowedArrows()
         {QStringLiteral("updater"),
          {QStringLiteral("curve"), QStringLiteral("curve/core"), QStringLiteral("dfu"), QStringLiteral("serial"),
           QStringLiteral("hid"), QStringLiteral("widgets"), QStringLiteral("resources"), QStringLiteral("core")}},
-        {QStringLiteral("console/protocol"),
-         QStringList{QStringLiteral("curve/core"), QStringLiteral("dfu"), QStringLiteral("serial"),
-                     QStringLiteral("hid")} +
-             engine},
+        {QStringLiteral("console/protocol"), QStringList{QStringLiteral("curve/core"), QStringLiteral("dfu"),
+                                                         QStringLiteral("serial"), QStringLiteral("hid")} +
+                                                 engine},
         {QStringLiteral("console/session"),
          QStringList{QStringLiteral("console/protocol"), QStringLiteral("curve/core"), QStringLiteral("dfu"),
                      QStringLiteral("serial"), QStringLiteral("hid")} +
@@ -54,20 +53,23 @@ const QHash<QString, QStringList> &allowedArrows()
           QStringLiteral("updater"), QStringLiteral("curve"), QStringLiteral("curve/core"), QStringLiteral("dfu"),
           QStringLiteral("serial"), QStringLiteral("hid"), QStringLiteral("widgets"), QStringLiteral("resources"),
           QStringLiteral("core")}},
-        {QStringLiteral("cli"),
-         QStringList{QStringLiteral("console/session"), QStringLiteral("console/protocol"),
-                     QStringLiteral("curve/core"), QStringLiteral("dfu"), QStringLiteral("serial"),
-                     QStringLiteral("hid")} +
-             engine},
+        {QStringLiteral("cli"), QStringList{QStringLiteral("console/session"), QStringLiteral("console/protocol"),
+                                            QStringLiteral("curve/core"), QStringLiteral("dfu"),
+                                            QStringLiteral("serial"), QStringLiteral("hid")} +
+                                    engine},
     };
     return table;
 }
 
 // Folders whose code must build without QtWidgets.
-const QStringList widgetFree{QStringLiteral("dfu"),           QStringLiteral("serial"),
-                             QStringLiteral("hid"),           QStringLiteral("console/session"),
-                             QStringLiteral("console/protocol"), QStringLiteral("curve/core"),
-                             QStringLiteral("core"),          QStringLiteral("cli")};
+const QStringList widgetFree{QStringLiteral("dfu"),
+                             QStringLiteral("serial"),
+                             QStringLiteral("hid"),
+                             QStringLiteral("console/session"),
+                             QStringLiteral("console/protocol"),
+                             QStringLiteral("curve/core"),
+                             QStringLiteral("core"),
+                             QStringLiteral("cli")};
 
 QStringList programFolders()
 {
@@ -144,8 +146,8 @@ public:
                 const QString where = QStringLiteral("%1:%2").arg(relative).arg(inc.line);
                 if (inc.angled) {
                     if (widgetFree.contains(folder) && isWidgetHeader(inc.name))
-                        problems << QStringLiteral("%1: widget header <%2> in widget-free %3/")
-                                        .arg(where, inc.name, folder);
+                        problems
+                            << QStringLiteral("%1: widget header <%2> in widget-free %3/").arg(where, inc.name, folder);
                     continue;
                 }
                 const QString target = targetOf(dir, inc.name);
@@ -305,8 +307,7 @@ void tst_IncludeArrows::checkFindsWrongArrows_data()
                                            "widget-free curve/core/";
     QTest::newRow("widget lower-case") << "cli/a.cpp" << QByteArray("#include <qapplication.h>\n")
                                        << "cli/a.cpp:1: widget header <qapplication.h> in widget-free cli/";
-    QTest::newRow("widgets where they belong") << "updater/a.cpp" << QByteArray("#include <QDialog>\n")
-                                               << QString();
+    QTest::newRow("widgets where they belong") << "updater/a.cpp" << QByteArray("#include <QDialog>\n") << QString();
 }
 
 void tst_IncludeArrows::checkFindsWrongArrows()
@@ -344,5 +345,5 @@ void tst_IncludeArrows::checkFindsWrongArrows()
     QCOMPARE(problems, problem.isEmpty() ? QStringList() : QStringList{problem});
 }
 
-TACHRA2_TEST_MAIN(tst_IncludeArrows)
+TACHRA2_CORE_TEST_MAIN(tst_IncludeArrows)
 #include "tst_includearrows.moc"

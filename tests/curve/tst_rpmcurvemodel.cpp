@@ -374,5 +374,5 @@ void tst_RPMCurveModel::columnsAreFixed()
     QCOMPARE(model->columnCount(), 2);
 }
 
-TACHRA2_TEST_MAIN(tst_RPMCurveModel)
+TACHRA2_CORE_TEST_MAIN(tst_RPMCurveModel)
 #include "tst_rpmcurvemodel.moc"

@@ -189,5 +189,5 @@ void tst_Spline::errorTextUsesConsoleContext()
     QCOMPARE(text, QStringLiteral("[NVTachRA] Duty values must not repeat!"));
 }
 
-TACHRA2_TEST_MAIN(tst_Spline)
+TACHRA2_CORE_TEST_MAIN(tst_Spline)
 #include "tst_spline.moc"
