@@ -3,12 +3,12 @@
 #include "clicore.h"
 #include "commandline.h"
 #include "commands.h"
-#include "curvecompare.h"
 #include "curvefiles.h"
 #include "fanlink.h"
 #include "pointcheck.h"
 #include "presetfile.h"
 #include "savefile.h"
+#include "writeverifier.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -121,7 +121,8 @@ int curveSet(const QStringList &arguments)
             (flags & ~quint32(FanProtocol::ReversePolarity)) | (reverseOn ? quint32(FanProtocol::ReversePolarity) : 0u);
     flags &= FanProtocol::ManualOverride | FanProtocol::ReversePolarity;
 
-    if (!fan.writeCurve(curve.points, curve.segments, flags))
+    WriteVerifier verifier(&fan.session());
+    if (!fan.writeCurve(curve.points, curve.segments, flags, cl.isSet(noVerify) ? nullptr : &verifier))
         return cli::fail(cli::Failed, TachraCli::tr("The curve write is incomplete: %1").arg(fan.error()));
     if (fan.interrupted())
         return cli::fail(cli::Failed, TachraCli::tr("Interrupted after the curve was written; it was not read back."));
@@ -129,17 +130,15 @@ int curveSet(const QStringList &arguments)
         cli::info(QCoreApplication::translate("NVTachRA", "Config written"));
         return cli::Success;
     }
-    QList<CurvePoint> after;
-    quint32 readFlags = 0;
-    if (!fan.readCurve(&after, &readFlags))
+    if (!fan.readBack())
         return cli::fail(cli::Failed,
                          TachraCli::tr("The curve was written but could not be read back: %1").arg(fan.error()));
     // The console's own check: every point's duty and all four coefficients.
-    const CurveDifference difference =
-        compareCurves(curve.points, curve.segments, after, fan.session().lastReadSegments());
+    const CurveDifference difference = verifier.lastDifference();
     if (!difference.isNone())
         return cli::fail(cli::Failed, TachraCli::tr("Verification failed: the device reads back another curve.") +
                                           QLatin1Char(' ') + difference.text());
+    const quint32 readFlags = verifier.readBackFlags();
     if (readFlags != flags)
         return cli::fail(cli::Failed, TachraCli::tr("Verification failed: the device reads back flags %1 instead "
                                                     "of %2.")

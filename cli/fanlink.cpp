@@ -131,11 +131,33 @@ bool FanLink::readCurve(QList<CurvePoint> *points, quint32 *flags)
     return ok;
 }
 
-bool FanLink::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags)
+bool FanLink::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags,
+                         WriteVerifier *verifier)
 {
     if (!startable())
         return false;
     m_failed = false;
+    for (const QMetaObject::Connection &c : std::as_const(m_checkConnections))
+        disconnect(c);
+    m_checkConnections.clear();
+    m_check = Check::None;
+    if (verifier) {
+        // The verifier may be done before the write's wait returns: a
+        // refused read-back is told at once.
+        const auto done = [this] { m_check = Check::Done; };
+        m_checkConnections = {
+            connect(verifier, &WriteVerifier::verified, this, done),
+            connect(verifier, &WriteVerifier::mismatch, this, done),
+            connect(verifier, &WriteVerifier::notVerified, this, [this] { m_check = Check::Unread; }),
+            // Ctrl+C lets the write end but leaves the curve unread.
+            connect(Interrupt::instance(), &Interrupt::interrupted, verifier, &WriteVerifier::forget),
+        };
+        m_check = Check::Unread;
+        if (!Interrupt::instance()->happened()) {
+            m_check = Check::Pending;
+            verifier->expect(points, segments);
+        }
+    }
     bool finished = false;
     bool written = false;
     const auto c = connect(&m_session, &FanSession::writeFinished, this, [&](bool ok, FanSession::Failure f) {
@@ -152,6 +174,25 @@ bool FanLink::writeCurve(const QList<CurvePoint> &points, const QList<SplineSegm
     wait([&] { return finished; }, true);
     disconnect(c);
     return finished && written && !m_failed;
+}
+
+bool FanLink::readBack()
+{
+    Q_ASSERT_X(m_check != Check::None, "FanLink::readBack", "the write had no verifier");
+    if (m_check == Check::Pending && !startable())
+        return false;
+    m_failed = false;
+    const bool ok = wait([this] { return m_check != Check::Pending; });
+    for (const QMetaObject::Connection &c : std::as_const(m_checkConnections))
+        disconnect(c);
+    m_checkConnections.clear();
+    if (!ok)
+        return false;
+    if (m_check != Check::Done) {
+        m_error = cli::shown(FanSession::failureText(m_session.isOpen() ? FanSession::Busy : FanSession::PortLost));
+        return false;
+    }
+    return true;
 }
 
 bool FanLink::factoryReset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fansession.h"
+#include "writeverifier.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,14 @@ public:
     bool readCurve(QList<CurvePoint> *points, quint32 *flags);
     // Writes and waits for the device's end of the write. An interruption
     // does not cut the write short: it finishes, and interrupted() tells.
-    bool writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags);
+    // With a verifier, the console's check reads the curve back as soon as
+    // the device has acknowledged it, unless the user stopped the write.
+    bool writeCurve(const QList<CurvePoint> &points, const QList<SplineSegment> &segments, quint32 flags,
+                    WriteVerifier *verifier = nullptr);
+    // After a write with a verifier: waits for its read-back. False, with
+    // the reason in error(), when the curve could not be read back;
+    // otherwise the verifier tells what it found.
+    bool readBack();
     bool factoryReset();
     // "D", and the port closed: the firmware restarts into its bootloader.
     void enterBootloader();
@@ -44,7 +52,11 @@ private:
     // wait at once unless finishOnInterrupt.
     bool wait(const std::function<bool()> &done, bool finishOnInterrupt = false);
 
+    enum class Check { None, Pending, Done, Unread };
+
     FanSession m_session;
+    Check m_check = Check::None;
+    QList<QMetaObject::Connection> m_checkConnections;
     QString m_error;
     bool m_failed = false;
     bool m_interrupted = false;

@@ -3,6 +3,8 @@
 // Runs the real tachra2-cli (and the simulators) as separate processes, the
 // way a bench script does.
 
+#include "mkdfu.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -138,6 +140,43 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// environment() with port among the extra ports, as older versions needed
+// it: a fault a test shows is then one of its own, not the port's.
+inline QProcessEnvironment listed(const QString &port, const QString &fakeUsb = QString(),
+                                  const QString &dumpFolder = QString())
+{
+    QProcessEnvironment e = environment(fakeUsb, dumpFolder);
+    e.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), port);
+    return e;
+}
+
+// What the fake USB bus dumped of its device index into folder: "image",
+// "wire" or "state".
+inline QByteArray dumped(const QString &folder, int index, const char *what)
+{
+    return readFile(QStringLiteral("%1/%2.%3").arg(folder).arg(index).arg(QLatin1String(what)));
+}
+inline QByteArray dumpedState(const QString &folder)
+{
+    return dumped(folder, 0, "state");
+}
+
+// The state a fake bootloader dumps: its erases, its configuration storage
+// erases and the reboot kinds it was asked for, in order.
+inline QByteArray state(int erases, int configErases, const QByteArray &reboots)
+{
+    return QStringLiteral("erases %1\nconfigerases %2\nreboots ").arg(erases).arg(configErases).toLatin1() + reboots +
+           '\n';
+}
+
+// A firmware package of image for board 0x1234, written into dir.
+inline QString firmwarePackage(const QTemporaryDir &dir, const QByteArray &image)
+{
+    const QString path = dir.filePath(QStringLiteral("fw.dfu"));
+    return writeFile(path, mkdfu::buildFirmwarePackage(image, 0x1234, QStringLiteral("Fan emulator 3.2"))) ? path
+                                                                                                           : QString();
 }
 
 } // namespace clitest

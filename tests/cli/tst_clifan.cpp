@@ -21,28 +21,9 @@ class TestCliFan : public QObject
     QTemporaryDir dir;
     int logs = 0;
 
-    // A fan simulator with its own log of received lines.
-    struct Fan
-    {
-        QString log;
-        Simulator sim;
-        Fan(const QString &logPath, const QStringList &options)
-            : log(logPath), sim(QStringList{"fan", "--log", logPath} + options)
-        {}
-        QString port() const { return sim.path(); }
-        QStringList lines() const
-        {
-            return QString::fromLatin1(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        }
-    };
     QString nextLog() { return dir.filePath(QStringLiteral("fan%1.log").arg(++logs)); }
 
-    static QProcessEnvironment env(const Fan &fan)
-    {
-        QProcessEnvironment e = environment();
-        e.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), fan.port());
-        return e;
-    }
+    static QProcessEnvironment env(const FanSim &fan) { return listed(fan.port()); }
     QString preset(const QByteArray &contents)
     {
         const QString path = dir.filePath(QStringLiteral("p%1.fancfg").arg(++logs));
@@ -93,7 +74,7 @@ private slots:
         QFETCH(int, exitStatus);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        Fan fan(nextLog(), simOptions);
+        FanSim fan(nextLog(), simOptions);
         const Run r = run(QStringList{"status", "--port", fan.port()} + options, env(fan));
         QCOMPARE(r.status, exitStatus);
         QCOMPARE(r.out, QString(out).replace(QLatin1Char('@'), fan.port()));
@@ -105,7 +86,7 @@ private slots:
 
     void statusInterrupted()
     {
-        Fan fan(nextLog(), {"--slow", "1500"});
+        FanSim fan(nextLog(), {"--slow", "1500"});
         QProcess p;
         start(p, {"status", "--port", fan.port()}, env(fan));
         QTRY_VERIFY_WITH_TIMEOUT(fan.lines().contains(QLatin1String("I")), 20000);
@@ -151,7 +132,7 @@ private slots:
         QFETCH(QString, format);
         QFETCH(QString, header);
         QFETCH(QString, line);
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const Run r =
             run({"monitor", "--port", fan.port(), "--count", "3", "--interval", "0.1", "--format", format}, env(fan));
         QCOMPARE(r.status, 0);
@@ -170,7 +151,7 @@ private slots:
     void monitorEndsWhenTheDeviceStopsAnswering()
     {
         // The identification and two polls are answered, the third is not.
-        Fan fan(nextLog(), {"--silent-after", "7"});
+        FanSim fan(nextLog(), {"--silent-after", "7"});
         const Run r = run({"monitor", "--port", fan.port(), "--interval", "0.1", "--format", "csv"}, env(fan));
         QCOMPARE(r.status, 1);
         QCOMPARE(r.out.count(QLatin1Char('\n')), 3);
@@ -182,7 +163,7 @@ private slots:
     // poll must not wait for a reply that can never come.
     void monitorEndsWhenTheDeviceIsUnplugged()
     {
-        auto fan = std::make_unique<Fan>(nextLog(), QStringList{});
+        auto fan = std::make_unique<FanSim>(nextLog(), QStringList{});
         QProcess p;
         start(p, {"monitor", "--port", fan->port(), "--interval", "1", "--format", "csv"}, env(*fan));
         QByteArray out;
@@ -197,7 +178,7 @@ private slots:
 
     void monitorEndsOnCtrlC()
     {
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         QProcess p;
         start(p, {"monitor", "--port", fan.port(), "--interval", "0.1", "--format", "csv"}, env(fan));
         QByteArray out;
@@ -212,7 +193,7 @@ private slots:
 
     void curveTemplateRoundTrip()
     {
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const Run set = run({"curve", "set", "--port", fan.port(), "--template"}, env(fan));
         QCOMPARE(set.status, 0);
         QCOMPARE(set.out, QStringLiteral("Config written\n"));
@@ -244,7 +225,7 @@ private slots:
 
     void curveFlagsAndNoVerify()
     {
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const Run set = run({"curve", "set", "--port", fan.port(), preset("0,0\n100,3000\n"), "--manual-override", "on",
                              "--reverse-polarity", "off", "--no-verify"},
                             env(fan));
@@ -283,7 +264,7 @@ private slots:
         QFETCH(QByteArray, contents);
         QFETCH(QStringList, options);
         QFETCH(QString, err);
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const QString file = preset(contents);
         const Run r = run(QStringList{"curve", "set", "--port", fan.port(), file} + options, env(fan));
         QCOMPARE(r.status, 2);
@@ -294,7 +275,7 @@ private slots:
 
     void curveVerifyFailsOnBrokenReadBack()
     {
-        Fan fan(nextLog(), {"--invalid-point"});
+        FanSim fan(nextLog(), {"--invalid-point"});
         const Run r = run({"curve", "set", "--port", fan.port(), "--template", "--reverse-polarity", "on",
                            "--manual-override", "off"},
                           env(fan));
@@ -310,7 +291,7 @@ private slots:
     // left half-way, and the command says it stopped before the read-back.
     void curveWriteInterrupted()
     {
-        Fan fan(nextLog(), {"--slow", "150"});
+        FanSim fan(nextLog(), {"--slow", "150"});
         QProcess p;
         start(p,
               {"curve", "set", "--port", fan.port(), "--template", "--manual-override", "off", "--reverse-polarity",
@@ -331,7 +312,7 @@ private slots:
     // A device that stops answering half-way: the write is reported incomplete.
     void curveWriteCutOff()
     {
-        Fan fan(nextLog(), {"--silent-after", "4"});
+        FanSim fan(nextLog(), {"--silent-after", "4"});
         const Run r = run({"curve", "set", "--port", fan.port(), "--template", "--manual-override", "off",
                            "--reverse-polarity", "off"},
                           env(fan));
@@ -353,7 +334,7 @@ private slots:
     void curveWriteAcknowledged()
     {
         QFETCH(QString, ack);
-        Fan fan(nextLog(), {"--ack", ack});
+        FanSim fan(nextLog(), {"--ack", ack});
         const Run set = run({"curve", "set", "--port", fan.port(), "--template", "--manual-override", "off",
                              "--reverse-polarity", "off"},
                             env(fan));
@@ -389,7 +370,7 @@ private slots:
             QSettings().setValue(QStringLiteral("Device/FactoryResetCode"), code);
             QSettings().sync();
         }
-        Fan fan(nextLog(), {"--version", version});
+        FanSim fan(nextLog(), {"--version", version});
         const Run r = run({"factory-reset", "--port", fan.port(), "--yes"}, env(fan));
         QCOMPARE(r.status, exitStatus);
         QCOMPARE(fan.lines(), lines);
@@ -399,7 +380,7 @@ private slots:
 
     void portsProbe()
     {
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const Run r = run({"ports", "--probe"}, env(fan));
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.endsWith(fan.port() + QStringLiteral("  Norvane Tachra2 fan emulator 3.2Z\n")),
@@ -410,7 +391,7 @@ private slots:
     // first, then the bootloader is flashed.
     void flashThroughTheFanEmulator()
     {
-        Fan fan(nextLog(), {});
+        FanSim fan(nextLog(), {});
         const QByteArray image(1000, 'f');
         const QString package = dir.filePath(QStringLiteral("fan.dfu"));
         QVERIFY(writeFile(package, mkdfu::buildFirmwarePackage(image, 0x1234, QStringLiteral("Fan 3.3"))));

@@ -44,20 +44,6 @@ class TestCliFaults : public QObject
         QDir().mkpath(path);
         return path;
     }
-    // The port listed as an extra one, as older versions needed it: each
-    // fault below is one of its own, not the port's.
-    static QProcessEnvironment listed(const QString &port, const QString &fakeUsb = QString(),
-                                      const QString &dump = QString())
-    {
-        QProcessEnvironment e = environment(fakeUsb, dump);
-        e.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), port);
-        return e;
-    }
-    static QByteArray dumpedState(const QString &folder) { return readFile(folder + QStringLiteral("/0.state")); }
-    static QByteArray state(int erases, const QByteArray &reboots)
-    {
-        return QStringLiteral("erases %1\nconfigerases 0\nreboots ").arg(erases).toLatin1() + reboots + '\n';
-    }
 
 private slots:
     void init() { tachra2test::freshSettings(); }
@@ -107,13 +93,13 @@ private slots:
         QTest::addColumn<QByteArray>("usbState");
         QTest::addColumn<QString>("errEnd");
         QTest::newRow("not confirmed, no terminal")
-            << QStringList() << 0x1234u << 2 << QStringList() << state(0, "")
+            << QStringList() << 0x1234u << 2 << QStringList() << state(0, 0, "")
             << "tachra2-cli: Not confirmed: pass --yes to flash without asking.\n";
         QTest::newRow("package for another board")
-            << QStringList{"--yes"} << 0x9999u << 2 << QStringList{"I", "D"} << state(0, "5")
+            << QStringList{"--yes"} << 0x9999u << 2 << QStringList{"I", "D"} << state(0, 0, "5")
             << "tachra2-cli: Nothing has been erased: the device still holds its old firmware. It has been "
                "restarted into it.\n";
-        QTest::newRow("confirmed") << QStringList{"--yes"} << 0x1234u << 0 << QStringList{"I", "D"} << state(1, "5")
+        QTest::newRow("confirmed") << QStringList{"--yes"} << 0x1234u << 0 << QStringList{"I", "D"} << state(1, 0, "5")
                                    << "";
     }
     void flashThroughTheFanEmulator()
@@ -254,28 +240,36 @@ private slots:
         QCOMPARE(r.status, 0);
         QVERIFY2(r.out.startsWith(QStringLiteral("Usage: tachra2-cli %1").arg(command.first())), qPrintable(r.out));
         QCOMPARE(fan.lines(), QStringList());
-        QCOMPARE(dumpedState(dump), state(0, ""));
+        QCOMPARE(dumpedState(dump), state(0, 0, ""));
     }
 
     // The console's comparison: all four coefficients of every point.
     void verify_data()
     {
         QTest::addColumn<QStringList>("simOptions");
+        QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("err");
-        QTest::newRow("32-bit floats") << QStringList{"--single-precision"} << 0 << "";
+        QTest::newRow("32-bit floats") << QStringList{"--single-precision"} << QStringList() << 0 << "";
         QTest::newRow("a coefficient off by 0.01")
-            << QStringList{"--misstore-point", "1"} << 1
+            << QStringList{"--misstore-point", "1"} << QStringList() << 1
             << "tachra2-cli: Verification failed: the device reads back another curve. Point 2 (duty 13 %): "
                "coefficient c was written as -7.941445, the device reads back -7.931445.\n";
+        // The template sets no flag; a device that keeps both set anyway.
+        QTest::newRow("flags kept") << QStringList{"--reply", "L=L3"}
+                                    << QStringList{"--manual-override", "off", "--reverse-polarity", "off"} << 1
+                                    << "tachra2-cli: Verification failed: the device reads back flags 3 instead of "
+                                       "0.\n";
     }
     void verify()
     {
         QFETCH(QStringList, simOptions);
+        QFETCH(QStringList, options);
         QFETCH(int, status);
         QFETCH(QString, err);
         FanSim fan(nextLog(), simOptions);
-        const Run r = run({"curve", "set", "--port", fan.port(), "--template"}, listed(fan.port()));
+        const Run r =
+            run(QStringList{"curve", "set", "--port", fan.port(), "--template"} + options, listed(fan.port()));
         QCOMPARE(r.err, err);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, status == 0 ? QStringLiteral("Config written\n") : QString());
@@ -340,7 +334,7 @@ private slots:
             run(command.replaceInStrings(QStringLiteral("@"), fifo), environment("capacity=4096", dump), 15000);
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.contains(QLatin1String("it is not a regular file")), qPrintable(r.err));
-        QCOMPARE(dumpedState(dump), state(0, ""));
+        QCOMPARE(dumpedState(dump), state(0, 0, ""));
     }
 
     // Each reason a port does not open is told apart.

@@ -22,15 +22,6 @@ class TestCliFlash : public QObject
         QDir().mkpath(path);
         return path;
     }
-    static QByteArray dumped(const QString &folder, int index, const char *what)
-    {
-        return readFile(QStringLiteral("%1/%2.%3").arg(folder).arg(index).arg(QLatin1String(what)));
-    }
-    static QByteArray state(int erases, int configErases, const QByteArray &reboots)
-    {
-        return QStringLiteral("erases %1\nconfigerases %2\nreboots ").arg(erases).arg(configErases).toLatin1() +
-               reboots + '\n';
-    }
 
 private slots:
     void initTestCase()
@@ -38,8 +29,8 @@ private slots:
         // Not a multiple of the 56-byte reports, so that the last one is short.
         for (int i = 0; i < 3001; ++i)
             image += char((i * 7 + i / 256) & 0xFF);
-        package = dir.filePath(QStringLiteral("fw.dfu"));
-        QVERIFY(writeFile(package, mkdfu::buildFirmwarePackage(image, 0x1234, QStringLiteral("Fan emulator 3.2"))));
+        package = firmwarePackage(dir, image);
+        QVERIFY(!package.isEmpty());
     }
 
     void usb_data()

@@ -35,18 +35,6 @@ class TestCliScripts : public QObject
         QDir().mkpath(path);
         return path;
     }
-    static QByteArray dumpedState(const QString &folder) { return readFile(folder + QStringLiteral("/0.state")); }
-    static QByteArray state(int erases, const QByteArray &reboots)
-    {
-        return QStringLiteral("erases %1\nconfigerases 0\nreboots ").arg(erases).toLatin1() + reboots + '\n';
-    }
-    static QProcessEnvironment listed(const QString &port, const QString &fakeUsb = QString(),
-                                      const QString &dump = QString())
-    {
-        QProcessEnvironment e = environment(fakeUsb, dump);
-        e.insert(QStringLiteral("TACHRA2_EXTRA_PORTS"), port);
-        return e;
-    }
     static QList<QJsonObject> jsonLines(const QString &out)
     {
         QList<QJsonObject> objects;
@@ -105,7 +93,7 @@ private slots:
             QCOMPARE(readFile(lineMemory + QStringLiteral(".state")),
                      QByteArray("erases 0\nconfigerases 0\nrestart 5\n"));
         else
-            QCOMPARE(dumpedState(dump), state(0, "5"));
+            QCOMPARE(dumpedState(dump), state(0, 0, "5"));
     }
 
     // A dry run finds the device, checks the package and erases nothing.
@@ -115,10 +103,10 @@ private slots:
         QTest::addColumn<bool>("throughFan");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("usbState");
-        QTest::newRow("fits") << "capacity=8192" << false << 0 << state(0, "");
-        QTest::newRow("too big") << "capacity=2048" << false << 2 << state(0, "");
+        QTest::newRow("fits") << "capacity=8192" << false << 0 << state(0, 0, "");
+        QTest::newRow("too big") << "capacity=2048" << false << 2 << state(0, 0, "");
         // Sent into its bootloader to be asked, and started again.
-        QTest::newRow("fits, through the fan emulator") << "capacity=8192" << true << 0 << state(0, "5");
+        QTest::newRow("fits, through the fan emulator") << "capacity=8192" << true << 0 << state(0, 0, "5");
     }
     void dryRun()
     {
@@ -226,7 +214,7 @@ private slots:
                           listed(fan.port(), "capacity=8192", dump), 90000);
         QCOMPARE(r.status, status);
         QVERIFY2(r.err.endsWith(QString(err).replace(QLatin1Char('@'), fan.port())), qPrintable(r.err));
-        QCOMPARE(dumpedState(dump), state(1, "5"));
+        QCOMPARE(dumpedState(dump), state(1, 0, "5"));
         QCOMPARE(fan.lines().mid(0, 2), (QStringList{"I", "D"}));
         if (status == 0)
             QVERIFY2(r.out.endsWith(QLatin1String("The fan emulator is back with firmware 3.3Z.\n")),
@@ -319,7 +307,7 @@ private slots:
         QCOMPARE(r.err, QStringLiteral("tachra2-cli: No bootloader has the serial number NOPE; connected are:\n"
                                        "tachra2-cli:   --path 1-1  --serial A1  (PX DFU, Fan emulator boot S)\n"
                                        "tachra2-cli:   --path 1-2  --serial B2  (PX DFU, Fan emulator boot S)\n"));
-        QCOMPARE(dumpedState(dump), state(0, ""));
+        QCOMPARE(dumpedState(dump), state(0, 0, ""));
     }
 
     // A bootloader whose hidraw node is closed to the user is listed as

@@ -36,23 +36,14 @@ class TestCliUsbPath : public QObject
         QDir().mkpath(path);
         return path;
     }
-    static QByteArray dumped(const QString &folder, int index, const char *what)
-    {
-        return readFile(QStringLiteral("%1/%2.%3").arg(folder).arg(index).arg(QLatin1String(what)));
-    }
-    static QByteArray state(int erases, int configErases, const QByteArray &reboots)
-    {
-        return QStringLiteral("erases %1\nconfigerases %2\nreboots ").arg(erases).arg(configErases).toLatin1() +
-               reboots + '\n';
-    }
 
 private slots:
     void initTestCase()
     {
         for (int i = 0; i < 1500; ++i)
             image += char((i * 13 + 5) & 0xFF);
-        package = dir.filePath(QStringLiteral("fw.dfu"));
-        QVERIFY(writeFile(package, mkdfu::buildFirmwarePackage(image, 0x1234, QStringLiteral("Fan emulator 3.2"))));
+        package = firmwarePackage(dir, image);
+        QVERIFY(!package.isEmpty());
     }
     void init() { tachra2test::freshSettings(); }
 
@@ -236,7 +227,7 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("tachra2-cli: Communication error: Reboot request failure\n")),
                  qPrintable(r.err));
         QVERIFY2(r.err.endsWith(QStringLiteral("tachra2-cli: ") + state + QLatin1Char('\n')), qPrintable(r.err));
-        QCOMPARE(dumped(dump, 0, "state"), TestCliUsbPath::state(erases.isEmpty() ? 0 : 1, 0, ""));
+        QCOMPARE(dumped(dump, 0, "state"), clitest::state(erases.isEmpty() ? 0 : 1, 0, ""));
         if (!erases.isEmpty())
             QCOMPARE(dumped(dump, 0, "image").left(image.size()), image);
         if (erases == "json") {

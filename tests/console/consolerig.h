@@ -92,6 +92,14 @@ struct ConsoleRig
         return QTest::qWaitFor([this] { return statusMessage() == QLatin1String("Config read"); }, 3000);
     }
 
+    // The device holding its two-point curve (20 % → 1200, 100 % → 4800
+    // rpm), connected, with the Config page open and its table filled.
+    bool startOnConfigPage()
+    {
+        dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
+        return start() && connectAndSettle() && openConfigPage();
+    }
+
     // Connects and waits until the console is idle and has polled once.
     bool connectAndSettle()
     {

@@ -43,10 +43,7 @@ private slots:
     {
         tachra2test::freshSettings();
         rig.reset(new ConsoleRig);
-        rig->dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
-        QVERIFY(rig->start());
-        QVERIFY(rig->connectAndSettle());
-        QVERIFY(rig->openConfigPage());
+        QVERIFY(rig->startOnConfigPage());
         rig->win->applyPoints(issueCurve);
         QCOMPARE(table(), issueCurve);
     }

@@ -77,10 +77,7 @@ private slots:
         tachra2test::freshSettings();
         sideBySide = 0;
         rig.reset(new ConsoleRig);
-        rig->dev.setCurve({{20, 1200, 45, 0, 0}, {100, 4800, 0, 0, 0}});
-        QVERIFY(rig->start());
-        QVERIFY(rig->connectAndSettle());
-        QVERIFY(rig->openConfigPage());
+        QVERIFY(rig->startOnConfigPage());
         QCOMPARE(table(), factory);
         unwrittenLabel()->installEventFilter(this);
         QObject::connect(rig->win->statusBar(), &QStatusBar::messageChanged, this, [this](const QString &m) {

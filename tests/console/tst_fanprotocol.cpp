@@ -403,5 +403,5 @@ void tst_FanProtocol::firmwareVersion()
     QCOMPARE(info.text, text);
 }
 
-TACHRA2_TEST_MAIN(tst_FanProtocol)
+TACHRA2_CORE_TEST_MAIN(tst_FanProtocol)
 #include "tst_fanprotocol.moc"

@@ -340,14 +340,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    tachra2test::isolateEnvironment();
-    QCoreApplication app(argc, argv);
-    tachra2test::setIdentity();
-    TestFanSession tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TACHRA2_CORE_TEST_MAIN(TestFanSession)
 
 #include "tst_fansession.moc"

@@ -161,5 +161,5 @@ void tst_LineAssembler::realPortReads()
     QCOMPARE(got, expected);
 }
 
-TACHRA2_TEST_MAIN(tst_LineAssembler)
+TACHRA2_CORE_TEST_MAIN(tst_LineAssembler)
 #include "tst_lineassembler.moc"

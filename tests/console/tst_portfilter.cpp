@@ -61,5 +61,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestPortFilter)
+TACHRA2_CORE_TEST_MAIN(TestPortFilter)
 #include "tst_portfilter.moc"

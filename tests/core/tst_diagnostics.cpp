@@ -60,5 +60,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestDiagnostics)
+TACHRA2_CORE_TEST_MAIN(TestDiagnostics)
 #include "tst_diagnostics.moc"

@@ -2,10 +2,12 @@
 // file, a device node such as /dev/null or /dev/full, or a link to one.
 #include "savefile.h"
 
+#include "testmain.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -75,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaveFile)
+TACHRA2_CORE_TEST_MAIN(TestSaveFile)
 #include "tst_savefile.moc"

@@ -137,5 +137,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestTraceRing)
+TACHRA2_CORE_TEST_MAIN(TestTraceRing)
 #include "tst_tracering.moc"

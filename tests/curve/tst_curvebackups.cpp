@@ -200,5 +200,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestCurveBackups)
+TACHRA2_CORE_TEST_MAIN(TestCurveBackups)
 #include "tst_curvebackups.moc"

@@ -1,11 +1,11 @@
 #include "boxanswerer.h"
+#include "contexttagger.h"
 #include "curvecheck.h"
 #include "pointcheck.h"
 #include "rpmcurvemodel.h"
 #include "spline.h"
 #include "testmain.h"
 
-#include <QTranslator>
 #include <QWidget>
 
 using Points = QList<CurvePoint>;
@@ -13,16 +13,6 @@ Q_DECLARE_METATYPE(Points)
 Q_DECLARE_METATYPE(CurveProblem)
 
 namespace {
-
-class ContextTagger : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
-    {
-        return QStringLiteral("[%1] %2").arg(QLatin1String(context), QString::fromUtf8(sourceText));
-    }
-};
 
 void fill(RPMCurveModel &model, const Points &points)
 {

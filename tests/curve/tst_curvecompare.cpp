@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestCurveCompare)
+TACHRA2_CORE_TEST_MAIN(TestCurveCompare)
 #include "tst_curvecompare.moc"

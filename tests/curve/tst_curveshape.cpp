@@ -164,5 +164,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestCurveShape)
+TACHRA2_CORE_TEST_MAIN(TestCurveShape)
 #include "tst_curveshape.moc"

@@ -185,5 +185,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestMonotoneFit)
+TACHRA2_CORE_TEST_MAIN(TestMonotoneFit)
 #include "tst_monotonefit.moc"

@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestPresetFile)
+TACHRA2_CORE_TEST_MAIN(TestPresetFile)
 #include "tst_presetfile.moc"

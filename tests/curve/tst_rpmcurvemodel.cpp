@@ -1,10 +1,10 @@
+#include "contexttagger.h"
 #include "rpmcurvemodel.h"
 #include "testmain.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QSignalSpy>
-#include <QTranslator>
 
 #include <memory>
 
@@ -12,16 +12,6 @@ using Points = QList<CurvePoint>;
 Q_DECLARE_METATYPE(Points)
 
 namespace {
-
-class ContextTagger : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
-    {
-        return QStringLiteral("[%1] %2").arg(QLatin1String(context), QString::fromUtf8(sourceText));
-    }
-};
 
 // Stands for points that reach the list by a way other than setData and
 // setPoint, which refuse out-of-range values.
@@ -374,5 +364,5 @@ void tst_RPMCurveModel::columnsAreFixed()
     QCOMPARE(model->columnCount(), 2);
 }
 
-TACHRA2_TEST_MAIN(tst_RPMCurveModel)
+TACHRA2_CORE_TEST_MAIN(tst_RPMCurveModel)
 #include "tst_rpmcurvemodel.moc"

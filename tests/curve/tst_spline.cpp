@@ -1,7 +1,6 @@
+#include "contexttagger.h"
 #include "spline.h"
 #include "testmain.h"
-
-#include <QTranslator>
 
 #include <cmath>
 
@@ -11,18 +10,6 @@ Q_DECLARE_METATYPE(Points)
 Q_DECLARE_METATYPE(Segments)
 
 namespace {
-
-// Tags every translated text with its context, to prove which context a
-// message is looked up in.
-class ContextTagger : public QTranslator
-{
-public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
-    {
-        return QStringLiteral("[%1] %2").arg(QLatin1String(context), QString::fromUtf8(sourceText));
-    }
-};
 
 Points pts(std::initializer_list<std::pair<quint32, quint32>> list)
 {
@@ -189,5 +176,5 @@ void tst_Spline::errorTextUsesConsoleContext()
     QCOMPARE(text, QStringLiteral("[NVTachRA] Duty values must not repeat!"));
 }
 
-TACHRA2_TEST_MAIN(tst_Spline)
+TACHRA2_CORE_TEST_MAIN(tst_Spline)
 #include "tst_spline.moc"

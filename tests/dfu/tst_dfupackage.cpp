@@ -231,5 +231,5 @@ void tst_DfuPackage::writerMatchesIndependentBuilder()
     QCOMPARE(back.text, text);
 }
 
-TACHRA2_TEST_MAIN(tst_DfuPackage)
+TACHRA2_CORE_TEST_MAIN(tst_DfuPackage)
 #include "tst_dfupackage.moc"

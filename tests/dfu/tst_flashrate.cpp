@@ -89,5 +89,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestFlashRate)
+TACHRA2_CORE_TEST_MAIN(TestFlashRate)
 #include "tst_flashrate.moc"

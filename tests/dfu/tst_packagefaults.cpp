@@ -132,5 +132,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(tst_PackageFaults)
+TACHRA2_CORE_TEST_MAIN(tst_PackageFaults)
 #include "tst_packagefaults.moc"

@@ -73,5 +73,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestUartBootProto)
+TACHRA2_CORE_TEST_MAIN(TestUartBootProto)
 #include "tst_uartbootproto.moc"

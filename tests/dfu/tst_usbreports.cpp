@@ -79,5 +79,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestUsbReports)
+TACHRA2_CORE_TEST_MAIN(TestUsbReports)
 #include "tst_usbreports.moc"

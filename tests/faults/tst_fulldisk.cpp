@@ -4,6 +4,7 @@
 #include "curvebackups.h"
 #include "fulldisk.h"
 #include "presetfile.h"
+#include "testfiles.h"
 #include "updaterlog.h"
 
 #include <QDir>
@@ -12,19 +13,10 @@
 
 using Points = QList<CurvePoint>;
 
+using tachra2test::bytesOf;
+using tachra2test::writeBytes;
+
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Name and size of every file in the folder.
 QStringList listing(const QString &folder)

@@ -5,25 +5,17 @@
 #include "settingsreport.h"
 #include "settingsstore.h"
 #include "startupoptions.h"
+#include "testfiles.h"
 #include "testmain.h"
 
 #include <QCommandLineParser>
 #include <QProcess>
 #include <QSettings>
 
+using tachra2test::bytesOf;
+using tachra2test::writeBytes;
+
 namespace {
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // The settings of every QSettings made from now on live under folder.
 void settingsIn(const QString &folder)

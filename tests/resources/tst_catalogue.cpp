@@ -58,5 +58,5 @@ void tst_Catalogue::everyMessageIsWhole()
     QVERIFY(messages > 0);
 }
 
-TACHRA2_TEST_MAIN(tst_Catalogue)
+TACHRA2_CORE_TEST_MAIN(tst_Catalogue)
 #include "tst_catalogue.moc"

@@ -201,5 +201,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestTranslations)
+TACHRA2_CORE_TEST_MAIN(TestTranslations)
 #include "tst_translations.moc"

@@ -212,5 +212,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestUdevRules)
+TACHRA2_CORE_TEST_MAIN(TestUdevRules)
 #include "tst_udevrules.moc"

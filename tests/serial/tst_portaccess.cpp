@@ -65,5 +65,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestPortAccess)
+TACHRA2_CORE_TEST_MAIN(TestPortAccess)
 #include "tst_portaccess.moc"

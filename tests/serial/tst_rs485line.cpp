@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-TACHRA2_TEST_MAIN(TestRs485Line)
+TACHRA2_CORE_TEST_MAIN(TestRs485Line)
 #include "tst_rs485line.moc"

@@ -82,5 +82,5 @@ void tst_SerialPorts::openedPtyCarriesDataBothWays()
     QCOMPARE(got, big);
 }
 
-TACHRA2_TEST_MAIN(tst_SerialPorts)
+TACHRA2_CORE_TEST_MAIN(tst_SerialPorts)
 #include "tst_serialports.moc"

@@ -145,5 +145,5 @@ void tst_SerialSettings::defaultsReplaceWhatWasThere()
     QCOMPARE(s.value("Line/Other").toInt(), 5);
 }
 
-TACHRA2_TEST_MAIN(tst_SerialSettings)
+TACHRA2_CORE_TEST_MAIN(tst_SerialSettings)
 #include "tst_serialsettings.moc"

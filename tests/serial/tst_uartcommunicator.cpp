@@ -289,5 +289,5 @@ void tst_UartCommunicator::hangUpIsFatal()
     QCOMPARE(m_link->portName(), QString());
 }
 
-TACHRA2_TEST_MAIN(tst_UartCommunicator)
+TACHRA2_CORE_TEST_MAIN(tst_UartCommunicator)
 #include "tst_uartcommunicator.moc"

@@ -102,5 +102,5 @@ void tst_UartFrame::everyPayloadLengthRoundTrips()
     }
 }
 
-TACHRA2_TEST_MAIN(tst_UartFrame)
+TACHRA2_CORE_TEST_MAIN(tst_UartFrame)
 #include "tst_uartframe.moc"

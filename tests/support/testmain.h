@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QtTest>
 
 namespace tachra2test {
@@ -22,6 +22,33 @@ QString configFolder();
 
 } // namespace tachra2test
 
+namespace tachra2test {
+// A library's PUBLIC links are transitive: QtWidgets could reach a test of
+// a widget-free library through one of them, and the test would still build.
+#ifdef QT_WIDGETS_LIB
+inline constexpr bool widgetsLinked = true;
+#else
+inline constexpr bool widgetsLinked = false;
+#endif
+} // namespace tachra2test
+
+// Like QTEST_GUILESS_MAIN, with an isolated settings store: for the tests of
+// libraries that need no widget (registered with tachra2_add_test(... CORE)).
+#define TACHRA2_CORE_TEST_MAIN(TestObject)                                                                             \
+    static_assert(!tachra2test::widgetsLinked, "a test on QCoreApplication links a widget library");                   \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        tachra2test::isolateEnvironment();                                                                             \
+        QCoreApplication app(argc, argv);                                                                              \
+        tachra2test::setIdentity();                                                                                    \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }
+
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+
 // Like QTEST_MAIN, with an isolated settings store and the offscreen platform.
 #define TACHRA2_TEST_MAIN(TestObject)                                                                                  \
     int main(int argc, char *argv[])                                                                                   \
@@ -34,3 +61,4 @@ QString configFolder();
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
     }
+#endif

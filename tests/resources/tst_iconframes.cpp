@@ -1,6 +1,8 @@
 #include "iconframes.h"
 
+#include "testmain.h"
 #include <QtEndian>
+
 #include <QtTest>
 
 namespace {
@@ -142,5 +144,5 @@ private slots:
     void nullDataRefused() { QVERIFY(iconframes::read(nullptr, 64).isEmpty()); }
 };
 
-QTEST_APPLESS_MAIN(TestIconFrames)
+TACHRA2_CORE_TEST_MAIN(TestIconFrames)
 #include "tst_iconframes.moc"

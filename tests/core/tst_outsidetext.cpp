@@ -1,5 +1,7 @@
 #include "outsidetext.h"
 
+#include "testmain.h"
+
 #include <QtTest>
 
 class TestOutsideText : public QObject
@@ -47,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestOutsideText)
+TACHRA2_CORE_TEST_MAIN(TestOutsideText)
 #include "tst_outsidetext.moc"

@@ -29,11 +29,12 @@ void WriteVerifier::writeEnded(bool ok)
         emit notVerified();
 }
 
-void WriteVerifier::curveRead(const QList<CurvePoint> &points)
+void WriteVerifier::curveRead(const QList<CurvePoint> &points, quint32 flags)
 {
     if (!m_verifying)
         return;
     m_verifying = false;
+    m_readFlags = flags;
     m_difference = compareCurves(m_points, m_segments, points, m_session->lastReadSegments());
     if (m_difference.isNone()) {
         emit verified();
