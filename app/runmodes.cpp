@@ -11,6 +11,7 @@
 #include "settingsreport.h"
 #include "settingsstore.h"
 #include "startupoptions.h"
+#include "tachra2version.h"
 #include "theme.h"
 #include "tracelog.h"
 #include "translators.h"
@@ -64,7 +65,7 @@ void setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
 }
 

@@ -17,6 +17,7 @@
 #include "serialports.h"
 #include "settingsstore.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "writeverifier.h"
 
 #include <QCloseEvent>
@@ -377,7 +378,7 @@ void NVTachRA::on_actionFactory_Reset_triggered()
 
 void NVTachRA::on_actionAbout_triggered()
 {
-    const QString text = tr("Tachra2 v%1").arg(QStringLiteral("2.2.0")) + QStringLiteral("<br>") +
+    const QString text = tr("Tachra2 v%1").arg(QStringLiteral(TACHRA2_VERSION)) + QStringLiteral("<br>") +
                          tr("Copyright © 2019-2026 Norvane. All rights reserved.") + QStringLiteral("<br>") +
                          QStringLiteral("<a href=\"https://www.norvane.com/support\">www.norvane.com/support</a>"
                                         "<br><br>") +

@@ -6,6 +6,7 @@
 #include "qmaterialicon.h"
 #include "rs485line.h"
 #include "runmodes.h"
+#include "tachra2version.h"
 #include "testmain.h"
 #include "theme.h"
 
@@ -120,10 +121,11 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(QString());
+        QCoreApplication::setApplicationVersion(QString());
         setApplicationIdentity();
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Norvane"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tachra2"));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.2.0"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(TACHRA2_VERSION));
         QVERIFY(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
         QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), QIcon(":/tachra2.ico").pixmap(32, 32).toImage());

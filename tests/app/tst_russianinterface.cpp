@@ -4,6 +4,7 @@
 #include "englishfinder.h"
 #include "rs485dialog.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "translators.h"
 
 #include <QAbstractItemView>
@@ -132,8 +133,8 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::newRow("plain") << "Connect" << true;
         QTest::newRow("russian") << "Подключить" << false;
-        QTest::newRow("filled in") << "Tachra2 v2.2.0" << true;
-        QTest::newRow("filled in, russian") << "Tachra2 версия 2.2.0" << false;
+        QTest::newRow("filled in") << "Tachra2 v" TACHRA2_VERSION << true;
+        QTest::newRow("filled in, russian") << "Tachra2 версия " TACHRA2_VERSION << false;
         QTest::newRow("inside markup") << "<html><body><p>Read the configuration from the device</p></body></html>"
                                        << true;
         QTest::newRow("inside a longer text") << "Opened firmware file fan.dfu\n...." << true;

@@ -2,6 +2,7 @@
 // statuses, package info, the port list, the language and its links.
 #include "clirun.h"
 #include "mkdfu.h"
+#include "tachra2version.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -55,7 +56,7 @@ private slots:
     {
         const Run r = run({QStringLiteral("--version")});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, QStringLiteral("tachra2-cli 2.2.0\n"));
+        QCOMPARE(r.out, QStringLiteral("tachra2-cli " TACHRA2_VERSION "\n"));
     }
 
     void badUsage_data()

@@ -2,6 +2,7 @@
 #include "nvtachra.h"
 #include "rpmcurvemodel.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -361,7 +362,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().title, QString("Tachra2"));
         const QString text = boxes->last().text;
-        QVERIFY(text.startsWith("Tachra2 v2.2.0<br>"));
+        QVERIFY(text.startsWith("Tachra2 v" TACHRA2_VERSION "<br>"));
         QVERIFY(text.contains("<br><br>3rd party software:"));
         QVERIFY(text.contains("hidapi"));
         QVERIFY(text.contains(" (BSD-style license)"));
