@@ -1,5 +1,7 @@
 #include "fanprotocol.h"
 
+#include "settingskeys.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
@@ -25,10 +27,8 @@ QByteArray factoryResetCode()
     // Whatever the settings file holds goes straight onto the wire, so only
     // a well-formed number is taken; anything else could smuggle a second
     // command (a line feed and "D", say) into the reset line.
-    const QByteArray code = QSettings()
-                                .value(QLatin1String(FactoryResetCodeKey), QLatin1String(DefaultFactoryResetCode))
-                                .toString()
-                                .toLatin1();
+    const QByteArray code =
+        QSettings().value(settingskeys::FactoryResetCode, QLatin1String(DefaultFactoryResetCode)).toString().toLatin1();
     return isValidFactoryResetCode(code) ? code : QByteArray(DefaultFactoryResetCode);
 }
 

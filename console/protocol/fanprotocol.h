@@ -23,9 +23,8 @@ enum ConfigFlag : quint32 {
     ManualOverride = 0x2,
 };
 
-// Settings key that overrides the factory-reset confirmation number, and the
-// number used when it is unset or not four decimal digits.
-constexpr const char FactoryResetCodeKey[] = "Device/FactoryResetCode";
+// The factory-reset confirmation number used when the settings hold none or
+// not four decimal digits.
 constexpr const char DefaultFactoryResetCode[] = "7311";
 
 // Four decimal digits; read from the settings on every call.

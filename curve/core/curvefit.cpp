@@ -1,14 +1,11 @@
 #include "curvefit.h"
 
 #include "monotonefit.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 #include "spline.h"
 
 #include <QSettings>
-
-namespace {
-const QString monotoneKey = QStringLiteral("Curve/MonotoneFit");
-}
 
 QList<SplineSegment> fitSegments(const QList<CurvePoint> &points, CurveFit fit, bool *ok, QString *errorText)
 {
@@ -17,10 +14,10 @@ QList<SplineSegment> fitSegments(const QList<CurvePoint> &points, CurveFit fit, 
 
 CurveFit storedCurveFit()
 {
-    return QSettings().value(monotoneKey, false).toBool() ? CurveFit::Monotone : CurveFit::Clamped;
+    return QSettings().value(settingskeys::MonotoneFit, false).toBool() ? CurveFit::Monotone : CurveFit::Clamped;
 }
 
 void storeCurveFit(CurveFit fit)
 {
-    settingsstore::store(monotoneKey, fit == CurveFit::Monotone);
+    settingsstore::store(settingskeys::MonotoneFit, fit == CurveFit::Monotone);
 }

@@ -3,6 +3,7 @@
 #include "droparea.h"
 #include "englishfinder.h"
 #include "rs485dialog.h"
+#include "settingskeys.h"
 #include "splinegraph.h"
 #include "tachra2version.h"
 #include "translators.h"
@@ -114,7 +115,7 @@ private slots:
     void init()
     {
         tachra2test::freshSettings();
-        QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru"));
+        QSettings().setValue(settingskeys::Language, QStringLiteral("ru"));
         translators = loadTranslators();
         english.clear();
     }

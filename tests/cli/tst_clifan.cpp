@@ -5,6 +5,7 @@
 #include "fanprotocol.h"
 #include "mkdfu.h"
 #include "presetfile.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
@@ -386,7 +387,7 @@ private slots:
         QFETCH(int, exitStatus);
         QFETCH(QStringList, lines);
         if (!code.isEmpty()) {
-            QSettings().setValue(QStringLiteral("Device/FactoryResetCode"), code);
+            QSettings().setValue(settingskeys::FactoryResetCode, code);
             QSettings().sync();
         }
         Fan fan(nextLog(), {"--version", version});

@@ -2,6 +2,7 @@
 // statuses, package info, the port list, the language and its links.
 #include "clirun.h"
 #include "mkdfu.h"
+#include "settingskeys.h"
 #include "tachra2version.h"
 #include "testmain.h"
 
@@ -162,7 +163,7 @@ private slots:
 
     void russianFromTheSettings()
     {
-        QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru_RU"));
+        QSettings().setValue(settingskeys::Language, QStringLiteral("ru_RU"));
         QSettings().sync();
         mkdfu::FirmwareOptions notOne;
         notOne.magic = 1;

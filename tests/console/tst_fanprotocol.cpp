@@ -1,4 +1,5 @@
 #include "fanprotocol.h"
+#include "settingskeys.h"
 #include "spline.h"
 #include "testmain.h"
 
@@ -181,7 +182,7 @@ void tst_FanProtocol::factoryResetCode()
     QFETCH(QByteArray, code);
     QVERIFY(isValidFactoryResetCode(DefaultFactoryResetCode));
     if (stored.isValid())
-        QSettings().setValue(FactoryResetCodeKey, stored);
+        QSettings().setValue(settingskeys::FactoryResetCode, stored);
     QCOMPARE(FanProtocol::factoryResetCode(), code);
     QCOMPARE(factoryResetCommand(), 'E' + code);
     // The same value recognises the device's echo, and nothing else does.
