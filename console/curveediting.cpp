@@ -1,5 +1,6 @@
 #include "curveediting.h"
 
+#include "curvefitchoice.h"
 #include "curvehistory.h"
 #include "curveplot.h"
 #include "curveshape.h"

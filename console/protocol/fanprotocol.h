@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QVersionNumber>
 
 // The fan emulator's line protocol: command lines going out, reply lines
@@ -27,8 +28,9 @@ enum ConfigFlag : quint32 {
 // not four decimal digits.
 constexpr const char DefaultFactoryResetCode[] = "7311";
 
-// Four decimal digits; read from the settings on every call.
-QByteArray factoryResetCode();
+// The confirmation number a stored value gives: four decimal digits, or the
+// default for a missing or malformed one.
+QByteArray factoryResetCode(const QVariant &stored);
 bool isValidFactoryResetCode(const QByteArray &code);
 
 // ---- command lines (without the terminating line feed) ----------------------
@@ -45,7 +47,6 @@ QByteArray beginCurveWriteCommand(); // "W"
 QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segment);
 QByteArray endCurveWriteCommand(); // "A"
 QByteArray readPointCommand(int index);
-QByteArray factoryResetCommand();                       // "E" + factoryResetCode()
 QByteArray factoryResetCommand(const QByteArray &code); // "E" + code
 QByteArray firmwareUpgradeCommand();                    // "D"
 
@@ -92,7 +93,7 @@ struct PointReply
 // "k" reply to a request for expectedIndex.
 PointReply parsePointReply(const QByteArray &line, int expectedIndex);
 
-bool isFactoryResetEcho(const QByteArray &line);
+bool isFactoryResetEcho(const QByteArray &line, const QByteArray &code);
 
 // ---- firmware version -------------------------------------------------------
 
