@@ -77,21 +77,21 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
     QSettings settings;
     bool ok = false;
     const uint stored = settings.value(settingskeys::rs485Key(settingskeys::line::Baud)).toUInt(&ok);
-    target->baud = ok && stored > 0 && stored <= 4000000 ? int(stored) : 115200;
+    target->baudrate = ok && stored > 0 && stored <= 4000000 ? stored : 115200;
     if (m_cl.isSet(m_baud)) {
         const uint baud = m_cl.value(m_baud).toUInt(&ok);
         if (!ok || baud == 0 || baud > 4000000) {
             *status = m_cl.usageError(TachraCli::tr("--baud takes a line speed in bit/s"));
             return false;
         }
-        target->baud = int(baud);
+        target->baudrate = baud;
     }
     // The line as stored, each value bounded, handed to the worker as it
     // is: a command that only reads must not write the user's settings.
     const Rs485Line kept = rs485::read(settings);
     using settingskeys::rs485Key;
     namespace keys = settingskeys::line;
-    target->line = QVariantHash{{rs485Key(keys::Baud), target->baud},
+    target->line = QVariantHash{{rs485Key(keys::Baud), target->baudrate},
                                 {rs485Key(keys::Bits), kept.dataBits},
                                 {rs485Key(keys::Parity), kept.parity},
                                 {rs485Key(keys::FlowCtrl), kept.flowControl},
@@ -130,6 +130,17 @@ bool openBootloader(DfuLink &link, int *status)
         return false;
     }
     return true;
+}
+
+std::unique_ptr<DfuLink> openNamedBootloader(const DfuTargetOptions &options, int *status)
+{
+    DfuLink::Target target;
+    if (!options.read(&target, status) || !pickOneBootloader(target, status))
+        return nullptr;
+    auto link = std::make_unique<DfuLink>(target);
+    if (!openBootloader(*link, status))
+        return nullptr;
+    return link;
 }
 
 bool isNamedBy(const UsbBootloader &b, const DfuLink::Target &target)

@@ -2,6 +2,7 @@
 #include "ui_hiddfu.h"
 
 #include "barpacer.h"
+#include "bootloadersearch.h"
 #include "closedbootloaders.h"
 #include "desktopnotifier.h"
 #include "dfuerrortext.h"
@@ -32,11 +33,7 @@
 #include <QProgressDialog>
 
 namespace {
-const int kSearchInterval = 500;
-const int kSearchAttempts = 10;
 const int kRebootDelay = 2000;
-const int kRestartBootloader = 4;
-const int kLaunchFirmware = 5;
 // A package description or a device text is shown on one line of at most
 // this many characters.
 const int kShownChars = 300;
@@ -113,7 +110,7 @@ HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags),
     ui->controlWidget->setEnabled(false);
     ui->stackedWidget->setEnabled(false);
 
-    m_searchTimer.setInterval(kSearchInterval);
+    m_searchTimer.setInterval(dfu::kSearchInterval);
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &HIDDfu::connectDfu);
 }
@@ -200,7 +197,7 @@ bool HIDDfu::startDfu()
     m_searchAttempts = 0;
     m_searchError.clear();
     m_state = S_Searching;
-    m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
+    m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, dfu::kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
     // A silent line holds an attempt for seconds; Cancel ends it now.
     connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
@@ -493,7 +490,7 @@ void HIDDfu::on_launchTool_clicked()
 {
     if (!m_runner)
         return;
-    m_rebootKind = kLaunchFirmware;
+    m_rebootKind = dfu::RebootKind::LaunchFirmware;
     m_stateBeforeReboot = m_state;
     m_state = S_Rebooting;
     m_runner->reboot(dfu::RebootKind::LaunchFirmware);
@@ -503,7 +500,7 @@ void HIDDfu::on_restartTool_clicked()
 {
     if (!m_runner)
         return;
-    m_rebootKind = kRestartBootloader;
+    m_rebootKind = dfu::RebootKind::RestartBootloader;
     m_stateBeforeReboot = m_state;
     m_state = S_Rebooting;
     m_runner->reboot(dfu::RebootKind::RestartBootloader);
@@ -551,7 +548,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         ++m_searchAttempts;
         if (m_searchDialog)
             m_searchDialog->setValue(m_searchAttempts);
-        if (m_searchAttempts >= kSearchAttempts || (m_searchDialog && m_searchDialog->wasCanceled()))
+        if (m_searchAttempts >= dfu::kSearchAttempts || (m_searchDialog && m_searchDialog->wasCanceled()))
             noDeviceFound();
         else
             m_searchTimer.start();
@@ -564,7 +561,7 @@ void HIDDfu::handleResult(int cmd, bool success)
         m_runner->readInfo();
         m_searchTimer.stop();
         if (m_searchDialog) {
-            m_searchDialog->setValue(kSearchAttempts);
+            m_searchDialog->setValue(dfu::kSearchAttempts);
             m_searchDialog->deleteLater();
             m_searchDialog = nullptr;
         }
@@ -617,7 +614,7 @@ void HIDDfu::handleResult(int cmd, bool success)
             m_state = m_stateBeforeReboot;
             break;
         }
-        m_nextMode = m_rebootKind == kRestartBootloader ? Updater : Console;
+        m_nextMode = m_rebootKind == dfu::RebootKind::RestartBootloader ? Updater : Console;
         ui->controlWidget->setEnabled(false);
         QTimer::singleShot(kRebootDelay, this, &HIDDfu::endCycle);
         break;

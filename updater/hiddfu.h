@@ -17,6 +17,9 @@ class QProgressDialog;
 class DesktopNotifier;
 class UpdaterLog;
 class hiddfu_runner;
+namespace dfu {
+enum class RebootKind;
+}
 
 namespace Ui {
 class HIDDfu;
@@ -131,7 +134,7 @@ private:
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
     bool m_packageAnnounced = false; // "Opened firmware file" logged for m_file
-    int m_rebootKind = 0;
+    dfu::RebootKind m_rebootKind{};  // none until a reboot is asked for
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;
