@@ -1,8 +1,8 @@
 #include "usbbootloaders.h"
 
 #include "bootloaderproducts.h"
+#include "closedbootloaders.h"
 #include "hidproxydesktop.h"
-#include "hidrawaccess.h"
 #include "usbreports.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ QList<UsbBootloader> usbBootloaders()
             errno = 0;
             if (!proxy.setDevice(name)) {
                 b.opened = false;
-                b.noPermission = errno == EACCES || !hidraw::lockedBootloaderNodes().isEmpty();
+                b.noPermission = hidraw::refusedForRights(info, errno);
             } else {
                 if (proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
                     b.description = usbreports::decodeInfo(report);
