@@ -1,6 +1,5 @@
 #include "usbbootloaders.h"
 
-#include "bootloaderproducts.h"
 #include "closedbootloaders.h"
 #include "hidproxydesktop.h"
 #include "usbreports.h"
@@ -9,11 +8,11 @@
 
 #include <cerrno>
 
-QList<UsbBootloader> usbBootloaders()
+QList<UsbBootloader> usbBootloaders(const QStringList &products)
 {
     QList<UsbBootloader> found;
     HIDProxyDesktop proxy;
-    for (const QString &product : bootloaderProductNames()) {
+    for (const QString &product : products) {
         for (const HIDDeviceInfo &info : proxy.deviceInfos(-1, -1, product)) {
             if (info.manufacturer != QLatin1String("Norvane"))
                 continue;
