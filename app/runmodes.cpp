@@ -8,9 +8,11 @@
 #include "qmaterialicon.h"
 #include "rs485dialog.h"
 #include "rs485line.h"
+#include "settingskeys.h"
 #include "settingsreport.h"
 #include "settingsstore.h"
 #include "startupoptions.h"
+#include "tachra2version.h"
 #include "theme.h"
 #include "tracelog.h"
 #include "translators.h"
@@ -64,7 +66,7 @@ void setApplicationNames()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
     QCoreApplication::addLibraryPath(QCoreApplication::applicationDirPath());
 }
 
@@ -125,7 +127,7 @@ void offerStartupPreset(NVTachRA &window, const QCommandLineParser &parser)
 // English for every other, as the translators do.
 void useInterfaceLocale()
 {
-    const QString code = QSettings().value(QStringLiteral("UI/Language")).toString();
+    const QString code = QSettings().value(settingskeys::Language).toString();
     const QString lang = code.section(QLatin1Char('_'), 0, 0);
     if (lang == QLatin1String("ru") || lang == QLatin1String("en"))
         QLocale::setDefault(QLocale(code));

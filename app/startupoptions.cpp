@@ -6,6 +6,7 @@
 #include "rs485line.h"
 #include "runmode.h"
 #include "serialports.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 #include "theme.h"
 #include "toolkitoptions.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char languageKey[] = "UI/Language";
 const char transportOption[] = "transport";
 const char portOption[] = "port";
 
@@ -85,14 +85,14 @@ void applyStartupOptions(QCommandLineParser &parser)
             QMessageBox::information(nullptr, QCoreApplication::translate("NVTachRA", "Reset settings"),
                                      QCoreApplication::translate("NVTachRA", "Settings have been cleared"),
                                      QMessageBox::Ok);
-            settings.setValue(QLatin1String(languageKey), defaultLanguage);
+            settings.setValue(settingskeys::Language, defaultLanguage);
         }
     }
 
     if (parser.isSet(QStringLiteral("lang")))
-        settings.setValue(QLatin1String(languageKey), parser.value(QStringLiteral("lang")));
-    else if (!settings.contains(QLatin1String(languageKey)))
-        settings.setValue(QLatin1String(languageKey), defaultLanguage);
+        settings.setValue(settingskeys::Language, parser.value(QStringLiteral("lang")));
+    else if (!settings.contains(settingskeys::Language))
+        settings.setValue(settingskeys::Language, defaultLanguage);
     settingsstore::sync(settings);
 
     setupTheme(parser);

@@ -4,6 +4,7 @@
 #include "benches.h"
 #include "benchutil.h"
 #include "nvtachra.h"
+#include "settingskeys.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -39,7 +40,7 @@ int pollBench(int seconds)
     }
     const QString port = QString::fromLocal8Bit(sim.readLine()).trimmed();
     qputenv("TACHRA2_EXTRA_PORTS", port.toLocal8Bit());
-    QSettings().setValue(QStringLiteral("Port"), port);
+    QSettings().setValue(settingskeys::Port, port);
 
     int replies = 0;
     {

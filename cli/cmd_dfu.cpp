@@ -6,16 +6,12 @@
 #include "hidrawaccess.h"
 #include "hidrawadvice.h"
 #include "usbbootloaders.h"
+#include "usbdevicename.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
 namespace {
-
-QString hex4(int v)
-{
-    return QStringLiteral("%1").arg(v & 0xFFFF, 4, 16, QLatin1Char('0'));
-}
 
 int listUsb(bool json, const DfuLink::Target &target)
 {
@@ -31,8 +27,8 @@ int listUsb(bool json, const DfuLink::Target &target)
         closed |= !b.opened;
         noPermission |= b.noPermission;
         if (json) {
-            QJsonObject o{{QStringLiteral("vendor"), hex4(b.vendorId)},
-                          {QStringLiteral("product"), hex4(b.productId)},
+            QJsonObject o{{QStringLiteral("vendor"), usbname::hexId(b.vendorId)},
+                          {QStringLiteral("product"), usbname::hexId(b.productId)},
                           {QStringLiteral("serial"), cli::shown(b.serial)},
                           {QStringLiteral("path"), b.path.isEmpty() ? QJsonValue() : QJsonValue(b.path)},
                           {QStringLiteral("version"), releaseText(b.release)},
@@ -48,10 +44,11 @@ int listUsb(bool json, const DfuLink::Target &target)
             continue;
         }
         // The path first: it is what tells apart bootloaders without a serial.
-        QString line = QStringLiteral("%1  %2:%3  %4  %5  %6  ")
-                           .arg(b.path.isEmpty() ? QStringLiteral("-") : b.path, hex4(b.vendorId), hex4(b.productId),
-                                b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial), cli::shown(b.product),
-                                b.opened ? cli::shown(b.description) : accessProblem(b));
+        QString line =
+            QStringLiteral("%1  %2:%3  %4  %5  %6  ")
+                .arg(b.path.isEmpty() ? QStringLiteral("-") : b.path, usbname::hexId(b.vendorId),
+                     usbname::hexId(b.productId), b.serial.isEmpty() ? QStringLiteral("-") : cli::shown(b.serial),
+                     cli::shown(b.product), b.opened ? cli::shown(b.description) : accessProblem(b));
         line += TachraCli::tr("version %1").arg(releaseText(b.release));
         if (b.hasStatus)
             line += QLatin1String(", ") +

@@ -15,17 +15,11 @@ int runEepromErase(const QStringList &arguments)
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    DfuLink::Target target;
-    if (!targetOptions.read(&target, &status))
-        return status;
-
-    if (!pickOneBootloader(target, &status))
-        return status;
-    DfuLink link(target);
-    if (!openBootloader(link, &status))
+    const std::unique_ptr<DfuLink> link = openNamedBootloader(targetOptions, &status);
+    if (!link)
         return status;
     QString description;
-    link.readDescription(&description);
+    link->readDescription(&description);
     // Only the bootloaders of the " S" family keep a configuration storage.
     if (!description.endsWith(QLatin1String(" S")))
         return cli::fail(cli::Failed,
@@ -35,11 +29,11 @@ int runEepromErase(const QStringList &arguments)
             return cli::fail(cli::Usage, TachraCli::tr("Not confirmed: pass --yes to erase without asking."));
         return cli::fail(cli::Failed, TachraCli::tr("Not confirmed; nothing has been erased."));
     }
-    if (!link.eraseConfigStorage()) {
-        if (link.interrupted())
+    if (!link->eraseConfigStorage()) {
+        if (link->interrupted())
             return cli::fail(cli::Failed,
                              TachraCli::tr("Interrupted: the configuration storage may be partly erased."));
-        return cli::fail(cli::Failed, link.firstError(TachraCli::tr("The configuration storage was not erased.")));
+        return cli::fail(cli::Failed, link->firstError(TachraCli::tr("The configuration storage was not erased.")));
     }
     cli::info(QCoreApplication::translate("HIDDfu", "The device configuration storage has been erased."));
     return cli::Success;

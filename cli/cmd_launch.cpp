@@ -13,18 +13,13 @@ int runLaunch(const QStringList &arguments)
     int status = cli::Success;
     if (!cl.parse(arguments, 0, 0, &status))
         return status;
-    DfuLink::Target target;
-    if (!targetOptions.read(&target, &status))
+    const std::unique_ptr<DfuLink> link = openNamedBootloader(targetOptions, &status);
+    if (!link)
         return status;
-    if (!pickOneBootloader(target, &status))
-        return status;
-    DfuLink link(target);
-    if (!openBootloader(link, &status))
-        return status;
-    if (!link.launch()) {
-        if (link.interrupted())
+    if (!link->launch()) {
+        if (link->interrupted())
             return cli::fail(cli::Failed, TachraCli::tr("Interrupted: the device may still wait in its bootloader."));
-        cli::err(link.firstError(TachraCli::tr("The firmware could not be launched.")));
+        cli::err(link->firstError(TachraCli::tr("The firmware could not be launched.")));
         return cli::fail(cli::Failed, TachraCli::tr("The device stays in its bootloader."));
     }
     cli::info(TachraCli::tr("The firmware has been launched."));

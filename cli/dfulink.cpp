@@ -1,6 +1,7 @@
 #include "dfulink.h"
 
 #include "bootloaderproducts.h"
+#include "bootloadersearch.h"
 #include "clicore.h"
 #include "dfuerrortext.h"
 #include "interrupt.h"
@@ -8,11 +9,6 @@
 
 #include <QEventLoop>
 #include <QTimer>
-
-namespace {
-constexpr int kSearchAttempts = 10;
-constexpr int kSearchInterval = 500;
-} // namespace
 
 DfuLink::DfuLink(const Target &target, QObject *parent) : QObject(parent), m_target(target)
 {
@@ -80,19 +76,17 @@ bool DfuLink::run(dfu::Command command, const std::function<bool()> &begin)
 
 bool DfuLink::connectDevice()
 {
-    const dfu::Target target = m_target.mode == hiddfu_runner::USB
-                                   ? dfu::Target::usb(bootloaderProductNames(), m_target.serial, m_target.path)
-                                   : dfu::Target::uart(m_target.port, quint32(m_target.baud), m_target.address);
-    dfu::Target withLine = target;
-    withLine.line = m_target.line;
-    for (int attempt = 0; attempt < kSearchAttempts; ++attempt) {
+    dfu::Target target = m_target;
+    if (m_target.mode == hiddfu_runner::USB)
+        target.products = bootloaderProductNames();
+    for (int attempt = 0; attempt < dfu::kSearchAttempts; ++attempt) {
         if (attempt > 0) {
             QEventLoop pause;
-            QTimer::singleShot(kSearchInterval, &pause, &QEventLoop::quit);
+            QTimer::singleShot(dfu::kSearchInterval, &pause, &QEventLoop::quit);
             connect(Interrupt::instance(), &Interrupt::interrupted, &pause, &QEventLoop::quit);
             pause.exec();
         }
-        if (run(dfu::Command::Setup, [&] { return m_runner->connectDevice(withLine); }))
+        if (run(dfu::Command::Setup, [&] { return m_runner->connectDevice(target); }))
             return true;
         if (m_interrupted)
             return false;

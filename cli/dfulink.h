@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QVariantHash>
 
 #include <functional>
 
@@ -19,21 +18,19 @@ class DfuLink : public QObject
 {
     Q_OBJECT
 public:
-    struct Target
+    // The engine's target (serial and path pick one USB bootloader among
+    // several; port, baudrate, address and the line settings, read once,
+    // name one on RS485, and the settings store is not written), with the
+    // worker that reaches it. The product strings are the bootloaders'.
+    struct Target : dfu::Target
     {
         hiddfu_runner::Mode mode = hiddfu_runner::USB;
-        QString serial; // USB: one bootloader among several
-        QString path;   // USB: the one at this USB path ("1-1.2")
-        QString port;   // RS485: the line
-        int baud = 115200;
-        int address = -1;  // RS485: -1 searches by broadcast
-        QVariantHash line; // RS485: the line settings, read once; the settings store is not written
     };
 
     explicit DfuLink(const Target &target, QObject *parent = nullptr);
     ~DfuLink() override;
 
-    // Searches as the updater does: up to ten attempts, 500 ms apart.
+    // Searches as the updater does (bootloadersearch.h).
     bool connectDevice();
     bool readStatus(DFUStatus *status);
     bool readDescription(QString *description);

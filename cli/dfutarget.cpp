@@ -8,6 +8,7 @@
 #include "portaccess.h"
 #include "portadvice.h"
 #include "rs485line.h"
+#include "settingskeys.h"
 #include "usbbootloaders.h"
 #include "usbpath.h"
 
@@ -75,25 +76,26 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
     }
     QSettings settings;
     bool ok = false;
-    const uint stored = settings.value(QStringLiteral("RS485/Baud")).toUInt(&ok);
-    target->baud = ok && stored > 0 && stored <= 4000000 ? int(stored) : 115200;
+    const uint stored = settings.value(settingskeys::rs485Key(settingskeys::line::Baud)).toUInt(&ok);
+    target->baudrate = ok && stored > 0 && stored <= 4000000 ? stored : 115200;
     if (m_cl.isSet(m_baud)) {
         const uint baud = m_cl.value(m_baud).toUInt(&ok);
         if (!ok || baud == 0 || baud > 4000000) {
             *status = m_cl.usageError(TachraCli::tr("--baud takes a line speed in bit/s"));
             return false;
         }
-        target->baud = int(baud);
+        target->baudrate = baud;
     }
     // The line as stored, each value bounded, handed to the worker as it
     // is: a command that only reads must not write the user's settings.
     const Rs485Line kept = rs485::read(settings);
-    const QString g = rs485::group();
-    target->line = QVariantHash{{g + QStringLiteral("/Baud"), target->baud},
-                                {g + QStringLiteral("/Bits"), kept.dataBits},
-                                {g + QStringLiteral("/Parity"), kept.parity},
-                                {g + QStringLiteral("/FlowCtrl"), kept.flowControl},
-                                {g + QStringLiteral("/StopBits"), kept.stopBits}};
+    using settingskeys::rs485Key;
+    namespace keys = settingskeys::line;
+    target->line = QVariantHash{{rs485Key(keys::Baud), target->baudrate},
+                                {rs485Key(keys::Bits), kept.dataBits},
+                                {rs485Key(keys::Parity), kept.parity},
+                                {rs485Key(keys::FlowCtrl), kept.flowControl},
+                                {rs485Key(keys::StopBits), kept.stopBits}};
     return true;
 }
 
@@ -128,6 +130,17 @@ bool openBootloader(DfuLink &link, int *status)
         return false;
     }
     return true;
+}
+
+std::unique_ptr<DfuLink> openNamedBootloader(const DfuTargetOptions &options, int *status)
+{
+    DfuLink::Target target;
+    if (!options.read(&target, status) || !pickOneBootloader(target, status))
+        return nullptr;
+    auto link = std::make_unique<DfuLink>(target);
+    if (!openBootloader(*link, status))
+        return nullptr;
+    return link;
 }
 
 bool isNamedBy(const UsbBootloader &b, const DfuLink::Target &target)

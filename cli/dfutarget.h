@@ -5,6 +5,8 @@
 
 #include <QCommandLineOption>
 
+#include <memory>
+
 class CommandLine;
 
 // The options that say which bootloader a command talks to: --transport,
@@ -35,6 +37,11 @@ int noBootloaderFound(const DfuLink::Target &target, const QString &lineError = 
 // Connects to the bootloader target names and reads its status; on failure
 // the reason has been printed and *status holds the exit status.
 bool openBootloader(DfuLink &link, int *status);
+
+// The one bootloader the options name: read, picked among several and
+// opened as openBootloader does. Null, with the reason printed and *status
+// set, when any step fails.
+std::unique_ptr<DfuLink> openNamedBootloader(const DfuTargetOptions &options, int *status);
 
 // False, with the bootloaders listed and *status set, when several USB
 // bootloaders are connected and the target does not name one.

@@ -1,6 +1,7 @@
 #include "globaloptions.h"
 
 #include "clicore.h"
+#include "settingskeys.h"
 #include "tracelog.h"
 
 #include <QLocale>
@@ -47,7 +48,7 @@ QString cliLanguage(const QString &option)
             break;
         return code;
     }
-    const QString stored = QSettings().value(QStringLiteral("UI/Language")).toString();
+    const QString stored = QSettings().value(settingskeys::Language).toString();
     return stored.isEmpty() ? QLocale::system().name() : stored;
 }
 

@@ -5,6 +5,7 @@
 #include "globaloptions.h"
 #include "interrupt.h"
 #include "settingsstore.h"
+#include "tachra2version.h"
 #include "translators.h"
 
 #include <QCoreApplication>

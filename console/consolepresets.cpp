@@ -1,5 +1,6 @@
 // Preset files, the template preset and the curve preview of the console.
 #include "nvtachra.h"
+#include "settingskeys.h"
 #include "ui_nvtachra.h"
 
 #include "curvecheck.h"
@@ -21,12 +22,12 @@
 static QString presetDir()
 {
     const QStringList docs = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    return QSettings().value(QStringLiteral("PresetDir"), docs.isEmpty() ? QString() : docs.first()).toString();
+    return QSettings().value(settingskeys::PresetFolder, docs.isEmpty() ? QString() : docs.first()).toString();
 }
 
 static void storePresetDir(const QString &file)
 {
-    settingsstore::store(QStringLiteral("PresetDir"), QFileInfo(file).absolutePath());
+    settingsstore::store(settingskeys::PresetFolder, QFileInfo(file).absolutePath());
 }
 
 bool NVTachRA::prepareCurve()

@@ -1,5 +1,6 @@
 #include "curveediting.h"
 
+#include "curvefitchoice.h"
 #include "curvehistory.h"
 #include "curveplot.h"
 #include "curveshape.h"
@@ -7,6 +8,7 @@
 #include "fitinput.h"
 #include "pointremoval.h"
 #include "rpmcurvemodel.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 
 #include <QAbstractButton>
@@ -37,7 +39,6 @@
 
 namespace {
 
-const QString geometryKey = QStringLiteral("UI/ConsoleGeometry");
 // The fit's bit in the history's options, above the device's flags word.
 constexpr quint32 monotoneOption = 0x100;
 // A message shown beside changes that are not written gives way to the mark
@@ -126,7 +127,7 @@ CurveEditing::CurveEditing(const Parts &parts) : QObject(parts.window), m_parts(
     connect(parts.model, &QAbstractItemModel::modelReset, this, &CurveEditing::updateUnwritten);
 
     window->installEventFilter(this);
-    const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+    const QByteArray geometry = QSettings().value(settingskeys::ConsoleGeometry).toByteArray();
     m_geometryRestored = !geometry.isEmpty() && window->restoreGeometry(geometry);
     retranslate();
     fitTableHeaders();
@@ -338,7 +339,7 @@ bool CurveEditing::confirmShape(const QList<CurvePoint> &points, const QList<Spl
 
 void CurveEditing::saveGeometry()
 {
-    settingsstore::store(geometryKey, m_parts.window->saveGeometry());
+    settingsstore::store(settingskeys::ConsoleGeometry, m_parts.window->saveGeometry());
 }
 
 bool CurveEditing::eventFilter(QObject *watched, QEvent *event)

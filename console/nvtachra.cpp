@@ -1,4 +1,5 @@
 #include "nvtachra.h"
+#include "settingskeys.h"
 #include "ui_nvtachra.h"
 
 #include "curveclipboard.h"
@@ -17,6 +18,7 @@
 #include "serialports.h"
 #include "settingsstore.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "writeverifier.h"
 
 #include <QCloseEvent>
@@ -183,7 +185,7 @@ void NVTachRA::on_rescanTool_clicked()
     ui->portCombo->addItems(names);
     if (!names.isEmpty())
         ui->portCombo->setCurrentIndex(
-            qMax(0, names.indexOf(preferredConsolePort(ports, QSettings().value(QStringLiteral("Port")).toString()))));
+            qMax(0, names.indexOf(preferredConsolePort(ports, QSettings().value(settingskeys::Port).toString()))));
     ui->connectButton->setEnabled(!names.isEmpty());
 }
 
@@ -194,7 +196,7 @@ void NVTachRA::on_connectButton_clicked()
     if (!m_session->connectToPort(name))
         return;
     m_editing->forgetDeviceCurve();
-    settingsstore::store(QStringLiteral("Port"), name);
+    settingsstore::store(settingskeys::Port, name);
     on_actionStatus_triggered();
 }
 
@@ -377,7 +379,7 @@ void NVTachRA::on_actionFactory_Reset_triggered()
 
 void NVTachRA::on_actionAbout_triggered()
 {
-    const QString text = tr("Tachra2 v%1").arg(QStringLiteral("2.2.0")) + QStringLiteral("<br>") +
+    const QString text = tr("Tachra2 v%1").arg(QStringLiteral(TACHRA2_VERSION)) + QStringLiteral("<br>") +
                          tr("Copyright © 2019-2026 Norvane. All rights reserved.") + QStringLiteral("<br>") +
                          QStringLiteral("<a href=\"https://www.norvane.com/support\">www.norvane.com/support</a>"
                                         "<br><br>") +
@@ -392,7 +394,7 @@ void NVTachRA::on_actionChange_Language_triggered()
     // Built once per process, in the language of its first use.
     static const QStringList languages = {tr("Russian"), tr("English")};
     QSettings settings;
-    const QString current = settings.value(QStringLiteral("UI/Language")).toString();
+    const QString current = settings.value(settingskeys::Language).toString();
     // The language in use: the one translation is Russian, taken for every
     // code whose language is ru (ru, ru_RU); any other code (en, de_DE, C)
     // leaves the interface in English.
@@ -406,7 +408,7 @@ void NVTachRA::on_actionChange_Language_triggered()
     const QString code = toRussian ? QStringLiteral("ru") : QStringLiteral("en");
     if (code == current)
         return;
-    settings.setValue(QStringLiteral("UI/Language"), code);
+    settings.setValue(settingskeys::Language, code);
     settingsstore::sync(settings);
     // Only a change of the interface's language has anything to wait for.
     if (toRussian != russian)

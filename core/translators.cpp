@@ -1,5 +1,7 @@
 #include "translators.h"
 
+#include "settingskeys.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
@@ -13,10 +15,10 @@ QList<QTranslator *> loadTranslators(QSettings *settings, const QString &folder)
 
     QString code;
     if (settings) {
-        code = settings->value(QStringLiteral("UI/Language"), system).toString();
+        code = settings->value(settingskeys::Language, system).toString();
     } else {
         QSettings own(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-        code = own.value(QStringLiteral("UI/Language"), system).toString();
+        code = own.value(settingskeys::Language, system).toString();
     }
     if (code.isEmpty())
         code = system;

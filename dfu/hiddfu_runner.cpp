@@ -3,7 +3,6 @@
 #include "hiddfu_uart_worker.h"
 #include "hiddfu_usb_worker.h"
 #include "hiddfu_worker.h"
-#include "hidproxydesktop.h"
 
 #include <atomic>
 
@@ -17,15 +16,6 @@ std::atomic<int> terminated{0};
 constexpr int StopWaitMs = 6000;
 
 } // namespace
-
-QStringList hiddfu_runner::findUsbBootloaders(const QStringList &products)
-{
-    HIDProxyDesktop lister;
-    QStringList names;
-    for (const QString &product : products)
-        names += lister.devices(QStringLiteral("Norvane"), product);
-    return names;
-}
 
 int hiddfu_runner::terminations()
 {

@@ -56,11 +56,6 @@ public:
     // runner stays usable. Nothing happens when no command runs.
     void cancel();
 
-    // The USB bootloaders present now whose product string is one of
-    // products, as "vvvv:pppp:serial" names (the serial part is what
-    // dfu::Target::usb() takes). Safe on any thread; opens nothing.
-    static QStringList findUsbBootloaders(const QStringList &products);
-
     // How many runners ended a worker thread by terminating it; the orderly
     // stop never does. For tests.
     static int terminations();

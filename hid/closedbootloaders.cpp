@@ -1,8 +1,11 @@
 #include "closedbootloaders.h"
 
 #include "hidproxydesktop.h"
+#include "hidrawaccess.h"
 
 #include <QCoreApplication>
+
+#include <cerrno>
 
 namespace hidraw {
 
@@ -15,6 +18,11 @@ QList<HIDDeviceInfo> closedBootloaders(const QStringList &products)
             if (info.noPermission && info.manufacturer == QLatin1String("Norvane"))
                 closed << info;
     return closed;
+}
+
+bool refusedForRights(const HIDDeviceInfo &info, int openErrno)
+{
+    return info.noPermission || openErrno == EACCES || !lockedBootloaderNodes().isEmpty();
 }
 
 QString noPermissionMark(const QString &product, const QString &serial)

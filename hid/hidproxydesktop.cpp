@@ -3,6 +3,7 @@
 
 #include "tracelog.h"
 #include "usbconfig.h"
+#include "usbdevicename.h"
 #include "usbpath.h"
 
 #include <QFile>
@@ -26,10 +27,7 @@ QString fromWide(const wchar_t *text)
 
 QString deviceName(int vid, int pid, const QString &serial)
 {
-    return QStringLiteral("%1:%2:%3")
-        .arg(vid & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(pid & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(serial);
+    return usbname::bySerial(vid, pid, serial);
 }
 
 QRegularExpression wholePattern(const QString &pattern)
@@ -137,19 +135,16 @@ QString HIDProxyDesktop::device() const
 
 bool HIDProxyDesktop::setDevice(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9A-F]{4,4})\\:([0-9A-F]{4,4})\\:(.+)")),
-        QRegularExpression::CaseInsensitiveOption);
     if (isOpen())
         close();
     if (name.isEmpty())
         return false;
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch())
+    usbname::Parts parts;
+    if (!usbname::parse(name, &parts) || parts.serial.isEmpty())
         return openAtPath(name);
-    const quint16 vid = quint16(match.captured(1).toUInt(nullptr, 16));
-    const quint16 pid = quint16(match.captured(2).toUInt(nullptr, 16));
-    const QString serial = match.captured(3);
+    const quint16 vid = parts.vendorId;
+    const quint16 pid = parts.productId;
+    const QString serial = parts.serial;
     std::vector<wchar_t> wide(size_t(serial.size()) * 2 + 1, 0);
     serial.toWCharArray(wide.data());
     hidDevice = hid_open(vid, pid, wide.data());
@@ -165,10 +160,7 @@ bool HIDProxyDesktop::setDevice(const QString &name)
 
 QString HIDProxyDesktop::pathName(int vid, int pid, const QString &usbPath)
 {
-    return QStringLiteral("%1:%2@%3")
-        .arg(vid & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(pid & 0xFFFF, 4, 16, QLatin1Char('0'))
-        .arg(usbPath);
+    return usbname::byPath(vid, pid, usbPath);
 }
 
 QString HIDProxyDesktop::listedName(const HIDDeviceInfo &info)
@@ -180,15 +172,12 @@ QString HIDProxyDesktop::listedName(const HIDDeviceInfo &info)
 
 bool HIDProxyDesktop::openAtPath(const QString &name)
 {
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9A-F]{4,4})\\:([0-9A-F]{4,4})@(.+)")),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(name);
-    if (!match.hasMatch() || !usbpath::isValid(match.captured(3)))
+    usbname::Parts parts;
+    if (!usbname::parse(name, &parts) || parts.path.isEmpty() || !usbpath::isValid(parts.path))
         return false;
-    const int vid = int(match.captured(1).toUInt(nullptr, 16));
-    const int pid = int(match.captured(2).toUInt(nullptr, 16));
-    const QString path = match.captured(3);
+    const int vid = parts.vendorId;
+    const int pid = parts.productId;
+    const QString path = parts.path;
     QByteArray node;
     forEachMatch(vid, QString(), pid, QString(), [&](hid_device_info *d) {
         if (node.isEmpty() && d->path && usbpath::ofHidPath(QString::fromLocal8Bit(d->path)) == path)

@@ -1,6 +1,7 @@
 #include "rs485line.h"
 
 #include "serialports.h"
+#include "settingskeys.h"
 
 #include <QSettings>
 
@@ -11,15 +12,13 @@ namespace {
 // Device paths are short; anything longer was not written by this program.
 const int kMaxPortName = 4096;
 
-QString key(const char *suffix)
-{
-    return rs485::group() + QLatin1String(suffix);
-}
+using settingskeys::rs485Key;
+namespace keys = settingskeys::line;
 
-int code(const QSettings &settings, const char *suffix, int def, bool (*valid)(int))
+int code(const QSettings &settings, const QString &name, int def, bool (*valid)(int))
 {
     bool ok = false;
-    const int v = settings.value(key(suffix)).toString().trimmed().toInt(&ok);
+    const int v = settings.value(rs485Key(name)).toString().trimmed().toInt(&ok);
     return ok && valid(v) ? v : def;
 }
 
@@ -35,7 +34,7 @@ namespace rs485 {
 
 QString group()
 {
-    return QStringLiteral("RS485");
+    return settingskeys::Rs485Group;
 }
 
 bool validBaud(qint64 baud)
@@ -59,32 +58,32 @@ bool isValid(const Rs485Line &line)
 Rs485Line read(const QSettings &settings)
 {
     Rs485Line line;
-    const QString port = settings.value(key("/Port")).toString();
+    const QString port = settings.value(rs485Key(keys::Port)).toString();
     if (port.size() <= kMaxPortName)
         line.port = port;
 
     bool ok = false;
-    const qint64 baud = settings.value(key("/Baud")).toString().trimmed().toLongLong(&ok);
+    const qint64 baud = settings.value(rs485Key(keys::Baud)).toString().trimmed().toLongLong(&ok);
     if (ok && validBaud(baud))
         line.baud = quint32(baud);
 
-    line.dataBits = code(settings, "/Bits", line.dataBits, serialcodes::validDataBits);
-    line.parity = code(settings, "/Parity", line.parity, serialcodes::validParity);
-    line.flowControl = code(settings, "/FlowCtrl", line.flowControl, serialcodes::validFlowControl);
-    line.stopBits = code(settings, "/StopBits", line.stopBits, serialcodes::validStopBits);
-    line.address = code(settings, "/Address", line.address, [](int v) { return validAddress(v); });
+    line.dataBits = code(settings, keys::Bits, line.dataBits, serialcodes::validDataBits);
+    line.parity = code(settings, keys::Parity, line.parity, serialcodes::validParity);
+    line.flowControl = code(settings, keys::FlowCtrl, line.flowControl, serialcodes::validFlowControl);
+    line.stopBits = code(settings, keys::StopBits, line.stopBits, serialcodes::validStopBits);
+    line.address = code(settings, keys::Address, line.address, [](int v) { return validAddress(v); });
     return line;
 }
 
 void write(QSettings &settings, const Rs485Line &line)
 {
-    settings.setValue(key("/Port"), line.port);
-    settings.setValue(key("/Baud"), line.baud);
-    settings.setValue(key("/Bits"), line.dataBits);
-    settings.setValue(key("/Parity"), line.parity);
-    settings.setValue(key("/FlowCtrl"), line.flowControl);
-    settings.setValue(key("/StopBits"), line.stopBits);
-    settings.setValue(key("/Address"), line.address);
+    settings.setValue(rs485Key(keys::Port), line.port);
+    settings.setValue(rs485Key(keys::Baud), line.baud);
+    settings.setValue(rs485Key(keys::Bits), line.dataBits);
+    settings.setValue(rs485Key(keys::Parity), line.parity);
+    settings.setValue(rs485Key(keys::FlowCtrl), line.flowControl);
+    settings.setValue(rs485Key(keys::StopBits), line.stopBits);
+    settings.setValue(rs485Key(keys::Address), line.address);
 }
 
 } // namespace rs485

@@ -1,5 +1,7 @@
 #include "serialports.h"
 
+#include "settingskeys.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -87,22 +89,25 @@ bool openSerialPort(const QString &portName, const QVariantHash &settingsMap, co
     if (!assignSerialPort(portName, port))
         return false;
 
-    auto value = [&](const char *suffix, int def) { return settingsMap.value(keyPrefix + QLatin1String(suffix), def); };
+    auto value = [&](const QString &name, int def) {
+        return settingsMap.value(settingskeys::inGroup(keyPrefix, name), def);
+    };
+    namespace keys = settingskeys::line;
 
-    const quint32 baud = value("/Baud", 115200).toUInt();
+    const quint32 baud = value(keys::Baud, 115200).toUInt();
     port.setBaudRate(qint32(baud), QSerialPort::AllDirections);
 
-    const int parity = value("/Parity", 0).toInt();
+    const int parity = value(keys::Parity, 0).toInt();
     port.setParity(serialcodes::validParity(parity) ? QSerialPort::Parity(parity) : QSerialPort::NoParity);
 
-    const int bits = value("/Bits", 8).toInt();
+    const int bits = value(keys::Bits, 8).toInt();
     port.setDataBits(serialcodes::validDataBits(bits) ? QSerialPort::DataBits(bits) : QSerialPort::Data8);
 
-    const int flow = value("/FlowCtrl", 0).toInt();
+    const int flow = value(keys::FlowCtrl, 0).toInt();
     port.setFlowControl(serialcodes::validFlowControl(flow) ? QSerialPort::FlowControl(flow)
                                                             : QSerialPort::NoFlowControl);
 
-    const int stop = value("/StopBits", 1).toInt();
+    const int stop = value(keys::StopBits, 1).toInt();
     port.setStopBits(serialcodes::validStopBits(stop) ? QSerialPort::StopBits(stop) : QSerialPort::OneStop);
 
     return port.open(QIODevice::ReadWrite);

@@ -1,6 +1,7 @@
 #include "serialsettings.h"
 
 #include "serialports.h"
+#include "settingskeys.h"
 
 #include <QSerialPort>
 #include <QSettings>
@@ -9,11 +10,12 @@
 
 void writeDefaultSerialSettings(QSettings &settings, const QString &group)
 {
-    settings.setValue(group + QLatin1String("/Baud"), 115200);
-    settings.setValue(group + QLatin1String("/Parity"), 0);
-    settings.setValue(group + QLatin1String("/Bits"), 8);
-    settings.setValue(group + QLatin1String("/FlowCtrl"), 0);
-    settings.setValue(group + QLatin1String("/StopBits"), 1);
+    using namespace settingskeys;
+    settings.setValue(inGroup(group, line::Baud), 115200);
+    settings.setValue(inGroup(group, line::Parity), 0);
+    settings.setValue(inGroup(group, line::Bits), 8);
+    settings.setValue(inGroup(group, line::FlowCtrl), 0);
+    settings.setValue(inGroup(group, line::StopBits), 1);
 }
 
 bool openSerialPortFromSettings(const QString &portName, QSettings &settings, const QString &group, QSerialPort &port)
@@ -28,7 +30,7 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
     // is no more usable than a missing one: the port could not open with
     // it, and the store would keep it for ever. Only the speed is replaced;
     // the user's other line settings stay as they are when they are good.
-    const QString baudKey = group + QLatin1String("/Baud");
+    const QString baudKey = settingskeys::inGroup(group, settingskeys::line::Baud);
     const QString baudText = settings.value(baudKey, QString()).toString();
     bool baudOk = false;
     const uint baud = baudText.trimmed().toUInt(&baudOk);
@@ -42,8 +44,8 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
 
     // Each code is taken when the toolkit knows it; otherwise the default
     // goes to the port and into the store, which ends up with every key.
-    auto code = [&](const char *suffix, int def, bool (*valid)(int)) {
-        const QString key = group + QLatin1String(suffix);
+    auto code = [&](const QString &name, int def, bool (*valid)(int)) {
+        const QString key = settingskeys::inGroup(group, name);
         bool isNumber = false;
         const int v = settings.value(key).toString().trimmed().toInt(&isNumber);
         if (settings.contains(key) && isNumber && valid(v))
@@ -51,10 +53,11 @@ bool openSerialPortFromSettings(const QString &portName, QSettings &settings, co
         settings.setValue(key, def);
         return def;
     };
-    port.setDataBits(QSerialPort::DataBits(code("/Bits", 8, serialcodes::validDataBits)));
-    port.setParity(QSerialPort::Parity(code("/Parity", 0, serialcodes::validParity)));
-    port.setFlowControl(QSerialPort::FlowControl(code("/FlowCtrl", 0, serialcodes::validFlowControl)));
-    port.setStopBits(QSerialPort::StopBits(code("/StopBits", 1, serialcodes::validStopBits)));
+    namespace keys = settingskeys::line;
+    port.setDataBits(QSerialPort::DataBits(code(keys::Bits, 8, serialcodes::validDataBits)));
+    port.setParity(QSerialPort::Parity(code(keys::Parity, 0, serialcodes::validParity)));
+    port.setFlowControl(QSerialPort::FlowControl(code(keys::FlowCtrl, 0, serialcodes::validFlowControl)));
+    port.setStopBits(QSerialPort::StopBits(code(keys::StopBits, 1, serialcodes::validStopBits)));
 
     return port.open(QIODevice::ReadWrite);
 }

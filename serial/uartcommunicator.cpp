@@ -6,6 +6,7 @@
 #include "portaccess.h"
 #include "serialports.h"
 #include "serialsettings.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 
 #include <QEventLoop>
@@ -55,10 +56,10 @@ bool UARTCommunicator::open(QString port, QVariantHash cfg)
 {
     m_rxBuffer.clear();
     if (!cfg.isEmpty())
-        return openSerialPort(port, cfg, QStringLiteral("RS485"), *m_port);
+        return openSerialPort(port, cfg, settingskeys::Rs485Group, *m_port);
     // A damaged speed is repaired in the store on the way.
     QSettings settings;
-    const bool opened = openSerialPortFromSettings(port, settings, QStringLiteral("RS485"), *m_port);
+    const bool opened = openSerialPortFromSettings(port, settings, settingskeys::Rs485Group, *m_port);
     settingsstore::sync(settings);
     return opened;
 }

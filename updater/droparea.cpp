@@ -1,6 +1,7 @@
 #include "droparea.h"
 
 #include "outsidetext.h"
+#include "settingskeys.h"
 #include "settingsstore.h"
 #include "theme.h"
 
@@ -12,10 +13,6 @@
 #include <QSettings>
 #include <QSvgRenderer>
 #include <QUrl>
-
-namespace {
-const char *const kFileKey = "UI/DropArea_File";
-}
 
 DropArea::DropArea(QWidget *parent) : QLabel(parent)
 {
@@ -54,11 +51,11 @@ void DropArea::mouseDoubleClickEvent(QMouseEvent *event)
 {
     Q_UNUSED(event)
     QSettings settings;
-    const QString start = settings.value(kFileKey).toString();
+    const QString start = settings.value(settingskeys::FirmwareFile).toString();
     const QString file = QFileDialog::getOpenFileName(this, tr("Select DFU File"), start, tr("DFU Files (*.dfu)"));
     if (file.isEmpty())
         return;
-    settings.setValue(kFileKey, file);
+    settings.setValue(settingskeys::FirmwareFile, file);
     settingsstore::sync(settings);
     emit changed(file);
     // A file picked by hand is being processed; a stray drag must not start
@@ -116,7 +113,7 @@ void DropArea::dropEvent(QDropEvent *event)
     if (!acceptDrops() || !isSingleLocalFile(event->mimeData()))
         return;
     const QString path = event->mimeData()->urls().first().toLocalFile();
-    settingsstore::store(kFileKey, path);
+    settingsstore::store(settingskeys::FirmwareFile, path);
     setTextFormat(Qt::PlainText);
     // A file name is the outside world's text: one bounded plain line.
     QLabel::setText(outsideText(QFileInfo(path).fileName()));

@@ -2,6 +2,7 @@
 #include "ui_hiddfu.h"
 
 #include "barpacer.h"
+#include "bootloadersearch.h"
 #include "closedbootloaders.h"
 #include "desktopnotifier.h"
 #include "dfuerrortext.h"
@@ -31,11 +32,7 @@
 #include <QProgressDialog>
 
 namespace {
-const int kSearchInterval = 500;
-const int kSearchAttempts = 10;
 const int kRebootDelay = 2000;
-const int kRestartBootloader = 4;
-const int kLaunchFirmware = 5;
 // A package description or a device text is shown on one line of at most
 // this many characters.
 const int kShownChars = 300;
@@ -112,7 +109,7 @@ HIDDfu::HIDDfu(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags),
     ui->controlWidget->setEnabled(false);
     ui->stackedWidget->setEnabled(false);
 
-    m_searchTimer.setInterval(kSearchInterval);
+    m_searchTimer.setInterval(dfu::kSearchInterval);
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &HIDDfu::connectDfu);
 }
@@ -247,7 +244,7 @@ void HIDDfu::startSearch()
     }
     m_searchAttempts = 0;
     m_searchError.clear();
-    m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, kSearchAttempts, this);
+    m_searchDialog = new QProgressDialog(tr("Search DFU Devices"), tr("Cancel"), 0, dfu::kSearchAttempts, this);
     m_searchDialog->setWindowModality(Qt::WindowModal);
     // A silent line holds an attempt for seconds; Cancel ends it now.
     connect(m_searchDialog, &QProgressDialog::canceled, this, [this] {
@@ -526,7 +523,7 @@ void HIDDfu::on_launchTool_clicked()
 {
     if (!m_runner)
         return;
-    m_rebootKind = kLaunchFirmware;
+    m_rebootKind = dfu::RebootKind::LaunchFirmware;
     // Refused (the engine still busy, say): the window stays where it is.
     if (m_runner->reboot(dfu::RebootKind::LaunchFirmware))
         enterState(S_Rebooting);
@@ -536,7 +533,7 @@ void HIDDfu::on_restartTool_clicked()
 {
     if (!m_runner)
         return;
-    m_rebootKind = kRestartBootloader;
+    m_rebootKind = dfu::RebootKind::RestartBootloader;
     if (m_runner->reboot(dfu::RebootKind::RestartBootloader))
         enterState(S_Rebooting);
 }
@@ -622,7 +619,7 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
         ++m_searchAttempts;
         if (m_searchDialog)
             m_searchDialog->setValue(m_searchAttempts);
-        if (m_searchAttempts >= kSearchAttempts || (m_searchDialog && m_searchDialog->wasCanceled()))
+        if (m_searchAttempts >= dfu::kSearchAttempts || (m_searchDialog && m_searchDialog->wasCanceled()))
             noDeviceFound();
         else
             m_searchTimer.start();
@@ -636,7 +633,7 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
         }
         m_runner->readInfo();
         if (m_searchDialog)
-            m_searchDialog->setValue(kSearchAttempts);
+            m_searchDialog->setValue(dfu::kSearchAttempts);
         enterState(S_Connected);
         break;
     case dfu::Command::Info:
@@ -693,7 +690,7 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
             enterState(m_stateBeforeReboot);
             break;
         }
-        m_nextMode = m_rebootKind == kRestartBootloader ? Updater : Console;
+        m_nextMode = m_rebootKind == dfu::RebootKind::RestartBootloader ? Updater : Console;
         ui->controlWidget->setEnabled(false);
         QTimer::singleShot(kRebootDelay, this, &HIDDfu::endCycle);
         break;

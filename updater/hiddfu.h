@@ -18,6 +18,9 @@ class QProgressDialog;
 class DesktopNotifier;
 class UpdaterLog;
 class hiddfu_runner;
+namespace dfu {
+enum class RebootKind;
+}
 
 namespace Ui {
 class HIDDfu;
@@ -145,7 +148,7 @@ private:
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
-    int m_rebootKind = 0;
+    dfu::RebootKind m_rebootKind{};  // none until a reboot is asked for
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;

@@ -1,7 +1,6 @@
 #include "fanprotocol.h"
 
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStringList>
 
 #include <cmath>
@@ -20,15 +19,12 @@ bool isValidFactoryResetCode(const QByteArray &code)
     return true;
 }
 
-QByteArray factoryResetCode()
+QByteArray factoryResetCode(const QVariant &stored)
 {
     // Whatever the settings file holds goes straight onto the wire, so only
     // a well-formed number is taken; anything else could smuggle a second
     // command (a line feed and "D", say) into the reset line.
-    const QByteArray code = QSettings()
-                                .value(QLatin1String(FactoryResetCodeKey), QLatin1String(DefaultFactoryResetCode))
-                                .toString()
-                                .toLatin1();
+    const QByteArray code = stored.isValid() ? stored.toString().toLatin1() : QByteArray(DefaultFactoryResetCode);
     return isValidFactoryResetCode(code) ? code : QByteArray(DefaultFactoryResetCode);
 }
 
@@ -99,11 +95,6 @@ QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segme
 QByteArray readPointCommand(int index)
 {
     return 'k' + pointIndexText(index);
-}
-
-QByteArray factoryResetCommand()
-{
-    return factoryResetCommand(factoryResetCode());
 }
 
 QByteArray factoryResetCommand(const QByteArray &code)
@@ -212,9 +203,9 @@ PointReply parsePointReply(const QByteArray &line, int expectedIndex)
     return reply;
 }
 
-bool isFactoryResetEcho(const QByteArray &line)
+bool isFactoryResetEcho(const QByteArray &line, const QByteArray &code)
 {
-    return line == factoryResetCommand();
+    return line == factoryResetCommand(code);
 }
 
 FirmwareInfo classifyFirmware(const QString &description)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <QVersionNumber>
 
 // The fan emulator's line protocol: command lines going out, reply lines
@@ -23,13 +24,13 @@ enum ConfigFlag : quint32 {
     ManualOverride = 0x2,
 };
 
-// Settings key that overrides the factory-reset confirmation number, and the
-// number used when it is unset or not four decimal digits.
-constexpr const char FactoryResetCodeKey[] = "Device/FactoryResetCode";
+// The factory-reset confirmation number used when the settings hold none or
+// not four decimal digits.
 constexpr const char DefaultFactoryResetCode[] = "7311";
 
-// Four decimal digits; read from the settings on every call.
-QByteArray factoryResetCode();
+// The confirmation number a stored value gives: four decimal digits, or the
+// default for a missing or malformed one.
+QByteArray factoryResetCode(const QVariant &stored);
 bool isValidFactoryResetCode(const QByteArray &code);
 
 // ---- command lines (without the terminating line feed) ----------------------
@@ -46,7 +47,6 @@ QByteArray beginCurveWriteCommand(); // "W"
 QByteArray writePointCommand(int index, quint32 duty, const SplineSegment &segment);
 QByteArray endCurveWriteCommand(); // "A"
 QByteArray readPointCommand(int index);
-QByteArray factoryResetCommand();                       // "E" + factoryResetCode()
 QByteArray factoryResetCommand(const QByteArray &code); // "E" + code
 QByteArray firmwareUpgradeCommand();                    // "D"
 
@@ -93,7 +93,7 @@ struct PointReply
 // "k" reply to a request for expectedIndex.
 PointReply parsePointReply(const QByteArray &line, int expectedIndex);
 
-bool isFactoryResetEcho(const QByteArray &line);
+bool isFactoryResetEcho(const QByteArray &line, const QByteArray &code);
 
 // ---- firmware version -------------------------------------------------------
 

@@ -3,9 +3,11 @@
 #include "linetrace.h"
 #include "portaccess.h"
 #include "serialports.h"
+#include "settingskeys.h"
 #include "tracelog.h"
 
 #include <QSerialPort>
+#include <QSettings>
 
 using namespace FanProtocol;
 
@@ -152,6 +154,11 @@ bool FanSession::writeCurve(const QList<CurvePoint> &points, const QList<SplineS
     m_state = WritingCurve;
     sendCommand(writeFlagsCommand(flags));
     return true;
+}
+
+QByteArray FanSession::storedFactoryResetCode()
+{
+    return factoryResetCode(QSettings().value(settingskeys::FactoryResetCode));
 }
 
 bool FanSession::factoryReset(const QByteArray &code)

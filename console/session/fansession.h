@@ -109,7 +109,9 @@ public:
     QList<SplineSegment> lastReadSegments() const { return m_lastReadSegments; }
     // Erases the device's configuration; code is the four-digit confirmation.
     // False when busy or for a malformed code.
-    bool factoryReset(const QByteArray &code = FanProtocol::factoryResetCode());
+    bool factoryReset(const QByteArray &code = storedFactoryResetCode());
+    // The confirmation number the settings hold, read on every call.
+    static QByteArray storedFactoryResetCode();
     // Sends "D": the firmware restarts into its bootloader. False (nothing
     // sent) while a write or a factory reset is in progress.
     bool enterBootloader();

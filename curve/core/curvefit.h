@@ -12,7 +12,3 @@ enum class CurveFit { Clamped, Monotone };
 
 QList<SplineSegment> fitSegments(const QList<CurvePoint> &points, CurveFit fit, bool *ok = nullptr,
                                  QString *errorText = nullptr);
-
-// The user's choice, kept in the settings ("Curve/MonotoneFit", off by default).
-CurveFit storedCurveFit();
-void storeCurveFit(CurveFit fit);

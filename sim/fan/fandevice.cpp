@@ -1,7 +1,9 @@
 #include "fandevice.h"
 
 #include "fanprotocol.h"
+#include "settingskeys.h"
 
+#include <QSettings>
 #include <QTimer>
 
 #include <cmath>
@@ -41,7 +43,9 @@ QList<FanDevice::Point> FanDevice::factoryCurve()
 
 QString FanDevice::resetLine() const
 {
-    return QString::fromLatin1(FanProtocol::factoryResetCommand());
+    // The same number the program under test reads from the shared settings.
+    const QVariant stored = QSettings().value(settingskeys::FactoryResetCode);
+    return QString::fromLatin1(FanProtocol::factoryResetCommand(FanProtocol::factoryResetCode(stored)));
 }
 
 double FanDevice::rpmAt(double duty) const

@@ -1,3 +1,4 @@
+#include "tachra2version.h"
 #include "testmain.h"
 
 #include <QProcess>
@@ -107,7 +108,7 @@ private slots:
         QFETCH(bool, display);
         const Run r = run(args, display);
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, QStringLiteral("Tachra2 2.2.0\n"));
+        QCOMPARE(r.out, QStringLiteral("Tachra2 " TACHRA2_VERSION "\n"));
     }
 
     void unknownOption_data()

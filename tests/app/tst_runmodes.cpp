@@ -6,6 +6,8 @@
 #include "qmaterialicon.h"
 #include "rs485line.h"
 #include "runmodes.h"
+#include "settingskeys.h"
+#include "tachra2version.h"
 #include "testmain.h"
 #include "theme.h"
 
@@ -120,10 +122,11 @@ private slots:
     {
         QCoreApplication::setOrganizationName(QString());
         QCoreApplication::setApplicationName(QString());
+        QCoreApplication::setApplicationVersion(QString());
         setApplicationIdentity();
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Norvane"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Tachra2"));
-        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("2.2.0"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(TACHRA2_VERSION));
         QVERIFY(QCoreApplication::libraryPaths().contains(QCoreApplication::applicationDirPath()));
         QVERIFY(!QApplication::windowIcon().isNull());
         QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), QIcon(":/tachra2.ico").pixmap(32, 32).toImage());
@@ -137,7 +140,7 @@ private slots:
         QCOMPARE(consolePass(args({})), int(Exit));
         QCOMPARE(watcher.shown, 1);
         QCOMPARE(watcher.title, QStringLiteral("Tachra2"));
-        QCOMPARE(QSettings().value("UI/Language").toString(), systemLanguage());
+        QCOMPARE(QSettings().value(settingskeys::Language).toString(), systemLanguage());
         // The window is gone with its pass.
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<NVTachRA *>(w));
@@ -218,7 +221,7 @@ private slots:
 
     void translatorsLiveAsLongAsTheWindow()
     {
-        QSettings().setValue("UI/Language", "ru");
+        QSettings().setValue(settingskeys::Language, "ru");
         QTranslator russian;
         QVERIFY(russian.load(QStringLiteral(":/lang/NVTachRA_ru_RU.qm")));
         const QString expected = russian.translate("NVTachRA", "Reset settings");
@@ -252,10 +255,10 @@ private slots:
         QFETCH(QString, language);
         {
             QSettings s;
-            s.setValue("Port", "ttyACM0");
-            s.setValue("RS485/Baud", 9600);
+            s.setValue(settingskeys::Port, "ttyACM0");
+            s.setValue(settingskeys::rs485Key(settingskeys::line::Baud), 9600);
             if (languageStored)
-                s.setValue("UI/Language", "de_DE");
+                s.setValue(settingskeys::Language, "de_DE");
         }
         BoxAnswerer answerer;
         answerer.press(yes ? QMessageBox::Yes : QMessageBox::No);
@@ -279,9 +282,9 @@ private slots:
             QCOMPARE(info.buttons, QStringList{QStringLiteral("OK")});
         }
         QSettings s;
-        QCOMPARE(s.contains("Port"), portKept);
-        QCOMPARE(s.contains("RS485/Baud"), portKept);
-        QCOMPARE(s.value("UI/Language").toString(), language);
+        QCOMPARE(s.contains(settingskeys::Port), portKept);
+        QCOMPARE(s.contains(settingskeys::rs485Key(settingskeys::line::Baud)), portKept);
+        QCOMPARE(s.value(settingskeys::Language).toString(), language);
         QCOMPARE(s.allKeys().size(), portKept ? 3 : 1);
     }
 
@@ -303,11 +306,11 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QString, language);
         if (stored.isValid())
-            QSettings().setValue("UI/Language", stored);
+            QSettings().setValue(settingskeys::Language, stored);
         BoxAnswerer answerer;
         QCOMPARE(consolePass(args(options + QStringList{"-d"})), int(Updater));
         QCOMPARE(answerer.count(), 0);
-        QCOMPARE(QSettings().value("UI/Language").toString(), language);
+        QCOMPARE(QSettings().value(settingskeys::Language).toString(), language);
     }
 
     void laterPassesKeepTheFirstPassDecisions()
@@ -327,11 +330,11 @@ private slots:
         // arguments, and a language changed meanwhile.
         QApplication::setPalette(platformPalette);
         qApp->setStyleSheet(QString());
-        QSettings().setValue("UI/Language", "en");
+        QSettings().setValue(settingskeys::Language, "en");
         QCOMPARE(consolePass(args({"--lang", "ru", "--dfu"})), int(Exit));
         QCOMPARE(watcher.shown, 2);
         QCOMPARE(answerer.count(), 1);
-        QCOMPARE(QSettings().value("UI/Language").toString(), QStringLiteral("en"));
+        QCOMPARE(QSettings().value(settingskeys::Language).toString(), QStringLiteral("en"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
         QVERIFY(QMaterialIcon::instance()->fontId >= 0);
         QVERIFY(!QMaterialIcon::icon(QStringLiteral("home")).isNull());

@@ -3,7 +3,9 @@
 #include "droparea.h"
 #include "englishfinder.h"
 #include "rs485dialog.h"
+#include "settingskeys.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "translators.h"
 
 #include <QAbstractItemView>
@@ -113,7 +115,7 @@ private slots:
     void init()
     {
         tachra2test::freshSettings();
-        QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru"));
+        QSettings().setValue(settingskeys::Language, QStringLiteral("ru"));
         translators = loadTranslators();
         english.clear();
     }
@@ -132,8 +134,8 @@ private slots:
         QTest::addColumn<bool>("found");
         QTest::newRow("plain") << "Connect" << true;
         QTest::newRow("russian") << "Подключить" << false;
-        QTest::newRow("filled in") << "Tachra2 v2.2.0" << true;
-        QTest::newRow("filled in, russian") << "Tachra2 версия 2.2.0" << false;
+        QTest::newRow("filled in") << "Tachra2 v" TACHRA2_VERSION << true;
+        QTest::newRow("filled in, russian") << "Tachra2 версия " TACHRA2_VERSION << false;
         QTest::newRow("inside markup") << "<html><body><p>Read the configuration from the device</p></body></html>"
                                        << true;
         QTest::newRow("inside a longer text") << "Opened firmware file fan.dfu\n...." << true;

@@ -1,3 +1,4 @@
+#include "settingskeys.h"
 #include "testmain.h"
 #include "translators.h"
 
@@ -53,7 +54,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(bool, isRussian);
-        QSettings().setValue("UI/Language", code);
+        QSettings().setValue(settingskeys::Language, code);
         installed = loadTranslators();
         QCOMPARE(programTranslators(installed), isRussian ? 1 : 0);
         QCOMPARE(sample(), isRussian ? russian : QStringLiteral("Reset settings"));
@@ -62,8 +63,8 @@ private slots:
     void givenSettingsObject()
     {
         QSettings other(tachra2test::configFolder() + QStringLiteral("/other.ini"), QSettings::IniFormat);
-        other.setValue("UI/Language", "ru_RU");
-        QSettings().setValue("UI/Language", "en");
+        other.setValue(settingskeys::Language, "ru_RU");
+        QSettings().setValue(settingskeys::Language, "en");
         installed = loadTranslators(&other, QStringLiteral("lang"));
         QCOMPARE(programTranslators(installed), 1);
         QCOMPARE(sample(), russian);
@@ -71,7 +72,7 @@ private slots:
 
     void toolkitTranslatorComesFirst()
     {
-        QSettings().setValue("UI/Language", "ru_RU");
+        QSettings().setValue(settingskeys::Language, "ru_RU");
         installed = loadTranslators();
         const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
         if (!QFile::exists(folder + QStringLiteral("/qt_ru.qm")))
@@ -91,17 +92,17 @@ private slots:
     {
         QFETCH(QVariant, stored);
         if (stored.isValid())
-            QSettings().setValue("UI/Language", stored);
+            QSettings().setValue(settingskeys::Language, stored);
         const bool systemIsRussian = QLocale::system().name().section(QLatin1Char('_'), 0, 0) == QLatin1String("ru");
         installed = loadTranslators();
         QCOMPARE(programTranslators(installed), systemIsRussian ? 1 : 0);
         // Reading never writes the key.
-        QCOMPARE(QSettings().value("UI/Language"), stored);
+        QCOMPARE(QSettings().value(settingskeys::Language), stored);
     }
 
     void otherFolder()
     {
-        QSettings().setValue("UI/Language", "ru");
+        QSettings().setValue(settingskeys::Language, "ru");
         installed = loadTranslators(nullptr, QStringLiteral("nothing-here"));
         QCOMPARE(programTranslators(installed), 0);
         QCOMPARE(sample(), QStringLiteral("Reset settings"));

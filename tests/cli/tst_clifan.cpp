@@ -5,6 +5,7 @@
 #include "fanprotocol.h"
 #include "mkdfu.h"
 #include "presetfile.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QJsonDocument>
@@ -367,7 +368,7 @@ private slots:
         QFETCH(int, exitStatus);
         QFETCH(QStringList, lines);
         if (!code.isEmpty()) {
-            QSettings().setValue(QStringLiteral("Device/FactoryResetCode"), code);
+            QSettings().setValue(settingskeys::FactoryResetCode, code);
             QSettings().sync();
         }
         FanSim fan(nextLog(), {"--version", version});

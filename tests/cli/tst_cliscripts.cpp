@@ -4,6 +4,7 @@
 // launch, the trace and the silence, the firmware class, and the language.
 #include "clirun.h"
 #include "mkdfu.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -369,7 +370,7 @@ private slots:
         QFETCH(QStringList, command);
         Simulator line({"uart-boot", "--address", "16", "--descr", "Line boot S"});
         QSettings before;
-        before.setValue(QStringLiteral("UI/Language"), QStringLiteral("en"));
+        before.setValue(settingskeys::Language, QStringLiteral("en"));
         before.sync();
         const QString file = before.fileName();
         const QByteArray stored = readFile(file);
@@ -445,7 +446,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(QString, commands);
         if (!stored.isEmpty()) {
-            QSettings().setValue(QStringLiteral("UI/Language"), stored);
+            QSettings().setValue(settingskeys::Language, stored);
             QSettings().sync();
         }
         QProcessEnvironment env = environment();

@@ -2,6 +2,8 @@
 // statuses, package info, the port list, the language and its links.
 #include "clirun.h"
 #include "mkdfu.h"
+#include "settingskeys.h"
+#include "tachra2version.h"
 #include "testmain.h"
 
 #include <QJsonArray>
@@ -55,7 +57,7 @@ private slots:
     {
         const Run r = run({QStringLiteral("--version")});
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, QStringLiteral("tachra2-cli 2.2.0\n"));
+        QCOMPARE(r.out, QStringLiteral("tachra2-cli " TACHRA2_VERSION "\n"));
     }
 
     void badUsage_data()
@@ -161,7 +163,7 @@ private slots:
 
     void russianFromTheSettings()
     {
-        QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru_RU"));
+        QSettings().setValue(settingskeys::Language, QStringLiteral("ru_RU"));
         QSettings().sync();
         mkdfu::FirmwareOptions notOne;
         notOne.magic = 1;

@@ -4,6 +4,7 @@
 #include "child.h"
 #include "fandevice.h"
 #include "nvtachra.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -54,7 +55,7 @@ struct ConsoleRig
                 return false;
         }
         qputenv("TACHRA2_EXTRA_PORTS", listed.toLocal8Bit());
-        QSettings().setValue(QStringLiteral("Port"), listed);
+        QSettings().setValue(settingskeys::Port, listed);
         win.reset(new RigWindow);
         QObject::connect(win->statusBar(), &QStatusBar::messageChanged, [this](const QString &m) {
             if (!m.isEmpty())

@@ -237,7 +237,8 @@ private slots:
             QVERIFY(reset.wait(3000));
         QVERIFY(settled());
         const QStringList sent = rig->dev.commands();
-        const int resetAt = sent.indexOf(QString::fromLatin1(FanProtocol::factoryResetCommand()));
+        const int resetAt =
+            sent.indexOf(QString::fromLatin1(FanProtocol::factoryResetCommand(FanSession::storedFactoryResetCode())));
         QCOMPARE(resetAt >= 0, resets);
         // The read came first.
         QVERIFY(sent.indexOf("L") >= 0);

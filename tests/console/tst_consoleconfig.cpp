@@ -259,7 +259,8 @@ private slots:
         rig->messages.clear();
         QTRY_COMPARE(rig->messages, (QStringList{"Factory reset has been performed.", "Config read"}));
         QCOMPARE(rig->win->noResponseInterval(), FanProtocol::NoResponseShortMs);
-        QCOMPARE(rig->dev.commands().first(), QString::fromLatin1(FanProtocol::factoryResetCommand()));
+        QCOMPARE(rig->dev.commands().first(),
+                 QString::fromLatin1(FanProtocol::factoryResetCommand(FanSession::storedFactoryResetCode())));
         QCOMPARE(rig->dev.commands().at(1), QString("L"));
         Points factory;
         for (const FanDevice::Point &p : FanDevice::factoryCurve())

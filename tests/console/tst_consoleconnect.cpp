@@ -1,4 +1,5 @@
 #include "consolerig.h"
+#include "settingskeys.h"
 
 #include "fanprotocol.h"
 
@@ -26,7 +27,7 @@ private slots:
         QVERIFY(second.start());
         QVERIFY(rig->dev.start());
         qputenv("TACHRA2_EXTRA_PORTS", (rig->dev.portPath() + ":" + second.portPath()).toLocal8Bit());
-        QSettings().setValue("Port", second.portPath());
+        QSettings().setValue(settingskeys::Port, second.portPath());
         RigWindow win;
         auto *combo = win.findChild<QComboBox *>("portCombo");
         QTRY_VERIFY(combo->findText(second.portPath()) >= 0);
@@ -36,10 +37,10 @@ private slots:
 
         // A stored name that is not listed: the first port named in
         // TACHRA2_EXTRA_PORTS (./run's simulator), not the system's first.
-        QSettings().setValue("Port", "/dev/nowhere");
+        QSettings().setValue(settingskeys::Port, "/dev/nowhere");
         win.findChild<QAbstractButton *>("rescanTool")->click();
         QCOMPARE(combo->currentText(), rig->dev.portPath());
-        QSettings().remove("Port");
+        QSettings().remove(settingskeys::Port);
         win.findChild<QAbstractButton *>("rescanTool")->click();
         QCOMPARE(combo->currentText(), rig->dev.portPath());
     }
@@ -96,7 +97,7 @@ private slots:
         QVERIFY(!rig->child<QMenu>("menuTool")->isEnabled());
         QVERIFY(rig->connectAndSettle());
         QCOMPARE(rig->dev.commands().first(), QString("I"));
-        QCOMPARE(QSettings().value("Port").toString(), rig->dev.portPath());
+        QCOMPARE(QSettings().value(settingskeys::Port).toString(), rig->dev.portPath());
         QCOMPARE(rig->page(), int(NVTachRA::P_Status));
         QVERIFY(rig->child<QMenu>("menuView")->isEnabled());
         QVERIFY(rig->child<QMenu>("menuTool")->isEnabled());

@@ -2,6 +2,7 @@
 // fan emulator: the trace of a status read, the versions and the settings
 // reach the file the user chose.
 #include "consolerig.h"
+#include "tachra2version.h"
 #include "tracelog.h"
 #include "tracering.h"
 
@@ -64,7 +65,8 @@ private slots:
         for (const QString &reply : replies)
             QVERIFY2(text.contains(QStringLiteral(" tachra2.serial: ")) && text.contains(reply + QLatin1Char('\n')),
                      qPrintable(reply));
-        for (const char *what : {"Program: Tachra2 2.2.0\n", "\nQt: ", "\nhidapi: ", "\nlibusb: ", "\nKernel: "})
+        for (const char *what :
+             {"Program: Tachra2 " TACHRA2_VERSION "\n", "\nQt: ", "\nhidapi: ", "\nlibusb: ", "\nKernel: "})
             QVERIFY2(text.contains(QLatin1String(what)), what);
         // The settings file as it is on disk, the port just connected to included.
         QVERIFY(text.contains(QStringLiteral("Settings file %1:\n").arg(QSettings().fileName())));

@@ -1,4 +1,5 @@
 #include "consolerig.h"
+#include "settingskeys.h"
 
 #include "curveediting.h"
 #include "curvehistory.h"
@@ -324,7 +325,7 @@ private slots:
         QCOMPARE(check->text(), QString("Monotone fit"));
         QVERIFY(!check->isChecked());
         check->click();
-        QCOMPARE(QSettings().value("Curve/MonotoneFit").toBool(), true);
+        QCOMPARE(QSettings().value(settingskeys::MonotoneFit).toBool(), true);
         QCOMPARE(plot()->fit(), CurveFit::Monotone);
         const Points points{{0, 0}, {10, 0}, {20, 5000}, {100, 5000}};
         rig->win->applyPoints(points);

@@ -1,4 +1,5 @@
 #include "consolerig.h"
+#include "settingskeys.h"
 
 #include "curveplot.h"
 #include "translators.h"
@@ -44,7 +45,7 @@ private slots:
     {
         QFETCH(QString, language);
         QFETCH(QString, dutyHeader);
-        QSettings().setValue(QStringLiteral("UI/Language"), language);
+        QSettings().setValue(settingskeys::Language, language);
         translators = loadTranslators();
         ConsoleRig rig;
         QStringList cut; // every message that did not fit where it was shown

@@ -1,7 +1,9 @@
 #include "boxanswerer.h"
 #include "nvtachra.h"
 #include "rpmcurvemodel.h"
+#include "settingskeys.h"
 #include "splinegraph.h"
+#include "tachra2version.h"
 #include "testmain.h"
 
 #include <QAbstractButton>
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(QFileInfo::exists(path(written)));
         if (written != chosen)
             QVERIFY(!QFileInfo::exists(path(chosen)));
-        QCOMPARE(QSettings().value("PresetDir").toString(), dir->path());
+        QCOMPARE(QSettings().value(settingskeys::PresetFolder).toString(), dir->path());
 
         QFile f(path(written));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -158,7 +160,7 @@ private slots:
         button("tableExportTool")->click();
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().directory, QDir(docs).absolutePath());
-        QVERIFY(!QSettings().contains("PresetDir"));
+        QVERIFY(!QSettings().contains(settingskeys::PresetFolder));
     }
 
     void loadFormsAndFaults_data()
@@ -330,7 +332,7 @@ private slots:
         QFETCH(QString, afterwards);
         QFETCH(bool, message);
         if (stored.isValid())
-            QSettings().setValue("UI/Language", stored);
+            QSettings().setValue(settingskeys::Language, stored);
         if (pick.isEmpty())
             boxes->cancel();
         else
@@ -344,7 +346,7 @@ private slots:
         QCOMPARE(chooser.items, (QStringList{"Russian", "English"}));
         QCOMPARE(chooser.preselected, preselected);
         QVERIFY(!chooser.editable);
-        QCOMPARE(QSettings().value("UI/Language").toString(), afterwards);
+        QCOMPARE(QSettings().value(settingskeys::Language).toString(), afterwards);
         QCOMPARE(boxes->count(), message ? 2 : 1);
         if (message) {
             QCOMPARE(boxes->last().title, QString("Change Language"));
@@ -361,7 +363,7 @@ private slots:
         QCOMPARE(boxes->count(), 1);
         QCOMPARE(boxes->last().title, QString("Tachra2"));
         const QString text = boxes->last().text;
-        QVERIFY(text.startsWith("Tachra2 v2.2.0<br>"));
+        QVERIFY(text.startsWith("Tachra2 v" TACHRA2_VERSION "<br>"));
         QVERIFY(text.contains("<br><br>3rd party software:"));
         QVERIFY(text.contains("hidapi"));
         QVERIFY(text.contains(" (BSD-style license)"));

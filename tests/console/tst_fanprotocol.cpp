@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <limits>
 
@@ -74,7 +73,8 @@ void tst_FanProtocol::commandLines_data()
                                    << QByteArray("K00;10;1274.000000;0.000000;21.637389;-3.286537\n");
     QTest::newRow("write point 26") << frame(writePointCommand(26, 100, {6000, -0.0, -16.619133, 0}))
                                     << QByteArray("K1a;100;6000.000000;0.000000;-16.619133;0.000000\n");
-    QTest::newRow("factory reset") << frame(factoryResetCommand()) << "E" + QByteArray(DefaultFactoryResetCode) + "\n";
+    QTest::newRow("factory reset") << frame(factoryResetCommand(DefaultFactoryResetCode))
+                                   << "E" + QByteArray(DefaultFactoryResetCode) + "\n";
 }
 
 void tst_FanProtocol::commandLines()
@@ -180,17 +180,15 @@ void tst_FanProtocol::factoryResetCode()
     QFETCH(QVariant, stored);
     QFETCH(QByteArray, code);
     QVERIFY(isValidFactoryResetCode(DefaultFactoryResetCode));
-    if (stored.isValid())
-        QSettings().setValue(FactoryResetCodeKey, stored);
-    QCOMPARE(FanProtocol::factoryResetCode(), code);
-    QCOMPARE(factoryResetCommand(), 'E' + code);
+    QCOMPARE(FanProtocol::factoryResetCode(stored), code);
+    QCOMPARE(factoryResetCommand(code), 'E' + code);
     // The same value recognises the device's echo, and nothing else does.
-    QVERIFY(isFactoryResetEcho('E' + code));
-    QVERIFY(!isFactoryResetEcho('E' + code + '\r'));
-    QVERIFY(!isFactoryResetEcho('e' + code));
-    QVERIFY(!isFactoryResetEcho('E' + code.left(3)));
-    QVERIFY(!isFactoryResetEcho("E"));
-    QVERIFY(!isFactoryResetEcho(code == "9999" ? "E0000" : "E9999"));
+    QVERIFY(isFactoryResetEcho('E' + code, code));
+    QVERIFY(!isFactoryResetEcho('E' + code + '\r', code));
+    QVERIFY(!isFactoryResetEcho('e' + code, code));
+    QVERIFY(!isFactoryResetEcho('E' + code.left(3), code));
+    QVERIFY(!isFactoryResetEcho("E", code));
+    QVERIFY(!isFactoryResetEcho(code == "9999" ? "E0000" : "E9999", code));
 }
 
 void tst_FanProtocol::decimalValue_data()

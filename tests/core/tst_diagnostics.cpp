@@ -1,5 +1,6 @@
 // The support report's layout from given facts.
 #include "diagnostics.h"
+#include "tachra2version.h"
 #include "testmain.h"
 
 class TestDiagnostics : public QObject
@@ -14,7 +15,7 @@ private slots:
         QTest::addColumn<QStringList>("expected"); // in this order
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("traced") << true << QByteArray("[General]\nPort=/dev/ttyACM0\n") << true
-                                << QStringList{"Program: Tachra2 2.2.0\n",
+                                << QStringList{"Program: Tachra2 " TACHRA2_VERSION "\n",
                                                "libusb: 1.0.26.11724\n",
                                                "Settings file /s/Tachra2.conf:\n",
                                                "[General]\nPort=/dev/ttyACM0\n",
@@ -38,7 +39,7 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, absent);
         diagnostics::Facts f;
-        f.versions = {{"Program", "Tachra2 2.2.0"}, {"libusb", "1.0.26.11724"}, {"hidapi", ""}};
+        f.versions = {{"Program", "Tachra2 " TACHRA2_VERSION}, {"libusb", "1.0.26.11724"}, {"hidapi", ""}};
         f.settingsPath = "/s/Tachra2.conf";
         f.settingsRead = settingsRead;
         f.settings = settings;

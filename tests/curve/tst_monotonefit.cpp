@@ -137,17 +137,9 @@ private slots:
         QCOMPARE(error, text);
     }
 
-    // The choice is off until the user turns it on, and the checks before a
-    // write fit with whichever is chosen.
-    void choiceAndChecks()
+    // The checks before a write fit with whichever is chosen.
+    void checksFollowTheFit()
     {
-        tachra2test::freshSettings();
-        QCOMPARE(storedCurveFit(), CurveFit::Clamped);
-        storeCurveFit(CurveFit::Monotone);
-        QCOMPARE(storedCurveFit(), CurveFit::Monotone);
-        storeCurveFit(CurveFit::Clamped);
-        QCOMPARE(storedCurveFit(), CurveFit::Clamped);
-
         const Points table{{20, 5000}, {0, 0}, {100, 5000}, {10, 0}};
         const CurveCheck clamped = fitCurvePoints(table);
         const CurveCheck monotone = fitCurvePoints(table, CurveFit::Monotone);

@@ -320,21 +320,6 @@ private slots:
         QCOMPARE(fakeusb::state(1 - device).openHidHandles, 0);
     }
 
-    void findUsbBootloaders()
-    {
-        FakeUsbDeviceConfig second;
-        second.serial = QStringLiteral("NV0002");
-        second.product = QStringLiteral("NV DFU MS");
-        fakeusb::addDevice(second);
-        FakeUsbDeviceConfig other;
-        other.serial = QStringLiteral("NV0003");
-        other.manufacturer = QStringLiteral("Someone else");
-        fakeusb::addDevice(other);
-        QCOMPARE(hiddfu_runner::findUsbBootloaders(kProducts), (QStringList{"0483:5750:NV0001", "0483:5750:NV0002"}));
-        QCOMPARE(hiddfu_runner::findUsbBootloaders({QStringLiteral("NV DFU MS")}), QStringList{"0483:5750:NV0002"});
-        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
-    }
-
     void cancelEndsTheRunningCommandOnly_data()
     {
         QTest::addColumn<int>("command");

@@ -11,6 +11,7 @@
 #include "nvtachra.h"
 #include "qmaterialicon.h"
 #include "runmodes.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -95,7 +96,7 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         if (!settingsDone) {
             tachra2test::setIdentity();
-            QSettings().setValue(QStringLiteral("UI/Language"), QStringLiteral("ru_RU"));
+            QSettings().setValue(settingskeys::Language, QStringLiteral("ru_RU"));
             settingsDone = true;
         }
         ++probe.passes;

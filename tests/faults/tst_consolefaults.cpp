@@ -3,6 +3,7 @@
 // the table the user edited and the device's stored curve are unchanged,
 // and a reconnect works.
 #include "consolerig.h"
+#include "settingskeys.h"
 
 #include "lineassembler.h"
 
@@ -35,7 +36,7 @@ class TestConsoleFaults : public QObject
         if (!rig->dev.start())
             return false;
         qputenv("TACHRA2_EXTRA_PORTS", rig->dev.portPath().toLocal8Bit());
-        QSettings().setValue(QStringLiteral("Port"), rig->dev.portPath());
+        QSettings().setValue(settingskeys::Port, rig->dev.portPath());
         rig->button("rescanTool")->click();
         if (rig->combo()->currentText() != rig->dev.portPath())
             return false;

@@ -2,6 +2,7 @@
 // that came out empty is put back from the copy of the last good one.
 #include "boxanswerer.h"
 #include "fulldisk.h"
+#include "settingskeys.h"
 #include "settingsreport.h"
 #include "settingsstore.h"
 #include "startupoptions.h"
@@ -91,7 +92,7 @@ private slots:
         tachra2test::FullDisk disk;
         TACHRA2_MOUNT_FULL_DISK(disk);
         settingsIn(disk.path());
-        QVERIFY(settingsstore::store(QStringLiteral("UI/Language"), QStringLiteral("en")));
+        QVERIFY(settingsstore::store(settingskeys::Language, QStringLiteral("en")));
         const QString conf = confIn(disk.path());
         const QByteArray before = bytesOf(conf);
         QVERIFY(before.contains("Language=en"));
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(boxes.last().textFormat, Qt::PlainText);
 
         // Told once: the next failing save stays quiet.
-        QVERIFY(!settingsstore::store(QStringLiteral("Port"), QStringLiteral("/dev/ttyACM0")));
+        QVERIFY(!settingsstore::store(settingskeys::Port, QStringLiteral("/dev/ttyACM0")));
         bool later = false;
         QTimer::singleShot(0, this, [&] { later = true; });
         QTRY_VERIFY(later);
@@ -145,8 +146,8 @@ private slots:
         settingsIn(disk.path());
         {
             QSettings s;
-            s.setValue(QStringLiteral("UI/Language"), QStringLiteral("ru"));
-            s.setValue(QStringLiteral("RS485/Port"), QStringLiteral("/dev/ttyUSB7"));
+            s.setValue(settingskeys::Language, QStringLiteral("ru"));
+            s.setValue(settingskeys::rs485Key(settingskeys::line::Port), QStringLiteral("/dev/ttyUSB7"));
             QVERIFY(settingsstore::sync(s));
         }
         const QString conf = confIn(disk.path());
@@ -199,7 +200,7 @@ private slots:
     {
         QTemporaryDir home;
         settingsIn(home.path());
-        QVERIFY(settingsstore::store(QStringLiteral("UI/Language"), QStringLiteral("ru")));
+        QVERIFY(settingsstore::store(settingskeys::Language, QStringLiteral("ru")));
         const QString conf = confIn(home.path());
         QVERIFY(QFile::exists(settingsstore::backupPath(conf)));
         QSettings s;
@@ -241,8 +242,8 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(bytesOf(conf).contains("Port=/dev/ttyUSB7"), 20000);
         const QSettings restored(conf, QSettings::IniFormat);
-        QCOMPARE(restored.value("UI/Language").toString(), QString("ru"));
-        QCOMPARE(restored.value("RS485/Baud").toInt(), 57600);
+        QCOMPARE(restored.value(settingskeys::Language).toString(), QString("ru"));
+        QCOMPARE(restored.value(settingskeys::rs485Key(settingskeys::line::Baud)).toInt(), 57600);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "nvtachra.h"
 #include "ptymaster.h"
 #include "serialsettings.h"
+#include "settingskeys.h"
 #include "testmain.h"
 #include "withoutdacoverride.h"
 
@@ -83,27 +84,28 @@ private slots:
         QSettings s;
         QCOMPARE(s.status(), QSettings::NoError);
         QSerialPort port;
-        QVERIFY(openSerialPortFromSettings(line.slavePath(), s, QStringLiteral("RS485"), port));
+        QVERIFY(openSerialPortFromSettings(line.slavePath(), s, settingskeys::Rs485Group, port));
         QVERIFY(port.isOpen());
 
         // What the store holds now, read as a number, is what the port uses,
         // and it is a code the next run can use as it is.
         for (const QString &k : kKeys.mid(1))
-            QVERIFY2(validCode(k, s.value("RS485/" + k).toInt()),
-                     qPrintable(k + "=" + s.value("RS485/" + k).toString()));
+            QVERIFY2(validCode(k, s.value(settingskeys::rs485Key(k)).toInt()),
+                     qPrintable(k + "=" + s.value(settingskeys::rs485Key(k)).toString()));
         bool baudOk = false;
-        QCOMPARE(port.baudRate(), qint32(s.value("RS485/Baud").toString().toUInt(&baudOk)));
+        QCOMPARE(port.baudRate(),
+                 qint32(s.value(settingskeys::rs485Key(settingskeys::line::Baud)).toString().toUInt(&baudOk)));
         QVERIFY(baudOk);
-        QCOMPARE(int(port.dataBits()), s.value("RS485/Bits").toInt());
-        QCOMPARE(int(port.parity()), s.value("RS485/Parity").toInt());
-        QCOMPARE(int(port.flowControl()), s.value("RS485/FlowCtrl").toInt());
-        QCOMPARE(int(port.stopBits()), s.value("RS485/StopBits").toInt());
+        QCOMPARE(int(port.dataBits()), s.value(settingskeys::rs485Key(settingskeys::line::Bits)).toInt());
+        QCOMPARE(int(port.parity()), s.value(settingskeys::rs485Key(settingskeys::line::Parity)).toInt());
+        QCOMPARE(int(port.flowControl()), s.value(settingskeys::rs485Key(settingskeys::line::FlowCtrl)).toInt());
+        QCOMPARE(int(port.stopBits()), s.value(settingskeys::rs485Key(settingskeys::line::StopBits)).toInt());
         // Every key that was good stays as the user set it, whichever of
         // the others was bad.
         const QMap<QString, int> good{{"Baud", 57600}, {"Bits", 7}, {"Parity", 2}, {"FlowCtrl", 0}, {"StopBits", 2}};
         for (auto it = good.cbegin(); it != good.cend(); ++it)
             if (it.key() != key)
-                QCOMPARE(s.value("RS485/" + it.key()).toInt(), it.value());
+                QCOMPARE(s.value(settingskeys::rs485Key(it.key())).toInt(), it.value());
         s.sync();
         QCOMPARE(s.status(), QSettings::NoError);
     }
@@ -144,7 +146,7 @@ private slots:
         {
             QSettings s;
             QSerialPort port;
-            QVERIFY(openSerialPortFromSettings(line.slavePath(), s, QStringLiteral("RS485"), port));
+            QVERIFY(openSerialPortFromSettings(line.slavePath(), s, settingskeys::Rs485Group, port));
             QCOMPARE(int(port.dataBits()), 8);
             QCOMPARE(port.baudRate(), 115200);
         }

@@ -6,4 +6,3 @@ tachra2_add_fuzzer(fuzz_cli_args SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_cli_ar
   LIBS tachra2_fansession tachra2_fanprotocol tachra2_curvecore tachra2_dfu tachra2_serial tachra2_hid
   tachra2_resources tachra2_core Qt5::SerialPort)
 target_include_directories(fuzz_cli_args PRIVATE ${CMAKE_SOURCE_DIR}/cli)
-target_compile_definitions(fuzz_cli_args PRIVATE TACHRA2_VERSION="${PROJECT_VERSION}")

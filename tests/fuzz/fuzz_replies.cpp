@@ -31,7 +31,7 @@ static void parseLine(const QByteArray &line)
         const CurvePoint kept = model.points().at(0);
         FUZZ_CHECK(isValidDuty(kept.duty) && isValidRpm(kept.rpm));
     }
-    isFactoryResetEcho(line);
+    isFactoryResetEcho(line, QByteArray(DefaultFactoryResetCode));
     classifyFirmware(replyText(line));
 }
 

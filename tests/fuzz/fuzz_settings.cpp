@@ -6,6 +6,7 @@
 // sane size.
 #include "fuzzinput.h"
 #include "rs485line.h"
+#include "settingskeys.h"
 #include "translators.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     removeTranslators(translators);
     FUZZ_CHECK(translators.isEmpty());
 
-    const QByteArray geometry = settings.value(QStringLiteral("UI/ConsoleGeometry")).toByteArray();
+    const QByteArray geometry = settings.value(settingskeys::ConsoleGeometry).toByteArray();
     if (!geometry.isEmpty()) {
         s.window.restoreGeometry(geometry);
         FUZZ_CHECK(s.window.width() >= 0 && s.window.width() <= QWIDGETSIZE_MAX);

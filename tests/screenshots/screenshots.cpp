@@ -13,6 +13,7 @@
 #include "nvtachra.h"
 #include "rs485dialog.h"
 #include "runmodes.h"
+#include "settingskeys.h"
 #include "splinegraph.h"
 #include "startupoptions.h"
 #include "testmain.h"
@@ -76,7 +77,7 @@ bool console()
     if (!fan.start())
         return fail("no pseudo-terminal for the fan emulator");
     qputenv("TACHRA2_EXTRA_PORTS", fan.portPath().toLocal8Bit());
-    QSettings().setValue(QStringLiteral("Port"), fan.portPath());
+    QSettings().setValue(settingskeys::Port, fan.portPath());
 
     // As the program sets up its console: Tools has the RS485 entry, and
     // the window opens at its own first size.

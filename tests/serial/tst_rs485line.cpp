@@ -1,4 +1,5 @@
 #include "rs485line.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QSettings>
@@ -45,13 +46,13 @@ private slots:
         rs485::write(s, sample());
         QVERIFY(rs485::read(s) == sample());
         // The keys the port opening reads, under their own names.
-        QCOMPARE(s.value("RS485/Port").toString(), QStringLiteral("/dev/ttyUSB3"));
-        QCOMPARE(s.value("RS485/Baud").toInt(), 57600);
-        QCOMPARE(s.value("RS485/Bits").toInt(), 7);
-        QCOMPARE(s.value("RS485/Parity").toInt(), 2);
-        QCOMPARE(s.value("RS485/FlowCtrl").toInt(), 1);
-        QCOMPARE(s.value("RS485/StopBits").toInt(), 2);
-        QCOMPARE(s.value("RS485/Address").toInt(), 16);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::Port)).toString(), QStringLiteral("/dev/ttyUSB3"));
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::Baud)).toInt(), 57600);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::Bits)).toInt(), 7);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::Parity)).toInt(), 2);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::FlowCtrl)).toInt(), 1);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::StopBits)).toInt(), 2);
+        QCOMPARE(s.value(settingskeys::rs485Key(settingskeys::line::Address)).toInt(), 16);
     }
 
     void storedValuesAreBounded_data()
@@ -85,13 +86,13 @@ private slots:
         QFETCH(QVariant, read);
         QSettings s;
         rs485::write(s, sample());
-        s.setValue("RS485/" + key, stored);
+        s.setValue(settingskeys::rs485Key(key), stored);
 
         QVariantMap expected = fields(sample());
         expected.insert(key, read.toString());
         QCOMPARE(fields(rs485::read(s)), expected);
         // Reading repairs nothing: that is the port opening's business.
-        QCOMPARE(s.value("RS485/" + key), stored);
+        QCOMPARE(s.value(settingskeys::rs485Key(key)), stored);
     }
 
     void emptyStoreReadsAsDefaultsWithoutPort()

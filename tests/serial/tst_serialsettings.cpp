@@ -1,5 +1,6 @@
 #include "ptymaster.h"
 #include "serialsettings.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QSerialPort>
@@ -20,7 +21,7 @@ private:
     static QVariantMap group(QSettings &s)
     {
         QVariantMap out;
-        s.beginGroup(QStringLiteral("RS485"));
+        s.beginGroup(settingskeys::Rs485Group);
         for (const QString &k : s.childKeys())
             out.insert(k, s.value(k).toInt());
         s.endGroup();
@@ -95,10 +96,10 @@ void tst_SerialSettings::repairs()
     qputenv("TACHRA2_EXTRA_PORTS", line.slavePath().toLocal8Bit());
     QSettings s;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        s.setValue("RS485/" + it.key(), it.value());
+        s.setValue(settingskeys::rs485Key(it.key()), it.value());
 
     QSerialPort port;
-    QVERIFY(openSerialPortFromSettings(line.slavePath(), s, QStringLiteral("RS485"), port));
+    QVERIFY(openSerialPortFromSettings(line.slavePath(), s, settingskeys::Rs485Group, port));
     QVERIFY(port.isOpen());
     QCOMPARE(port.baudRate(QSerialPort::Input), baud);
     QCOMPARE(port.baudRate(QSerialPort::Output), baud);
@@ -122,10 +123,10 @@ void tst_SerialSettings::unknownPortLeavesStoreAlone()
     qunsetenv("TACHRA2_EXTRA_PORTS");
     QSettings s;
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        s.setValue("RS485/" + it.key(), it.value());
+        s.setValue(settingskeys::rs485Key(it.key()), it.value());
     QSerialPort port;
     port.setPortName(QStringLiteral("untouched"));
-    QVERIFY(!openSerialPortFromSettings(QStringLiteral("/dev/tachra2-none"), s, QStringLiteral("RS485"), port));
+    QVERIFY(!openSerialPortFromSettings(QStringLiteral("/dev/tachra2-none"), s, settingskeys::Rs485Group, port));
     QCOMPARE(port.portName(), QStringLiteral("untouched"));
     QCOMPARE(group(s), before);
 }

@@ -1,4 +1,5 @@
 #include "ptymaster.h"
+#include "settingskeys.h"
 #include "testmain.h"
 #include "uartcommunicator.h"
 
@@ -255,10 +256,10 @@ void tst_UartCommunicator::portNameAndBaud()
 void tst_UartCommunicator::openFromMapOrSettings()
 {
     m_link->close();
-    QVERIFY(m_link->open(m_line->slavePath(), QVariantHash{{"RS485/Baud", 38400}}));
+    QVERIFY(m_link->open(m_line->slavePath(), QVariantHash{{settingskeys::rs485Key(settingskeys::line::Baud), 38400}}));
     QCOMPARE(m_link->serialPort()->baudRate(), 38400);
     m_link->close();
-    QSettings().setValue("RS485/Baud", 4800);
+    QSettings().setValue(settingskeys::rs485Key(settingskeys::line::Baud), 4800);
     QVERIFY(m_link->open(m_line->slavePath()));
     QCOMPARE(m_link->serialPort()->baudRate(), 4800);
     m_link->close();

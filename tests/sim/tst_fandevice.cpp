@@ -1,8 +1,10 @@
 #include "fandevice.h"
 #include "fanprotocol.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QSerialPort>
+#include <QSettings>
 
 // The simulated fan emulator, driven over a real serial port on its pty.
 class TestFanDevice : public QObject
@@ -156,7 +158,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("resets");
-        const QByteArray code = FanProtocol::factoryResetCode();
+        const QByteArray code = FanProtocol::factoryResetCode(QSettings().value(settingskeys::FactoryResetCode));
         QTest::newRow("exact") << "E" + code << true;
         QTest::newRow("no code") << QByteArray("E") << false;
         QTest::newRow("trailing") << "E" + code + "0" << false;

@@ -1,5 +1,7 @@
 #include "testmain.h"
 
+#include "tachra2version.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -31,7 +33,7 @@ void setIdentity()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Norvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tachra2"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.2.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TACHRA2_VERSION));
 }
 
 void freshSettings()

@@ -1,5 +1,6 @@
 #include "boxanswerer.h"
 #include "droparea.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QDragEnterEvent>
@@ -103,10 +104,10 @@ private slots:
         if (accepted) {
             const QString path = urls.first().toLocalFile();
             QCOMPARE(changed.first().first().toString(), path);
-            QCOMPARE(QSettings().value("UI/DropArea_File").toString(), path);
+            QCOMPARE(QSettings().value(settingskeys::FirmwareFile).toString(), path);
             QCOMPARE(area.text(), QStringLiteral("a.dfu"));
         } else {
-            QVERIFY(!QSettings().contains("UI/DropArea_File"));
+            QVERIFY(!QSettings().contains(settingskeys::FirmwareFile));
             QCOMPARE(area.text(), tr("Drop firmware file<br>here"));
         }
     }
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(boxes.last().kind, BoxAnswerer::File);
         QCOMPARE(boxes.last().title, tr("Select DFU File"));
         QCOMPARE(boxes.last().nameFilters, QStringList{tr("DFU Files (*.dfu)")});
-        QCOMPARE(QSettings().value("UI/DropArea_File").toString(), chosen);
+        QCOMPARE(QSettings().value(settingskeys::FirmwareFile).toString(), chosen);
         // The text stays as it was: only a drop names the file.
         QCOMPARE(area.text(), tr("Drop firmware file<br>here"));
 

@@ -2,6 +2,7 @@
 #include "ptymaster.h"
 #include "rs485dialog.h"
 #include "serialports.h"
+#include "settingskeys.h"
 #include "testmain.h"
 
 #include <QComboBox>
@@ -44,7 +45,7 @@ class TestRS485Dialog : public QObject
         const QVariantMap keys{{"Port", port},  {"Baud", 57600}, {"Bits", 7},     {"Parity", 3},
                                {"FlowCtrl", 2}, {"StopBits", 2}, {"Address", 200}};
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-            s.setValue("RS485/" + it.key(), it.value());
+            s.setValue(settingskeys::rs485Key(it.key()), it.value());
         return rs485::read(s);
     }
 
@@ -52,7 +53,7 @@ class TestRS485Dialog : public QObject
     {
         QSettings s;
         QVariantMap out;
-        s.beginGroup(QStringLiteral("RS485"));
+        s.beginGroup(settingskeys::Rs485Group);
         for (const QString &k : s.childKeys())
             out.insert(k, s.value(k).toString());
         return out;
@@ -131,11 +132,11 @@ private slots:
     void unusableStoredValuesShowAsDefaults()
     {
         QSettings s;
-        s.setValue("RS485/Port", "/dev/ttyGONE");
-        s.setValue("RS485/Baud", "fast");
-        s.setValue("RS485/Bits", 9);
-        s.setValue("RS485/Parity", 1);
-        s.setValue("RS485/Address", 999);
+        s.setValue(settingskeys::rs485Key(settingskeys::line::Port), "/dev/ttyGONE");
+        s.setValue(settingskeys::rs485Key(settingskeys::line::Baud), "fast");
+        s.setValue(settingskeys::rs485Key(settingskeys::line::Bits), 9);
+        s.setValue(settingskeys::rs485Key(settingskeys::line::Parity), 1);
+        s.setValue(settingskeys::rs485Key(settingskeys::line::Address), 999);
         RS485Dialog d;
         d.setLine(rs485::read(s));
         Rs485Line expected;

@@ -9,6 +9,7 @@
 #include "qmaterialicon.h"
 #include "rs485dialog.h"
 #include "runmodes.h"
+#include "settingskeys.h"
 #include "testmain.h"
 #include "uartbootbus.h"
 
@@ -236,7 +237,7 @@ private slots:
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(boxes.boxes().at(0).title, QStringLiteral("Firmware Upgrade over RS485"));
         QCOMPARE(rs485::read(QSettings()).port, bus->slavePath());
-        QCOMPARE(QSettings().value("RS485/Address").toInt(), 16);
+        QCOMPARE(QSettings().value(settingskeys::rs485Key(settingskeys::line::Address)).toInt(), 16);
     }
 
     // The entry cancelled, or used while the console writes a curve or resets

@@ -1,3 +1,4 @@
+#include "settingskeys.h"
 #include "testmain.h"
 #include "uartbootbus.h"
 
@@ -101,8 +102,8 @@ private slots:
         QTemporaryDir config;
         {
             QSettings store(config.filePath("Norvane/Tachra2.conf"), QSettings::IniFormat);
-            store.setValue("RS485/Port", "/dev/ttyNOTTHIS");
-            store.setValue("RS485/Address", 16);
+            store.setValue(settingskeys::rs485Key(settingskeys::line::Port), "/dev/ttyNOTTHIS");
+            store.setValue(settingskeys::rs485Key(settingskeys::line::Address), 16);
         }
         QProcessEnvironment env = programEnvironment(config);
         env.insert("TACHRA2_EXTRA_PORTS", bus.slavePath());

@@ -6,6 +6,7 @@
 #include "programloop.h"
 #include "qmaterialicon.h"
 #include "runmodes.h"
+#include "settingskeys.h"
 #include "testmain.h"
 #include "theme.h"
 #include "updaterfixture.h"
@@ -48,7 +49,7 @@ class TestWholeProgram : public QObject
     {
         QVERIFY(device->start());
         qputenv("TACHRA2_EXTRA_PORTS", device->portPath().toLocal8Bit());
-        QSettings().setValue(QStringLiteral("Port"), device->portPath());
+        QSettings().setValue(settingskeys::Port, device->portPath());
     }
 
     // Records the state a pass starts in, and, when its window goes, takes

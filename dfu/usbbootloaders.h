@@ -1,10 +1,14 @@
 #pragma once
 
+#include "bootloaderproducts.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // The Norvane USB bootloaders present, as the updater's search finds them,
-// with what each tells about itself.
+// with what each tells about itself. Each is opened in turn and closed
+// again to read its info and status reports.
 struct UsbBootloader
 {
     int vendorId = 0;
@@ -21,7 +25,8 @@ struct UsbBootloader
     quint32 capacity = 0; // bytes the firmware image may take
 };
 
-QList<UsbBootloader> usbBootloaders();
+// Those whose product string is one of products, in that order.
+QList<UsbBootloader> usbBootloaders(const QStringList &products = bootloaderProductNames());
 
 // The release of bcdDevice as lsusb writes it: 0x0213 is "2.13".
 QString releaseText(int bcd);

@@ -1,19 +1,18 @@
 #include "usbbootloaders.h"
 
-#include "bootloaderproducts.h"
+#include "closedbootloaders.h"
 #include "hidproxydesktop.h"
-#include "hidrawaccess.h"
 #include "usbreports.h"
 
 #include <QCoreApplication>
 
 #include <cerrno>
 
-QList<UsbBootloader> usbBootloaders()
+QList<UsbBootloader> usbBootloaders(const QStringList &products)
 {
     QList<UsbBootloader> found;
     HIDProxyDesktop proxy;
-    for (const QString &product : bootloaderProductNames()) {
+    for (const QString &product : products) {
         for (const HIDDeviceInfo &info : proxy.deviceInfos(-1, -1, product)) {
             if (info.manufacturer != QLatin1String("Norvane"))
                 continue;
@@ -33,7 +32,7 @@ QList<UsbBootloader> usbBootloaders()
             errno = 0;
             if (!proxy.setDevice(name)) {
                 b.opened = false;
-                b.noPermission = errno == EACCES || !hidraw::lockedBootloaderNodes().isEmpty();
+                b.noPermission = hidraw::refusedForRights(info, errno);
             } else {
                 if (proxy.getFeature(usbreports::InfoReportSize, report, usbreports::InfoReportId))
                     b.description = usbreports::decodeInfo(report);
