@@ -196,11 +196,11 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, struct libusb_d
     int maxPacket = 0;
     if (!dev || !deviceFacts(dev->deviceId, desc, &fast, &strings, &maxPacket))
         return LIBUSB_ERROR_NO_DEVICE;
+    // The descriptor is filled all the same: only a caller that looks at
+    // the result code knows that it is not to be trusted.
     const Device *d = fakeusb::findDevice(dev->deviceId);
-    if (d && d->config.descriptorUnreadable) {
-        std::memset(desc, 0, sizeof(*desc));
+    if (d && d->config.descriptorUnreadable)
         return LIBUSB_ERROR_IO;
-    }
     return 0;
 }
 

@@ -64,7 +64,8 @@ private slots:
         QTest::newRow("feature report set") << SetFeature << NoFault << QByteArray("\x10", 1)
                                             << QStringList{"set feature report 0x05, 2 bytes, command 0x10: 2"};
         QTest::newRow("feature report of its ID alone")
-            << SetFeature << NoFault << QByteArray() << QStringList{"set feature report 0x05, 1 bytes, command 0x00: 1"};
+            << SetFeature << NoFault << QByteArray()
+            << QStringList{"set feature report 0x05, 1 bytes, command 0x00: 1"};
         QTest::newRow("feature report to a device gone")
             << SetFeature << Unplugged << QByteArray("\x10", 1)
             << QStringList{"set feature report 0x05, 2 bytes, command 0x10: -1"};
@@ -74,15 +75,16 @@ private slots:
             << GetFeature << OnlyReportId << QByteArray()
             << QStringList{"get feature report 0x03, 14 bytes: 1, status 0x00"};
         QTest::newRow("status read from a device gone")
-            << GetFeature << Unplugged << QByteArray() << QStringList{"get feature report 0x03, 14 bytes: -1, status 0x00"};
+            << GetFeature << Unplugged << QByteArray()
+            << QStringList{"get feature report 0x03, 14 bytes: -1, status 0x00"};
         QTest::newRow("output report without payload")
             << Output << NoFault << QByteArray() << QStringList{"output report 0x01, 1 bytes, command 0x00: 1"};
         QTest::newRow("output report to a device gone")
             << Output << Unplugged << QByteArray() << QStringList{"output report 0x01, 1 bytes, command 0x00: -1"};
         QTest::newRow("bulk read") << BulkRead << NoFault << QByteArray()
                                    << QStringList{"bulk in, interface 1, 64 bytes: 0, 14 received"};
-        QTest::newRow("bulk read failing") << BulkRead << BulkInFails << QByteArray()
-                                           << QStringList{"bulk in, interface 1, 64 bytes: -1, 0 received"};
+        QTest::newRow("bulk read failing")
+            << BulkRead << BulkInFails << QByteArray() << QStringList{"bulk in, interface 1, 64 bytes: -1, 0 received"};
         QTest::newRow("device found by its place")
             << FindUsbSide << NoFault << QByteArray()
             << QStringList{"USB device of the same ids at \"1-1\" (bus 1, 1 ports), the HID device is at 3-1.4",
