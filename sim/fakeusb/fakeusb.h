@@ -58,6 +58,13 @@
 //        bulkinfail=1      bulk IN transfers fail
 //        nostrings=1       the device descriptor names no manufacturer, product
 //                          or serial string; hid_enumerate lists them as NULL
+//        nopath=1          hid_enumerate lists the device without a node path (NULL)
+//        serialfail=1      hid_get_serial_number_string fails on an open handle
+//                          (a device that does not answer the string request)
+//        descfail=1        libusb lists the device but cannot read its device descriptor
+//        portsfail=1       libusb cannot trace the device's ports (libusb_get_port_numbers fails)
+//        usbopenfail=1     libusb_open fails for another reason than permission (I/O error)
+//        bulkshort=N       a bulk OUT transfer of more than N bytes succeeds with only N sent
 //        rebootfail=1      the restart commands (4, 5) are refused: their
 //                          output report fails as on a broken bus
 //        outputus, featureus, bulkus
@@ -122,13 +129,19 @@ struct FakeUsbDeviceConfig
     // them have gone through since the device was configured.
     int refuseCommand = -1;
     int refuseCommandAfter = 0;
-    bool refuseData = false;       // every data report (ID 2) is refused
-    bool listFails = false;        // libusb_get_device_list fails while the device is present
-    bool configUnreadable = false; // its configuration descriptor cannot be read
-    bool noAltSettings = false;    // the second interface comes without alternate settings
-    bool bulkInFails = false;      // a bulk IN transfer fails
-    bool noStrings = false;        // names no manufacturer, product or serial string: hidapi lists them as NULL
-    bool refuseReboot = false;     // the output report of a restart command (4, 5) fails
+    bool refuseData = false;           // every data report (ID 2) is refused
+    bool listFails = false;            // libusb_get_device_list fails while the device is present
+    bool configUnreadable = false;     // its configuration descriptor cannot be read
+    bool noAltSettings = false;        // the second interface comes without alternate settings
+    bool bulkInFails = false;          // a bulk IN transfer fails
+    bool noStrings = false;            // names no manufacturer, product or serial string: hidapi lists them as NULL
+    bool refuseReboot = false;         // the output report of a restart command (4, 5) fails
+    bool noHidPath = false;            // hid_enumerate gives no node path (NULL)
+    bool serialUnreadable = false;     // hid_get_serial_number_string fails
+    bool descriptorUnreadable = false; // listed by libusb, its device descriptor cannot be read
+    bool portsUntraceable = false;     // libusb_get_port_numbers fails
+    bool usbOpenFails = false;         // libusb_open fails with an I/O error
+    int bulkShortAt = -1;              // bulk OUT: success, but at most this many bytes sent; -1 = all
 
     // Bus timing: how long each transfer blocks its caller, in microseconds.
     int outputMicros = 0;

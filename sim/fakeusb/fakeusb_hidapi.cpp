@@ -77,7 +77,7 @@ struct hid_device_info HID_API_EXPORT *HID_API_CALL hid_enumerate(unsigned short
         if ((vendor_id && d.config.vendorId != vendor_id) || (product_id && d.config.productId != product_id))
             continue;
         auto *info = static_cast<hid_device_info *>(std::calloc(1, sizeof(hid_device_info)));
-        info->path = strdup(hidPathOf(d).toLocal8Bit().constData());
+        info->path = d.config.noHidPath ? nullptr : strdup(hidPathOf(d).toLocal8Bit().constData());
         info->vendor_id = d.config.vendorId;
         info->product_id = d.config.productId;
         if (!d.config.noStrings) {
@@ -131,7 +131,7 @@ HID_API_EXPORT hid_device *HID_API_CALL hid_open_path(const char *path)
 {
     QMutexLocker lock(&model().mutex);
     for (Device &d : model().devices) {
-        if (d.config.unplugged || !path || hidPathOf(d) != QString::fromLocal8Bit(path))
+        if (d.config.unplugged || d.config.noHidPath || !path || hidPathOf(d) != QString::fromLocal8Bit(path))
             continue;
         if (d.config.hidNodeClosed) {
             errno = EACCES;
@@ -246,7 +246,7 @@ int HID_API_EXPORT_CALL hid_get_serial_number_string(hid_device *dev, wchar_t *s
 {
     QMutexLocker lock(&model().mutex);
     Device *d = live(dev);
-    if (!d || !string || !maxlen)
+    if (!d || !string || !maxlen || d->config.serialUnreadable)
         return -1;
     std::vector<wchar_t> w(size_t(d->config.serial.size()) * 2 + 1, 0);
     d->config.serial.toWCharArray(w.data());

@@ -178,6 +178,8 @@ int LIBUSB_CALL libusb_get_port_numbers(libusb_device *dev, uint8_t *port_number
     const Device *d = fakeusb::findDevice(dev->deviceId);
     int bus = 0;
     std::vector<quint8> ports;
+    if (d && d->config.portsUntraceable)
+        return LIBUSB_ERROR_OVERFLOW;
     if (!d || !fakeusb::pathPorts(d->config.path, &bus, &ports))
         return 0;
     if (int(ports.size()) > port_numbers_len)
@@ -194,6 +196,11 @@ int LIBUSB_CALL libusb_get_device_descriptor(libusb_device *dev, struct libusb_d
     int maxPacket = 0;
     if (!dev || !deviceFacts(dev->deviceId, desc, &fast, &strings, &maxPacket))
         return LIBUSB_ERROR_NO_DEVICE;
+    // The descriptor is filled all the same: only a caller that looks at
+    // the result code knows that it is not to be trusted.
+    const Device *d = fakeusb::findDevice(dev->deviceId);
+    if (d && d->config.descriptorUnreadable)
+        return LIBUSB_ERROR_IO;
     return 0;
 }
 
@@ -282,6 +289,8 @@ int LIBUSB_CALL libusb_open(libusb_device *dev, libusb_device_handle **dev_handl
         return LIBUSB_ERROR_NO_DEVICE;
     if (d->config.usbNodeClosed)
         return LIBUSB_ERROR_ACCESS;
+    if (d->config.usbOpenFails)
+        return LIBUSB_ERROR_IO;
     ++d->state.openUsbHandles;
     ++dev->refs;
     *dev_handle = new libusb_device_handle{dev, dev->deviceId};
@@ -412,12 +421,15 @@ int LIBUSB_CALL libusb_bulk_transfer(libusb_device_handle *dev_handle, unsigned 
             *actual_length = n;
         return 0;
     }
-    const QByteArray bytes(reinterpret_cast<const char *>(data), length);
+    // A device that stops taking data in the middle of a transfer: the
+    // bytes before that reach it, and the transfer still ends without error.
+    const int sent = d->config.bulkShortAt >= 0 ? std::min(length, d->config.bulkShortAt) : length;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), sent);
     const int rc = fakeusb::handleBulkOut(*d, endpoint, bytes);
     d->events.append(FakeUsbEvent{FakeUsbEvent::BulkOut, endpoint, bytes, rc == 0});
     stamp.recorded(*d);
     if (rc == 0 && actual_length)
-        *actual_length = length;
+        *actual_length = sent;
     const int bus = d->config.bulkMicros;
     lock.unlock();
     fakeusb::busTime(bus);

@@ -286,6 +286,18 @@ FakeUsbDeviceConfig parseConfig(const QString &entry)
             c.bulkInFails = number != 0;
         else if (key == "nostrings")
             c.noStrings = number != 0;
+        else if (key == "nopath")
+            c.noHidPath = number != 0;
+        else if (key == "serialfail")
+            c.serialUnreadable = number != 0;
+        else if (key == "descfail")
+            c.descriptorUnreadable = number != 0;
+        else if (key == "portsfail")
+            c.portsUntraceable = number != 0;
+        else if (key == "usbopenfail")
+            c.usbOpenFails = number != 0;
+        else if (key == "bulkshort")
+            c.bulkShortAt = int(number);
         else if (key == "strings")
             c.strings = FakeUsbDeviceConfig::StringStyle(std::clamp<qint64>(number, 0, 2));
         else if (key == "lang0")

@@ -6,6 +6,11 @@
 #include "hidproxydesktop.h"
 #include "testmain.h"
 
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <libusb.h>
+
 class TestHidEdges : public QObject
 {
     Q_OBJECT
@@ -80,6 +85,54 @@ private slots:
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
         QCOMPARE(proxy.device(), QStringLiteral("0483:5750:"));
         QVERIFY(!proxy.sendFeature(QByteArray("x"), 5));
+    }
+
+    // The USB side went away after it was opened: its descriptor questions
+    // answer zeros from then on, a bulk read fails and leaves no interface
+    // claimed, while the configuration already read still names the
+    // interfaces.
+    void usbSideGoneWhileOpen()
+    {
+        FakeUsbDeviceConfig c;
+        c.fast = true;
+        fakeusb::addDevice(c);
+        HIDProxyDesktop proxy;
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        QCOMPARE(proxy.interfaceCount(), 2);
+        QCOMPARE(int(proxy.deviceClass().classCode), LIBUSB_CLASS_MISCELLANEOUS);
+        fakeusb::configure(0, [](FakeUsbDeviceConfig &d) { d.unplugged = true; });
+        const UsbClass gone = proxy.deviceClass();
+        QCOMPARE(gone.classCode + gone.subClass + gone.protocol, 0);
+        bool ok = true;
+        QVERIFY(proxy.bulkRead(1, 64, 100, &ok).isEmpty());
+        QVERIFY(!ok);
+        QVERIFY(!proxy.bulkWrite(1, QByteArray(10, 'a'), 100));
+        QCOMPARE(fakeusb::state(0).claimedInterfaces, 0);
+    }
+
+    // A wait for input on a device that is closed, before or while it
+    // waits, ends at once as a failed read, never at its time-out.
+    void waitOnClosedDevice_data()
+    {
+        QTest::addColumn<bool>("openFirst");
+        QTest::newRow("nothing open") << false;
+        QTest::newRow("closed while waiting") << true;
+    }
+    void waitOnClosedDevice()
+    {
+        QFETCH(bool, openFirst);
+        fakeusb::addDevice();
+        HIDProxyDesktop proxy;
+        if (openFirst) {
+            QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+            // Arrives while the wait reads and finds nothing.
+            QTimer::singleShot(0, &proxy, [&proxy] { proxy.close(); });
+        }
+        QSignalSpy disconnected(&proxy, &HIDProxy::disconnected);
+        // Far beyond the test's own time-out: only an early end passes.
+        QCOMPARE(proxy.waitInput(3600 * 1000), -1);
+        QCOMPARE(disconnected.size(), 1);
+        QVERIFY(!proxy.isOpen());
     }
 
     void listingFilters_data()

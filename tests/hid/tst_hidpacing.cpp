@@ -95,6 +95,38 @@ private slots:
         QCOMPARE(gone.size(), 0);
     }
 
+    // Pacing switched off by the reply's own listener while reports still
+    // wait: those go out first, in their order, one per poll tick, and a
+    // request made meanwhile waits behind them instead of overtaking.
+    void pacingSwitchedOffWithReportsWaiting()
+    {
+        HIDProxyDesktop proxy;
+        proxy.setReplyTimeout(5000);
+        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        connect(&proxy, &HIDProxy::processInRequest, &proxy, [&proxy] { proxy.setReplyTimeout(0); });
+        QSignalSpy replies(&proxy, &HIDProxy::processInRequest);
+        proxy.request(QByteArray("A"), 1);
+        proxy.request(QByteArray("B"), 1);
+        proxy.request(QByteArray("C"), 1);
+        proxy.setPollInterval(5);
+        fakeusb::queueInput(0, QByteArray("\x01reply", 6));
+        QVERIFY(replies.wait(3000));
+        // B went out with the reply, unpaced; C still waits.
+        QVERIFY(!proxy.awaitingReply());
+        QCOMPARE(proxy.pendingCount(), 1);
+        proxy.request(QByteArray("D"), 1);
+        QTRY_COMPARE(heads(2), (QList<QByteArray>{"\x01"
+                                                  "A",
+                                                  "\x01"
+                                                  "B",
+                                                  "\x01"
+                                                  "C",
+                                                  "\x01"
+                                                  "D"}));
+        QCOMPARE(proxy.pendingCount(), 0);
+        QVERIFY(!proxy.awaitingReply());
+    }
+
     void replyThatNeverComes()
     {
         HIDProxyDesktop proxy;

@@ -222,6 +222,10 @@ private slots:
         QTest::newRow("1024, a multiple of 64") << 1024 << 512 << true;
         QTest::newRow("64 on a full-speed device") << 64 << 64 << true;
         QTest::newRow("100 on a full-speed device") << 100 << 64 << false;
+        // A descriptor that names no packet size: only the multiples of 64
+        // (the smallest bulk packet of a full-speed device) end on a boundary.
+        QTest::newRow("128, packet size 0") << 128 << 0 << true;
+        QTest::newRow("100, packet size 0") << 100 << 0 << false;
     }
 
     void zeroLengthPacket()
@@ -293,6 +297,7 @@ private slots:
         QTest::newRow("info") << 32 << 4 << -1 << true << 32;
         QTest::newRow("fewer asked") << 10 << 3 << -1 << true << 10;
         QTest::newRow("short report") << 14 << 3 << 9 << true << 9;
+        QTest::newRow("only the report ID") << 14 << 3 << 0 << true << 0;
         QTest::newRow("unknown report") << 14 << 7 << -1 << false << 0;
         QTest::newRow("bigger than a report") << 64 << 3 << -1 << false << 0;
     }
@@ -442,6 +447,78 @@ private slots:
         QCOMPARE(infos.size(), 1);
         QCOMPARE(infos.first().node, node);
         QCOMPARE(infos.first().noPermission, noPermission);
+    }
+
+    // Whether the updater advises on udev rules: when the USB side was not
+    // found and a device of the same ids was refused for want of permission.
+    // Which device that was cannot be told (its serial number is read only
+    // once it is open), so a closed one beside ours counts too; a device
+    // that fails for another reason earns no such advice.
+    void closedUsbNode_data()
+    {
+        QTest::addColumn<bool>("otherClosed");
+        QTest::addColumn<bool>("oursClosed");
+        QTest::addColumn<bool>("oursFails");
+        QTest::addColumn<bool>("advised");
+        QTest::newRow("ours closed") << false << true << false << true;
+        QTest::newRow("another closed, ours open") << true << false << false << false;
+        QTest::newRow("both closed") << true << true << false << true;
+        QTest::newRow("ours fails otherwise") << false << false << true << false;
+        QTest::newRow("another closed, ours fails otherwise") << true << false << true << true;
+    }
+    void closedUsbNode()
+    {
+        QFETCH(bool, otherClosed);
+        QFETCH(bool, oursClosed);
+        QFETCH(bool, oursFails);
+        QFETCH(bool, advised);
+        FakeUsbDeviceConfig other = device(0x0483, 0x5750, "OTHER");
+        other.usbNodeClosed = otherClosed;
+        FakeUsbDeviceConfig ours = device(0x0483, 0x5750, "OURS");
+        ours.fast = true;
+        ours.usbNodeClosed = oursClosed;
+        ours.usbOpenFails = oursFails;
+        fakeusb::addDevice(other);
+        fakeusb::addDevice(ours);
+        HIDProxyDesktop proxy;
+        QVERIFY(proxy.setDevice("0483:5750:OURS"));
+        const bool reachable = !oursClosed && !oursFails;
+        QCOMPARE(proxy.interfaceCount(), reachable ? 2 : 0);
+        QCOMPARE(proxy.usbNodeClosed(), advised);
+        QCOMPARE(fakeusb::state(1).openUsbHandles, reachable ? 1 : 0);
+        QCOMPARE(fakeusb::state(0).openUsbHandles, 0);
+    }
+
+    // hidapi may list an entry without a node path, and a device with two
+    // HID interfaces twice at one USB path. The first is listed without a
+    // node or path and named by its serial number; a path name opens the
+    // first interface at that path.
+    void entriesWithoutOrSharingAPath()
+    {
+        FakeUsbDeviceConfig nodeless = device(0x0483, 0x5750, "");
+        nodeless.noHidPath = true;
+        FakeUsbDeviceConfig first = device(0x0483, 0x5750, "");
+        first.path = "3-1.4";
+        FakeUsbDeviceConfig second = first;
+        second.hidNode = "3-1.4:1.1";
+        fakeusb::addDevice(nodeless);
+        fakeusb::addDevice(first);
+        fakeusb::addDevice(second);
+        HIDProxyDesktop proxy;
+        const QList<HIDDeviceInfo> infos = proxy.deviceInfos(-1, -1, QString());
+        QCOMPARE(infos.size(), 3);
+        QVERIFY(infos.at(0).node.isEmpty());
+        QVERIFY(infos.at(0).path.isEmpty());
+        QVERIFY(!infos.at(0).noPermission);
+        QCOMPARE(HIDProxyDesktop::listedName(infos.at(0)), QString("0483:5750:S/N"));
+        QCOMPARE(infos.at(2).path, QString("3-1.4"));
+        QVERIFY(proxy.setDevice(QStringLiteral("0483:5750@3-1.4")));
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
+        QCOMPARE(fakeusb::state(1).openHidHandles, 1);
+        QCOMPARE(fakeusb::state(2).openHidHandles, 0);
+        // The nodeless entry cannot be opened by any path.
+        QVERIFY(!proxy.setDevice(QStringLiteral("0483:5750@1-1")));
+        QCOMPARE(fakeusb::state(0).openHidHandles, 0);
     }
 
     void unpluggedDevice()

@@ -1,6 +1,8 @@
 // The libusb side of HIDProxyDesktop when the system or the device fails
-// it: the device list cannot be had, the configuration descriptor cannot be
-// read, the vendor interface has no alternate settings, a bulk read fails.
+// it: the device list cannot be had, a device or configuration descriptor
+// cannot be read, the device's ports cannot be traced, it cannot be opened,
+// hidapi cannot read the open device's serial number, the vendor interface
+// has no alternate settings, a bulk read fails, a bulk write is cut short.
 // Every question is answered with zeros or a refusal, the HID side keeps
 // working, and the USB worker falls back to the report path and flashes.
 #include "fakeusb.h"
@@ -13,7 +15,17 @@
 
 namespace {
 
-enum Fault { ListFails, ConfigUnreadable, NoAltSettings, BulkInFails };
+enum Fault {
+    ListFails,
+    ConfigUnreadable,
+    NoAltSettings,
+    BulkInFails,
+    DescriptorUnreadable,
+    PortsUntraceable,
+    OpenFails,
+    SerialUnreadable,
+    BulkCutShort
+};
 
 } // namespace
 
@@ -30,6 +42,22 @@ class TestUsbSideFaults : public QObject
         c.configUnreadable = fault == ConfigUnreadable;
         c.noAltSettings = fault == NoAltSettings;
         c.bulkInFails = fault == BulkInFails;
+        c.descriptorUnreadable = fault == DescriptorUnreadable;
+        c.portsUntraceable = fault == PortsUntraceable;
+        c.usbOpenFails = fault == OpenFails;
+        c.serialUnreadable = fault == SerialUnreadable;
+        c.bulkShortAt = fault == BulkCutShort ? 100 : -1;
+        if (fault == PortsUntraceable) {
+            // Only a device without a serial number is told apart by its
+            // place on the bus.
+            c.serial.clear();
+            c.path = QStringLiteral("1-4");
+        }
+    }
+
+    static QString nameOf(Fault fault)
+    {
+        return fault == PortsUntraceable ? QStringLiteral("0483:5750@1-4") : QStringLiteral("0483:5750:NV0001");
     }
 
 private slots:
@@ -44,6 +72,10 @@ private slots:
         QTest::newRow("configuration unreadable") << ConfigUnreadable << 0 << false;
         QTest::newRow("no alternate settings") << NoAltSettings << 2 << false;
         QTest::newRow("bulk read fails") << BulkInFails << 2 << true;
+        QTest::newRow("device descriptor unreadable") << DescriptorUnreadable << 0 << false;
+        QTest::newRow("ports untraceable") << PortsUntraceable << 0 << false;
+        QTest::newRow("open fails, not for permission") << OpenFails << 0 << false;
+        QTest::newRow("serial number unreadable") << SerialUnreadable << 0 << false;
     }
     void questionsAnsweredWithNothing()
     {
@@ -54,12 +86,12 @@ private slots:
         apply(fault, c);
         fakeusb::addDevice(c);
         HIDProxyDesktop proxy;
-        QVERIFY(proxy.setDevice("0483:5750:NV0001"));
+        QVERIFY(proxy.setDevice(nameOf(fault)));
         QCOMPARE(proxy.interfaceCount(), interfaces);
         const UsbClass k = proxy.interfaceClass(1);
         QCOMPARE(int(k.classCode), bulkOut ? 0xFF : 0);
         QCOMPARE(proxy.endpointCount(1), bulkOut ? 2 : 0);
-        if (fault == ListFails || fault == ConfigUnreadable)
+        if (interfaces == 0)
             QCOMPARE(int(proxy.deviceClass().classCode), 0);
         QCOMPARE(proxy.bulkWrite(1, QByteArray(10, 'a'), 1000), bulkOut);
         bool ok = true;
@@ -72,7 +104,7 @@ private slots:
         QCOMPARE(status.size(), 14);
         QCOMPARE(status.mid(6), fakeusb::statusPayload(0).mid(6)); // capacity and board
         // Nothing stays open on the USB side after a failed search.
-        if (fault == ListFails || fault == ConfigUnreadable)
+        if (interfaces == 0)
             QCOMPARE(fakeusb::state(0).openUsbHandles, 0);
         proxy.close();
         QCOMPARE(fakeusb::state(0).openUsbHandles, 0);
@@ -81,13 +113,22 @@ private slots:
     void flashTakesTheReportPath_data()
     {
         QTest::addColumn<Fault>("fault");
-        QTest::newRow("device list fails") << ListFails;
-        QTest::newRow("configuration unreadable") << ConfigUnreadable;
-        QTest::newRow("no alternate settings") << NoAltSettings;
+        QTest::addColumn<bool>("bulkTried");
+        QTest::newRow("device list fails") << ListFails << false;
+        QTest::newRow("configuration unreadable") << ConfigUnreadable << false;
+        QTest::newRow("no alternate settings") << NoAltSettings << false;
+        QTest::newRow("device descriptor unreadable") << DescriptorUnreadable << false;
+        QTest::newRow("ports untraceable") << PortsUntraceable << false;
+        QTest::newRow("open fails, not for permission") << OpenFails << false;
+        QTest::newRow("serial number unreadable") << SerialUnreadable << false;
+        // A device that took part of the first chunk and called it done:
+        // the chunk counts as refused, and the report path writes it all.
+        QTest::newRow("bulk write cut short") << BulkCutShort << true;
     }
     void flashTakesTheReportPath()
     {
         QFETCH(Fault, fault);
+        QFETCH(bool, bulkTried);
         FakeUsbDeviceConfig c;
         apply(fault, c);
         c.eraseBusyReads = 1;
@@ -105,15 +146,25 @@ private slots:
         w.setPauseScale(0);
         QList<bool> finished;
         QStringList errors;
+        QStringList notices;
         connect(&w, &hiddfu_worker::finished, this, [&](int, bool ok) { finished << ok; });
         connect(&w, &hiddfu_worker::error, this, [&](int, const QVariant &p) { errors << p.toString(); });
+        connect(&w, &hiddfu_worker::info, this, [&](int kind, const QVariant &p) {
+            if (kind == hiddfu_worker::INotify)
+                notices << p.toString();
+        });
         w.setup({{"products", QStringList{"PX DFU"}}});
         QCOMPARE(finished, QList<bool>{true});
         finished.clear();
         w.flash(path);
         QCOMPARE(finished, QList<bool>{true});
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
-        QVERIFY(fakeusb::bulkWrites(0).isEmpty());
+        QCOMPARE(!fakeusb::bulkWrites(0).isEmpty(), bulkTried);
+        // Only a closed device node is worth the advice on udev rules; the
+        // one notice a cut transfer earns is the fallback itself.
+        for (const QString &notice : notices)
+            QVERIFY2(!notice.contains(QStringLiteral("udev")), qPrintable(notice));
+        QCOMPARE(notices.size(), bulkTried ? 1 : 0);
         QCOMPARE(fakeusb::state(0).image.left(image.size()), image);
     }
 };

@@ -77,6 +77,15 @@ private slots:
             << "stall" << french << false << QString() << QStringList{"3/0", "0/0", "3/40c"};
         QTest::newRow("empty, stalled in its language")
             << "empty" << french << true << QString() << QStringList{"3/0", "0/0", "3/40c"};
+        // A table request answered with no bytes at all (a null table is
+        // one that stalls): no language to ask in.
+        QTest::newRow("stalled, table of no bytes")
+            << "stall" << QByteArray("", 0) << false << QString() << QStringList{"3/0", "0/0"};
+        // The answer in its language is no string descriptor: the empty
+        // text of the first answer stands, and the wrong type is logged.
+        const QByteArray english("\x04\x03\x09\x04", 4);
+        QTest::newRow("empty, wrong type in its language")
+            << "empty" << english << true << QString() << QStringList{"3/0", "0/0", "3/409"};
     }
     void readInTheDevicesLanguage()
     {
@@ -90,18 +99,18 @@ private slots:
             requests << QStringLiteral("%1/%2").arg(index).arg(language, 0, 16);
             if (index == 0) {
                 *reply = table;
-                return !table.isEmpty();
+                return !table.isNull();
             }
             if (language != 0) {
-                *reply = utf16("NV0001");
-                return language == 0x0407;
+                *reply = utf16("NV0001", language == 0x0409 ? 2 : 3);
+                return language == 0x0407 || language == 0x0409;
             }
             if (device == "stall")
                 return false;
             *reply = device == "empty" ? utf16("") : utf16("NV0001", device == "wrongtype" ? 2 : 3);
             return true;
         };
-        if (device == "wrongtype")
+        if (device == "wrongtype" || asked.contains(QStringLiteral("3/409")))
             QTest::ignoreMessage(QtCriticalMsg, "getDescriptorString: invalid return type");
         QString got = QStringLiteral("left over");
         QCOMPARE(usbstrings::read(fetch, 3, &got), ok);
