@@ -148,7 +148,7 @@ private:
     QStringList m_products;
     hiddfu_runner *m_runner = nullptr;
     QString m_packageDescription;
-    dfu::RebootKind m_rebootKind{};  // none until a reboot is asked for
+    dfu::RebootKind m_rebootKind{}; // none until a reboot is asked for
     QTimer m_searchTimer;
     QPointer<QProgressDialog> m_searchDialog;
     int m_searchAttempts = 0;
