@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dfupackage.h"
+#include "dfustatus.h"
 #include "flashtransport.h"
 
 #include <QList>
@@ -17,23 +18,6 @@ class QEventLoop;
 class QFile;
 class QIODevice;
 
-// Bootloader status as a transport reads it from the device.
-struct DFUStatus
-{
-    quint8 flags = 0;   // 0x13: busy, refuse new commands; 0x03: operation running
-    quint8 status = 0;  // result of the last operation, 0 = no error
-    qint32 address = 0; // current write position
-    quint32 capacity = 0;
-    quint32 board_id = 0;
-};
-Q_DECLARE_METATYPE(DFUStatus)
-
-// Registers DFUStatus under the name "DFUStatus"; safe to call repeatedly.
-int registerDFUStatusType();
-
-// Texts of the bootloader status codes; not translated.
-QString dfu_status_text(int status);
-
 // Percentage of an image of length bytes of which written have been
 // stored, rounded half up.
 int flash_percent(quint64 written, quint32 length);
@@ -49,7 +33,16 @@ class hiddfu_worker : public QObject
 {
     Q_OBJECT
 public:
-    enum Errors { ERR_ERASE = 1, ERR_COMM_NONF = 2, ERR_COMM = 3, ERR_READ = 4, ERR_FLASH = 5, ERR_DFU = 6 };
+    // The numbered face of dfu::Error: one list of values, so the two
+    // cannot drift apart.
+    enum Errors {
+        ERR_ERASE = int(dfu::Error::Erase),
+        ERR_COMM_NONF = int(dfu::Error::NonFatal),
+        ERR_COMM = int(dfu::Error::Communication),
+        ERR_READ = int(dfu::Error::FileRead),
+        ERR_FLASH = int(dfu::Error::Flash),
+        ERR_DFU = int(dfu::Error::Package)
+    };
     Q_ENUM(Errors)
     // A fixed underlying type, because a client may hand in any number and is
     // told it is not supported: every int must be a valid value then.
