@@ -40,7 +40,8 @@ private:
 
 // A step that has nothing to hand back but its success.
 struct Done
-{};
+{
+};
 
 // The end of a step or a command: success with a value, or a failure.
 template <typename T> class Outcome

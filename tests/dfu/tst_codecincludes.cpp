@@ -47,8 +47,8 @@ private slots:
     void codecsNeedNoWorker_data()
     {
         QTest::addColumn<QString>("file");
-        for (const char *f : {"usbreports.h", "usbreports.cpp", "uartbootproto.h", "uartbootproto.cpp", "dfustatus.h",
-                              "dfustatus.cpp"})
+        for (const char *f :
+             {"usbreports.h", "usbreports.cpp", "uartbootproto.h", "uartbootproto.cpp", "dfustatus.h", "dfustatus.cpp"})
             QTest::newRow(f) << QString::fromLatin1(f);
     }
 
