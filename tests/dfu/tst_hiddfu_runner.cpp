@@ -324,6 +324,56 @@ private slots:
         QCOMPARE(fakeusb::state(0).openHidHandles, 0);
     }
 
+    // A bulk endpoint that refuses a chunk hands the flash to the report
+    // path. That is an event of the log: a notice on the typed face, never
+    // a failure, while the numbered face keeps its error(2, ...) for a
+    // refusal after the first chunk.
+    void handOversAreNotices_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("numbered");
+        QTest::newRow("first chunk") << 0 << "The fast flash interface is not supported - fallback to the slower one"
+                                     << QStringList();
+        QTest::newRow("a later chunk") << 1 << "Non-fatal flashing error: data bulk transfer"
+                                       << QStringList{"data bulk transfer"};
+    }
+    void handOversAreNotices()
+    {
+        QFETCH(int, refused);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, numbered);
+        fakeusb::configure(0, [refused](FakeUsbDeviceConfig &c) {
+            c.fast = true;
+            c.refuseBulkChunk = refused;
+        });
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("fw.dfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mkdfu::buildFirmwarePackage(QByteArray(1300, 'n'), 0x00001234, QStringLiteral("Fan")));
+        }
+        hiddfu_runner runner(hiddfu_runner::USB);
+        WorkerRecorder spies(&runner);
+        connectRunner(runner, spies);
+        QVERIFY(runner.flashPackage(package));
+        QVERIFY(spies.waitEnd(20000));
+        QCOMPARE(spies.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(spies.of('F').size(), 0);
+        QStringList notices;
+        for (const WorkerRecorder::Event &e : spies.of('N'))
+            notices << e.param.toString();
+        QCOMPARE(notices, QStringList{notice});
+        QStringList nonFatal;
+        for (const WorkerRecorder::Error &e : spies.errors())
+            if (e.code == hiddfu_worker::ERR_COMM_NONF)
+                nonFatal << e.param.toString();
+        QCOMPARE(nonFatal, numbered);
+        QCOMPARE(spies.errors().size(), numbered.size());
+        QCOMPARE(fakeusb::state(0).image.left(1300), QByteArray(1300, 'n'));
+    }
+
     void cancelEndsTheRunningCommandOnly_data()
     {
         QTest::addColumn<int>("command");
