@@ -89,15 +89,15 @@ private slots:
         QTest::addColumn<int>("cmd");
         QTest::addColumn<Device>("device");
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<int>("fatal");    // fatal errors before the end
+        QTest::addColumn<int>("fatal");          // fatal errors before the end
         QTest::addColumn<QByteArray>("payload"); // typed kinds a success hands back
         const struct
         {
             const char *slot;
             int cmd;
             QByteArray payload;
-        } commands[] = {{"getstatus", hiddfu_worker::Status, "T"},    {"getinfo", hiddfu_worker::Info, "R"},
-                        {"checkfw", hiddfu_worker::CheckFW, "K"},     {"flash", hiddfu_worker::Flash, "KS"},
+        } commands[] = {{"getstatus", hiddfu_worker::Status, "T"},          {"getinfo", hiddfu_worker::Info, "R"},
+                        {"checkfw", hiddfu_worker::CheckFW, "K"},           {"flash", hiddfu_worker::Flash, "KS"},
                         {"eeprom_erase", hiddfu_worker::EraseEEPROM, "SN"}, {"reboot", hiddfu_worker::Reboot, ""}};
         for (const Transport t : {Usb, UsbFast, Uart}) {
             const char *name = t == Usb ? "usb" : t == UsbFast ? "usb fast" : "uart";

@@ -40,10 +40,7 @@ public:
     enum OwnThreadTag { OwnThread };
 
     // A worker in the caller's thread; its signals are recorded as emitted.
-    explicit WorkerRecorder(hiddfu_worker *worker) : m_worker(worker)
-    {
-        listenWorker(worker);
-    }
+    explicit WorkerRecorder(hiddfu_worker *worker) : m_worker(worker) { listenWorker(worker); }
 
     // Takes worker and runs it in a thread of its own, as the runner does;
     // its signals arrive queued.
@@ -192,8 +189,7 @@ private:
         connect(s, &Source::error, this, [this](int c, const QVariant &p) { add('e', c, p); });
         connect(s, &Source::info, this, [this](int t, const QVariant &p) { add('i', t, p); });
         connect(s, &Source::stageChanged, this, [this](const QString &t) { add('S', 0, t); });
-        connect(s, &Source::statusRead, this,
-                [this](const DFUStatus &st) { add('T', 0, QVariant::fromValue(st)); });
+        connect(s, &Source::statusRead, this, [this](const DFUStatus &st) { add('T', 0, QVariant::fromValue(st)); });
         connect(s, &Source::notice, this, [this](const QString &t) { add('N', 0, t); });
         connect(s, &Source::deviceFound, this, [this](const QString &t) { add('D', 0, t); });
         connect(s, &Source::deviceDescription, this, [this](const QString &t) { add('R', 0, t); });
