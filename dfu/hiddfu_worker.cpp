@@ -64,29 +64,29 @@ hiddfu_worker::~hiddfu_worker() = default;
 
 void hiddfu_worker::abort()
 {
-    aborted = true;
+    aborted.raise(StopFlag::Abort);
 }
 
 void hiddfu_worker::requestStop()
 {
-    m_stop = true;
+    aborted.raise(StopFlag::Stop);
     wake();
 }
 
 void hiddfu_worker::requestCancel()
 {
-    m_cancel = true;
+    aborted.raise(StopFlag::Cancel);
     wake();
 }
 
 void hiddfu_worker::clearCancel()
 {
-    m_cancel = false;
+    aborted.lower(StopFlag::Cancel);
 }
 
 bool hiddfu_worker::cancelled() const
 {
-    return aborted || m_stop || m_cancel;
+    return aborted;
 }
 
 void hiddfu_worker::wake()

@@ -27,6 +27,23 @@ int flash_percent(quint64 written, quint32 length);
 // calls such as abort()) keep being delivered.
 void pauseWithEvents(int ms);
 
+// Why the running command must end, in one word that the runner's thread
+// may set while the worker's reads it. An abort (the abort() slot) lasts
+// until the next flash starts; a cancel ends the running command only and
+// lasts until it is lowered; a stop is final.
+class StopFlag
+{
+public:
+    enum Reason { Abort = 1, Cancel = 2, Stop = 4 };
+    void raise(Reason reason) { m_reasons.fetch_or(reason); }
+    void lower(Reason reason) { m_reasons.fetch_and(~int(reason)); }
+    // Set for any reason.
+    operator bool() const { return m_reasons.load() != 0; }
+
+private:
+    std::atomic<int> m_reasons{0};
+};
+
 // Performs firmware-update commands against one device from the worker
 // thread. Every command started through a slot ends with exactly one
 // finished(); the transports provide the device access.
@@ -191,7 +208,8 @@ protected:
     // transport ends the waits of its own that would outlast a pause.
     virtual void wake_transport() {}
 
-    bool aborted = false;
+    // The one flag every wait and loop looks at.
+    StopFlag aborted;
 
 private:
     // Every failure's error lines, both faces.
@@ -217,8 +235,6 @@ private:
     dfu::Outcome<Confirmed> send_block(FlashRun &run, int next, bool last);
     void wake();
 
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_cancel{false};
     std::atomic<int> m_eraseLimit{0};
     std::atomic<int> m_blockLimit{0};
     std::atomic<int> m_pauseScale{100};

@@ -49,7 +49,7 @@ dfu::Step hiddfu_worker::open_package(bool connected, const QString &source, QFi
 {
     if (!connected)
         return dfu::Failure(dfu::Error::Communication, tr("No active connection"));
-    aborted = false;
+    aborted.lower(StopFlag::Abort);
     file->setFileName(source);
     QString why;
     if (!regularfile::openForReading(*file, &why))
