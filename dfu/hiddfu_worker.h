@@ -223,6 +223,10 @@ private:
     enum class Confirmed { Yes, HandOver };
     dfu::Outcome<Confirmed> confirm_block(const FlashTransport::Style &style, DFUStatus *st, int address, int percent,
                                           bool last);
+    dfu::Outcome<Confirmed> confirm_at_address(DFUStatus *st, int address, int percent);
+    dfu::Outcome<Confirmed> confirm_when_idle(const FlashTransport::Style &style, DFUStatus *st, int percent,
+                                              bool last);
+    static QString stopped_text(int percent, const DFUStatus &st);
     // One flash sequence under way, and its phases.
     struct FlashRun;
     dfu::Step flash_erase(FlashRun &run);

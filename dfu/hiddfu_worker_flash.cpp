@@ -133,21 +133,33 @@ dfu::Step hiddfu_worker::explain(Reach reach)
     return dfu::done();
 }
 
+QString hiddfu_worker::stopped_text(int percent, const DFUStatus &st)
+{
+    return tr("stopped flashing at %1 - internal error %2").arg(percent).arg(dfu_status_text(st.status));
+}
+
 dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_block(const FlashTransport::Style &style, DFUStatus *st,
                                                                     int address, int percent, bool last)
 {
-    auto stopped = [&] {
-        return tr("stopped flashing at %1 - internal error %2").arg(percent).arg(dfu_status_text(st->status));
-    };
-    if (style.confirm == FlashTransport::Confirm::AtNextAddress) {
-        const Reach reach = poll_address(st, address, StepTimeout);
-        if (reach == Reach::Reached)
-            return Confirmed::Yes;
-        // The device's own error says more than the address it missed.
-        if (reach == Reach::DeviceError)
-            return dfu::Failure(dfu::Error::Flash, stopped());
-        return explain(reach).failure();
-    }
+    if (style.confirm == FlashTransport::Confirm::AtNextAddress)
+        return confirm_at_address(st, address, percent);
+    return confirm_when_idle(style, st, percent, last);
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_at_address(DFUStatus *st, int address, int percent)
+{
+    const Reach reach = poll_address(st, address, StepTimeout);
+    if (reach == Reach::Reached)
+        return Confirmed::Yes;
+    // The device's own error says more than the address it missed.
+    if (reach == Reach::DeviceError)
+        return dfu::Failure(dfu::Error::Flash, stopped_text(percent, *st));
+    return explain(reach).failure();
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_when_idle(const FlashTransport::Style &style,
+                                                                        DFUStatus *st, int percent, bool last)
+{
     QElapsedTimer since;
     since.start();
     const int limit = m_blockLimit > 0 ? m_blockLimit.load() : BlockLimitMs;
@@ -158,10 +170,10 @@ dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_block(const FlashT
         if (st->status != 0) {
             if (style.handOverOnDeviceError && !last) {
                 // The flash goes on over the other transport: worth a log line.
-                say_non_fatal(stopped());
+                say_non_fatal(stopped_text(percent, *st));
                 return Confirmed::HandOver;
             }
-            return dfu::Failure(dfu::Error::Flash, stopped());
+            return dfu::Failure(dfu::Error::Flash, stopped_text(percent, *st));
         }
         if (!(st->flags & 0x02))
             return Confirmed::Yes;
