@@ -24,8 +24,9 @@ DfuLink::DfuLink(const Target &target, QObject *parent) : QObject(parent), m_tar
         m_eraseStarted = true;
         m_progress->stage(text);
     });
-    // Notices of a flash (the fast path given up for the reports) are worth
-    // a line; the others repeat what the command says itself.
+    // Notices of a flash (the fast path given up for the reports, a
+    // non-fatal error) are worth a line; the others repeat what the command
+    // says itself.
     connect(m_runner, &hiddfu_runner::notice, this, [this](const QString &text) {
         if (!m_progress)
             return;
@@ -151,10 +152,6 @@ QString DfuLink::firstError(const QString &fallback) const
 void DfuLink::onFailed(dfu::Error code, const QString &message)
 {
     const QString text = cli::shown(dfuErrorText(int(code), message));
-    if (code == dfu::Error::NonFatal) {
-        cli::err(text);
-        return;
-    }
     if (code == dfu::Error::Package)
         m_packageRefused = true;
     m_errors << text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dfustatus.h"
 #include "hiddfu_worker.h"
 
 #include <QMetaType>
@@ -22,17 +23,6 @@ using Command = hiddfu_worker::Commands;
 // What a numbered info() carries, by the worker's own numbers: for the
 // clients that still take the numbered face and hand it on typed.
 using Info = hiddfu_worker::IType;
-
-// The class of a failure; the message text travels beside it.
-enum class Error {
-    Erase = 1,    // erasing the old firmware failed
-    NonFatal = 2, // a flash goes on after it: worth a log line
-    Communication = 3,
-    FileRead = 4, // reading the package file failed
-    Flash = 5,    // the device refused the new firmware
-    Package = 6   // the package was rejected before anything was erased
-};
-Q_ENUM_NS(Error)
 
 enum class RebootKind { RestartBootloader = 4, LaunchFirmware = 5 };
 Q_ENUM_NS(RebootKind)

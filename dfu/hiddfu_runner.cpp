@@ -1,5 +1,6 @@
 #include "hiddfu_runner.h"
 
+#include "dfuerrortext.h"
 #include "hiddfu_uart_worker.h"
 #include "hiddfu_usb_worker.h"
 #include "hiddfu_worker.h"
@@ -34,25 +35,54 @@ hiddfu_runner::hiddfu_runner(Mode mode, QObject *parent) : QObject(parent), m_mo
     m_worker->moveToThread(&m_thread);
 
     // The worker's signals cross to this thread through the mailbox, in the
-    // order they were emitted; the worker only appends to it.
+    // order they were emitted; the worker only appends to it. Its finished()
+    // stays behind: the typed end carries the same, and done() gives both.
     WorkerMailbox *box = &m_mailbox;
+    hiddfu_worker *w = m_worker;
+    const auto direct = Qt::DirectConnection;
     connect(
-        m_worker, &hiddfu_worker::finished, box, [box](int cmd, bool status) { box->postFinished(cmd, status); },
-        Qt::DirectConnection);
+        w, &hiddfu_worker::progress, box, [box](int value) { box->postProgress(value); }, direct);
     connect(
-        m_worker, &hiddfu_worker::info, box, [box](int type, QVariant param) { box->postInfo(type, param); },
-        Qt::DirectConnection);
+        w, &hiddfu_worker::info, box, [box](int type, QVariant param) { box->postInfo(type, param); }, direct);
     connect(
-        m_worker, &hiddfu_worker::error, box, [box](int code, QVariant param) { box->postError(code, param); },
-        Qt::DirectConnection);
+        w, &hiddfu_worker::error, box, [box](int code, QVariant param) { box->postError(code, param); }, direct);
     connect(
-        m_worker, &hiddfu_worker::progress, box, [box](int value) { box->postProgress(value); }, Qt::DirectConnection);
-    connect(box, &WorkerMailbox::finished, this, &hiddfu_runner::done);
-    connect(box, &WorkerMailbox::info, this, &hiddfu_runner::forwardInfo);
-    connect(box, &WorkerMailbox::error, this, &hiddfu_runner::forwardError);
+        w, &hiddfu_worker::stageChanged, box, [box](const QString &t) { box->postStage(t); }, direct);
+    connect(
+        w, &hiddfu_worker::statusRead, box, [box](const DFUStatus &st) { box->postStatus(st); }, direct);
+    connect(
+        w, &hiddfu_worker::notice, box, [box](const QString &t) { box->postNotice(t); }, direct);
+    connect(
+        w, &hiddfu_worker::nonFatal, box, [box](const QString &t) { box->postNonFatal(t); }, direct);
+    connect(
+        w, &hiddfu_worker::deviceFound, box, [box](const QString &t) { box->postDevice(t); }, direct);
+    connect(
+        w, &hiddfu_worker::deviceDescription, box, [box](const QString &t) { box->postDeviceDescription(t); }, direct);
+    connect(
+        w, &hiddfu_worker::packageDescription, box, [box](const QString &t) { box->postPackageDescription(t); },
+        direct);
+    connect(
+        w, &hiddfu_worker::failed, box, [box](dfu::Error code, const QString &t) { box->postFailure(code, t); },
+        direct);
+    connect(
+        w, &hiddfu_worker::commandFinished, box,
+        [box](hiddfu_worker::Commands cmd, bool ok) { box->postEnd(int(cmd), ok); }, direct);
+
     connect(box, &WorkerMailbox::progress, this, &hiddfu_runner::progress);
+    connect(box, &WorkerMailbox::info, this, &hiddfu_runner::info);
+    connect(box, &WorkerMailbox::error, this, &hiddfu_runner::error);
+    connect(box, &WorkerMailbox::stageChanged, this, &hiddfu_runner::stageChanged);
+    connect(box, &WorkerMailbox::statusRead, this, &hiddfu_runner::statusRead);
+    connect(box, &WorkerMailbox::notice, this, &hiddfu_runner::notice);
+    // A non-fatal error is an event of the log, never a failure.
+    connect(box, &WorkerMailbox::nonFatal, this,
+            [this](const QString &detail) { emit notice(dfuErrorText(int(dfu::Error::NonFatal), detail)); });
+    connect(box, &WorkerMailbox::deviceFound, this, &hiddfu_runner::deviceFound);
+    connect(box, &WorkerMailbox::deviceDescription, this, &hiddfu_runner::deviceDescription);
+    connect(box, &WorkerMailbox::packageDescription, this, &hiddfu_runner::packageDescription);
+    connect(box, &WorkerMailbox::failed, this, &hiddfu_runner::failed);
+    connect(box, &WorkerMailbox::ended, this, &hiddfu_runner::done);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    connect(&m_thread, &QThread::finished, this, &hiddfu_runner::threadFinished);
 
     m_thread.start(QThread::InheritPriority);
 }
@@ -84,7 +114,8 @@ template <typename Call> bool hiddfu_runner::invoke(Call call)
 
 void hiddfu_runner::raise(int code, const QString &text)
 {
-    forwardError(code, text);
+    emit failed(dfu::Error(code), text);
+    emit error(code, text);
 }
 
 bool hiddfu_runner::accept()
@@ -254,38 +285,3 @@ void hiddfu_runner::done(int cmd, bool status)
     emit commandFinished(dfu::Command(cmd), status);
     emit result(cmd, status);
 }
-
-void hiddfu_runner::forwardInfo(int type, QVariant param)
-{
-    switch (type) {
-    case hiddfu_worker::ISerial:
-        emit deviceFound(param.toString());
-        break;
-    case hiddfu_worker::INotify:
-        emit notice(param.toString());
-        break;
-    case hiddfu_worker::IStatus:
-        if (param.canConvert<DFUStatus>())
-            emit statusRead(param.value<DFUStatus>());
-        else
-            emit stageChanged(param.toString());
-        break;
-    case hiddfu_worker::IDescr:
-        emit deviceDescription(param.toString());
-        break;
-    case hiddfu_worker::IDfuDescr:
-        emit packageDescription(param.toString());
-        break;
-    default:
-        break;
-    }
-    emit info(type, param);
-}
-
-void hiddfu_runner::forwardError(int code, QVariant param)
-{
-    emit failed(dfu::Error(code), param.toString());
-    emit error(code, param);
-}
-
-void hiddfu_runner::threadFinished() {}

@@ -66,7 +66,9 @@ signals:
     void error(int code, QVariant param);
     void result(int cmd, bool success);
 
-    // The typed face of info(), error() and result().
+    // The typed face of info(), error() and result(). failed() is for fatal
+    // errors only; a non-fatal one is a notice, its text the log line
+    // "Non-fatal flashing error: ...".
     void failed(dfu::Error code, const QString &message);
     void deviceFound(const QString &name);
     void notice(const QString &text);
@@ -83,9 +85,6 @@ public slots:
 
 private slots:
     void done(int cmd, bool status);
-    void threadFinished();
-    void forwardInfo(int type, QVariant param);
-    void forwardError(int code, QVariant param);
 
 private:
     template <typename Call> bool invoke(Call call);

@@ -30,13 +30,6 @@ void hiddfu_uart_worker::dropLink()
     link = nullptr;
 }
 
-bool hiddfu_uart_worker::fail(int cmd, int code, const QVariant &param)
-{
-    emit error(code, param);
-    emit finished(cmd, false);
-    return false;
-}
-
 // Both waits are asked for with the line open.
 int hiddfu_uart_worker::replyWaitMs() const
 {
@@ -111,19 +104,21 @@ QString openFailureText(const QString &port, portaccess::Fault fault)
 
 void hiddfu_uart_worker::setup(QVariantMap params)
 {
+    run(Setup, [&] { return connect_to(params); });
+}
+
+dfu::Step hiddfu_uart_worker::connect_to(const QVariantMap &params)
+{
     dropLink();
     const QString port = params.value(QStringLiteral("port")).toString();
-    if (port.isEmpty()) {
-        fail(Setup, ERR_COMM, tr("Serial port is not set - cannot connect"));
-        return;
-    }
+    if (port.isEmpty())
+        return dfu::Failure(dfu::Error::Communication, tr("Serial port is not set - cannot connect"));
     link = new UARTCommunicator(this);
     link->setBaud(int(params.value(QStringLiteral("baudrate"), 115200u).toUInt()));
     const int address = params.value(QStringLiteral("address"), -1).toInt();
-    if (!link->open(port, params.value(QStringLiteral("line")).toHash())) {
-        fail(Setup, ERR_COMM, openFailureText(port, portaccess::classify(link->serialPort()->error(), port)));
-        return;
-    }
+    if (!link->open(port, params.value(QStringLiteral("line")).toHash()))
+        return dfu::Failure(dfu::Error::Communication,
+                            openFailureText(port, portaccess::classify(link->serialPort()->error(), port)));
     link->sendPattern();
 
     QList<UARTMessage> candidates;
@@ -156,47 +151,36 @@ void hiddfu_uart_worker::setup(QVariantMap params)
 
     if (candidates.isEmpty()) {
         dropLink();
-        emit finished(Setup, false);
-        return;
+        return dfu::Failure::quiet();
     }
     link->setTarget(candidates.first().addr);
-    if (report_device(uartproto::decodeIdentify(candidates.first().payload))) {
-        emit finished(Setup, true);
-    } else {
-        dropLink();
-        emit finished(Setup, false);
-    }
+    if (report_device(uartproto::decodeIdentify(candidates.first().payload)))
+        return dfu::done();
+    dropLink();
+    return dfu::Failure::quiet();
 }
 
 void hiddfu_uart_worker::getstatus()
 {
-    if (!link) {
-        fail(Status, ERR_COMM, tr("Cannot get status - no handle"));
-        return;
-    }
-    DFUStatus st;
-    if (!get_dfu_status(&st)) {
-        fail(Status, ERR_COMM, tr("Status request error"));
-        return;
-    }
-    registerDFUStatusType();
-    emit info(IStatus, QVariant::fromValue(st));
-    emit finished(Status, true);
+    run(Status, [this]() -> dfu::Outcome<DFUStatus> {
+        if (!link)
+            return dfu::Failure(dfu::Error::Communication, tr("Cannot get status - no handle"));
+        DFUStatus st;
+        if (!get_dfu_status(&st))
+            return dfu::Failure(dfu::Error::Communication, tr("Status request error"));
+        return st;
+    });
 }
 
 void hiddfu_uart_worker::getinfo()
 {
-    if (!link) {
-        fail(Info, ERR_COMM, tr("Cannot get device info - no handle"));
-        return;
-    }
-    if (!requestReply(uartproto::Info)) {
-        fail(Info, ERR_COMM, tr("GET INFO error"));
-        return;
-    }
-    const UARTMessage m = link->get();
-    emit info(IDescr, uartproto::decodeInfo(m.payload));
-    emit finished(Info, true);
+    run(Info, [this]() -> dfu::Outcome<dfu::Description> {
+        if (!link)
+            return dfu::Failure(dfu::Error::Communication, tr("Cannot get device info - no handle"));
+        if (!requestReply(uartproto::Info))
+            return dfu::Failure(dfu::Error::Communication, tr("GET INFO error"));
+        return dfu::Description{uartproto::decodeInfo(link->get().payload)};
+    });
 }
 
 FlashTransport::Style hiddfu_uart_worker::style() const
@@ -208,76 +192,86 @@ FlashTransport::Style hiddfu_uart_worker::style() const
     s.eraseSettleMs = 500;
     // The erase request carries no length.
     s.erasesWholeArea = true;
-    s.eraseErrorCode = ERR_COMM;
-    s.eraseErrorParam = QStringLiteral("cannot erase the old firmware");
+    s.eraseErrorCode = dfu::Error::Communication;
+    s.eraseErrorText = QStringLiteral("cannot erase the old firmware");
     return s;
 }
 
 // The erase follows the readiness check's reply at once, on the same
 // thread: no other request can hold the line in between.
-bool hiddfu_uart_worker::erase(quint32)
+dfu::Step hiddfu_uart_worker::erase(quint32)
 {
-    if (!link->send(uartproto::eraseRequest())) {
-        emit error(ERR_COMM, tr("erase"));
-        return false;
-    }
-    return true;
+    if (!link->send(uartproto::eraseRequest()))
+        return dfu::Failure(dfu::Error::Communication, tr("erase"));
+    return dfu::done();
 }
 
-bool hiddfu_uart_worker::setAddress(quint32 address)
+dfu::Step hiddfu_uart_worker::setAddress(quint32 address)
 {
-    return link->send(uartproto::setAddressRequest(address));
+    if (!link->send(uartproto::setAddressRequest(address)))
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("SET_ADDRESS"));
+    return dfu::done();
 }
 
-FlashTransport::Sent hiddfu_uart_worker::writeBlock(const QByteArray &block, bool)
+dfu::Outcome<FlashTransport::Sent> hiddfu_uart_worker::writeBlock(const QByteArray &block, bool)
 {
-    if (link->send(uartproto::writeRequest(block)))
-        return Sent::Ok;
-    emit error(ERR_COMM, tr("data transfer"));
-    return Sent::Failed;
+    if (!link->send(uartproto::writeRequest(block)))
+        return dfu::Failure(dfu::Error::Communication, tr("data transfer"));
+    return Sent::stored();
 }
 
 void hiddfu_uart_worker::flash(QString source)
 {
-    QFile file;
-    quint32 length = 0;
-    if (!open_package(link != nullptr, source, &file, &length))
-        return;
-    flash_image(*this, &file, file.pos(), length);
+    run(Flash, [&]() -> dfu::Step {
+        QFile file;
+        quint32 length = 0;
+        const dfu::Step opened = open_package(link != nullptr, source, &file, &length);
+        if (!opened)
+            return opened;
+        const dfu::Outcome<Flashed> written = flash_image(*this, &file, file.pos(), length);
+        if (!written)
+            return written.failure();
+        return dfu::done();
+    });
 }
 
 void hiddfu_uart_worker::reboot(int kind)
 {
-    if (!link) {
-        fail(Reboot, ERR_COMM, tr("Cannot reboot - not connected"));
-        return;
-    }
-    if (!link->send(uartproto::restartRequest(quint8(kind & 0xFF)))) {
-        fail(Reboot, ERR_COMM, tr("Reboot request failure"));
-        return;
-    }
+    run(Reboot, [&] { return restart(kind); });
+}
+
+dfu::Step hiddfu_uart_worker::restart(int kind)
+{
+    if (!link)
+        return dfu::Failure(dfu::Error::Communication, tr("Cannot reboot - not connected"));
+    if (!link->send(uartproto::restartRequest(quint8(kind & 0xFF))))
+        return dfu::Failure(dfu::Error::Communication, tr("Reboot request failure"));
     pause(500);
     link->close();
     link->deleteLater();
     link = nullptr;
-    emit finished(Reboot, true);
+    return dfu::done();
 }
 
 void hiddfu_uart_worker::eeprom_erase()
 {
-    if (!check_ready(EraseEEPROM))
-        return;
-    if (erase_config_storage(EraseEEPROM, uartproto::ConfigStorage)) {
-        emit info(INotify, tr("Device config storage has been erased"));
-        emit finished(EraseEEPROM, true);
-    }
+    run(EraseEEPROM, [this]() -> dfu::Step {
+        const dfu::Step idle = ready();
+        if (!idle)
+            return idle;
+        const dfu::Step erased = erase_config_storage(EraseEEPROM, uartproto::ConfigStorage);
+        if (!erased)
+            return erased;
+        say_notice(tr("Device config storage has been erased"));
+        return dfu::done();
+    });
 }
 
 // Asked for right after the readiness check has had its reply: the line
 // is open and no other request holds it.
-bool hiddfu_uart_worker::erase_config_storage(int cmd, int code)
+dfu::Step hiddfu_uart_worker::erase_config_storage(int cmd, int code)
 {
     if (!link->send(uartproto::configEraseRequest(quint8(code))))
-        return fail(cmd, ERR_COMM, tr("prepare storage cleanup"));
-    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant(), 0);
+        return dfu::Failure(dfu::Error::Communication, tr("prepare storage cleanup"));
+    return erase_wait(cmd, 0, false, dfu::Error::Erase, QString(), 0);
 }

@@ -30,17 +30,18 @@ protected:
     bool report_device(const QString &name) override;
     bool waitMediumFree();
     bool requestReply(uint8_t cmd);
-    bool erase_config_storage(int cmd, int code);
+    dfu::Step erase_config_storage(int cmd, int code);
     void wake_transport() override;
 
 private:
     void dropLink();
-    bool fail(int cmd, int code, const QVariant &param);
+    dfu::Step connect_to(const QVariantMap &params);
+    dfu::Step restart(int kind);
     // The line as the flash sequence sees it.
     Style style() const override;
-    bool erase(quint32 length) override;
-    bool setAddress(quint32 address) override;
-    Sent writeBlock(const QByteArray &block, bool first) override;
+    dfu::Step erase(quint32 length) override;
+    dfu::Step setAddress(quint32 address) override;
+    dfu::Outcome<Sent> writeBlock(const QByteArray &block, bool first) override;
     int replyWaitMs() const;
     int identifySlotMs() const;
 

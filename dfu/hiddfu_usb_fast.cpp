@@ -17,68 +17,65 @@ constexpr quint8 VendorClass = 0xFF;
 class BulkTransport : public FlashTransport
 {
 public:
-    BulkTransport(hiddfu_usb_worker *worker, HIDProxyDesktop *proxy) : m_worker(worker), m_proxy(proxy) {}
+    explicit BulkTransport(HIDProxyDesktop *proxy) : m_proxy(proxy) {}
 
     Style style() const override
     {
         Style s;
         s.blockSize = BulkChunk;
         s.confirm = Confirm::WhenIdle;
-        s.eraseErrorCode = hiddfu_worker::ERR_ERASE;
+        s.eraseErrorCode = dfu::Error::Erase;
         s.explainReadError = false;
         s.waitBeforeFirstBlock = true;
         s.handOverOnDeviceError = true;
         return s;
     }
 
-    bool erase(quint32 length) override
+    dfu::Step erase(quint32 length) override
     {
         if (m_proxy->send(usbreports::command(usbreports::Erase, length), usbreports::CommandReportId))
-            return true;
-        emit m_worker->error(hiddfu_worker::ERR_COMM, QStringLiteral("erase"));
-        return false;
+            return dfu::done();
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("erase"));
     }
 
-    bool setAddress(quint32 address) override
+    dfu::Step setAddress(quint32 address) override
     {
-        return m_proxy->send(usbreports::command(usbreports::SetAddress, address), usbreports::CommandReportId);
+        if (m_proxy->send(usbreports::command(usbreports::SetAddress, address), usbreports::CommandReportId))
+            return dfu::done();
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("SET_ADDRESS"));
     }
 
-    Sent writeBlock(const QByteArray &block, bool first) override
+    dfu::Outcome<Sent> writeBlock(const QByteArray &block, bool first) override
     {
         if (m_proxy->bulkWrite(1, block, BulkTimeout))
-            return Sent::Ok;
+            return Sent::stored();
         // The report path takes over; the user learns it from the log.
         if (first)
-            emit m_worker->info(
-                hiddfu_worker::INotify,
+            return Sent::handOverWithNotice(
                 hiddfu_usb_worker::tr("The fast flash interface is not supported - fallback to the slower one"));
-        else
-            emit m_worker->error(hiddfu_worker::ERR_COMM_NONF, QStringLiteral("data bulk transfer"));
-        return Sent::HandOver;
+        return Sent::handOverNonFatal(QStringLiteral("data bulk transfer"));
     }
 
 private:
-    hiddfu_usb_worker *m_worker;
     HIDProxyDesktop *m_proxy;
 };
 
 } // namespace
 
-bool hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
+dfu::Outcome<hiddfu_worker::Flashed> hiddfu_usb_worker::flash_fast(QIODevice *file, int offset, uint length)
 {
     const int interfaces = proxy->interfaceCount();
     if (interfaces == 0 && proxy->usbNodeClosed()) {
         // An old hand-made rule that opens only the hidraw node: the flash
         // works, more slowly, and the user should learn why and the fix.
-        emit info(INotify, tr("The bootloader's USB device node is closed to you, so the fast flash interface cannot "
-                              "be used and the slower report path writes the firmware. Install the udev rules "
-                              "/usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does) in place of "
-                              "the old rule and plug the device in again."));
-        return false;
+        say_notice(tr("The bootloader's USB device node is closed to you, so the fast flash interface cannot "
+                      "be used and the slower report path writes the firmware. Install the udev rules "
+                      "/usr/lib/udev/rules.d/70-norvane-dfu.rules (the tachra2 package does) in place of "
+                      "the old rule and plug the device in again."));
+        return Flashed::HandedOver;
     }
     if (interfaces != 2 || proxy->interfaceClass(1).classCode != VendorClass)
-        return false;
-    BulkTransport bulk(this, proxy);
-    return flash_image(bulk, file, offset, length) == FlashEnd::Ended;
+        return Flashed::HandedOver;
+    BulkTransport bulk(proxy);
+    return flash_image(bulk, file, offset, length);
 }

@@ -15,7 +15,7 @@ namespace {
 class ReportTransport : public FlashTransport
 {
 public:
-    ReportTransport(hiddfu_usb_worker *worker, HIDProxyDesktop *proxy) : m_worker(worker), m_proxy(proxy) {}
+    explicit ReportTransport(HIDProxyDesktop *proxy) : m_proxy(proxy) {}
 
     Style style() const override
     {
@@ -23,35 +23,34 @@ public:
         s.blockSize = usbreports::DataBlock;
         s.confirm = Confirm::AtNextAddress;
         s.abortedDuringErase = true;
-        s.eraseErrorCode = hiddfu_worker::ERR_COMM;
-        s.eraseErrorParam = QStringLiteral("cannot erase the old firmware");
+        s.eraseErrorCode = dfu::Error::Communication;
+        s.eraseErrorText = QStringLiteral("cannot erase the old firmware");
         return s;
     }
 
-    bool erase(quint32 length) override
+    dfu::Step erase(quint32 length) override
     {
         if (m_proxy->send(usbreports::command(usbreports::Erase, length), usbreports::CommandReportId))
-            return true;
-        emit m_worker->error(hiddfu_worker::ERR_COMM, hiddfu_usb_worker::tr("erase"));
-        return false;
+            return dfu::done();
+        return dfu::Failure(dfu::Error::Communication, hiddfu_usb_worker::tr("erase"));
     }
 
-    bool setAddress(quint32 address) override
+    dfu::Step setAddress(quint32 address) override
     {
-        return m_proxy->send(usbreports::command(usbreports::SetAddress, address), usbreports::CommandReportId);
+        if (m_proxy->send(usbreports::command(usbreports::SetAddress, address), usbreports::CommandReportId))
+            return dfu::done();
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("SET_ADDRESS"));
     }
 
-    Sent writeBlock(const QByteArray &block, bool) override
+    dfu::Outcome<Sent> writeBlock(const QByteArray &block, bool) override
     {
         std::memcpy(m_payload.data() + usbreports::DataOffset, block.constData(), size_t(block.size()));
         if (m_proxy->send(m_payload, usbreports::DataReportId))
-            return Sent::Ok;
-        emit m_worker->error(hiddfu_worker::ERR_COMM, hiddfu_usb_worker::tr("data transfer"));
-        return Sent::Failed;
+            return Sent::stored();
+        return dfu::Failure(dfu::Error::Communication, hiddfu_usb_worker::tr("data transfer"));
     }
 
 private:
-    hiddfu_usb_worker *m_worker;
     HIDProxyDesktop *m_proxy;
     // Reused for every report and never cleared: the device only looks at
     // the bytes of the block it is told about.
@@ -62,18 +61,33 @@ private:
 
 void hiddfu_usb_worker::flash(QString source)
 {
+    run(Flash, [&] { return write_package(source); });
+}
+
+dfu::Step hiddfu_usb_worker::write_package(const QString &source)
+{
     // Held from the first status read to the last block: a second program
     // is refused before it reads or sends anything.
     FlashLock lock(lockKey);
-    if (proxy && !lockDevice(lock, Flash))
-        return;
+    if (proxy) {
+        const dfu::Step locked = lockDevice(lock);
+        if (!locked)
+            return locked;
+    }
     QFile file;
     quint32 length = 0;
-    if (!open_package(proxy != nullptr, source, &file, &length))
-        return;
+    const dfu::Step opened = open_package(proxy != nullptr, source, &file, &length);
+    if (!opened)
+        return opened;
     const qint64 offset = file.pos();
-    if (flash_fast(&file, int(offset), length))
-        return;
-    ReportTransport reports(this, proxy);
-    flash_image(reports, &file, offset, length);
+    const dfu::Outcome<Flashed> fast = flash_fast(&file, int(offset), length);
+    if (!fast)
+        return fast.failure();
+    if (fast.value() == Flashed::Whole)
+        return dfu::done();
+    ReportTransport reports(proxy);
+    const dfu::Outcome<Flashed> written = flash_image(reports, &file, offset, length);
+    if (!written)
+        return written.failure();
+    return dfu::done();
 }

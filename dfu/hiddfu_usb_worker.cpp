@@ -23,20 +23,17 @@ void hiddfu_usb_worker::dropProxy()
     lockKey.clear();
 }
 
-bool hiddfu_usb_worker::lockDevice(FlashLock &lock, int cmd)
+dfu::Step hiddfu_usb_worker::lockDevice(FlashLock &lock)
 {
     switch (lock.acquire()) {
     case FlashLock::Result::Held:
-        return true;
+        break;
     case FlashLock::Result::Busy:
-        emit error(ERR_COMM, flashLockBusyText(lock.holderPid()));
-        break;
+        return dfu::Failure(dfu::Error::Communication, flashLockBusyText(lock.holderPid()));
     case FlashLock::Result::Failed:
-        emit error(ERR_COMM, flashLockFailedText(lock.fileName(), lock.errorString()));
-        break;
+        return dfu::Failure(dfu::Error::Communication, flashLockFailedText(lock.fileName(), lock.errorString()));
     }
-    emit finished(cmd, false);
-    return false;
+    return dfu::done();
 }
 
 bool hiddfu_usb_worker::sendCommand(quint8 code, quint32 argument)
@@ -55,13 +52,15 @@ bool hiddfu_usb_worker::get_dfu_status(DFUStatus *st)
 
 void hiddfu_usb_worker::setup(QVariantMap params)
 {
+    run(Setup, [&] { return connect_to(params); });
+}
+
+dfu::Step hiddfu_usb_worker::connect_to(const QVariantMap &params)
+{
     dropProxy();
     const QStringList products = params.value(QStringLiteral("products")).toStringList();
-    if (products.isEmpty()) {
-        emit error(ERR_COMM, tr("Please specify a device to connect to"));
-        emit finished(Setup, false);
-        return;
-    }
+    if (products.isEmpty())
+        return dfu::Failure(dfu::Error::Communication, tr("Please specify a device to connect to"));
     proxy = new HIDProxyDesktop(this);
     // A serial number or a USB path picks one of several bootloaders of the
     // same kind. One without a serial number can only be opened by its path.
@@ -82,97 +81,89 @@ void hiddfu_usb_worker::setup(QVariantMap params)
             // The serial number tells one bootloader from another of its kind.
             lockKey = QStringLiteral("usb-") + name.toLower().section(QLatin1Char(':'), 0, 1).replace(':', '-') +
                       QLatin1Char('-') + name.section(QLatin1Char(':'), 2);
-            emit finished(Setup, true);
-            return;
+            return dfu::done();
         }
     }
     dropProxy();
-    emit finished(Setup, false);
+    return dfu::Failure::quiet();
 }
 
 void hiddfu_usb_worker::getstatus()
 {
-    if (!proxy) {
-        emit error(ERR_COMM, tr("Cannot get status - no handle"));
-        emit finished(Status, false);
-        return;
-    }
-    DFUStatus st;
-    if (get_dfu_status(&st)) {
-        registerDFUStatusType();
-        emit info(IStatus, QVariant::fromValue(st));
-        emit finished(Status, true);
-    } else {
-        emit error(ERR_COMM, tr("Status request error"));
-        emit finished(Status, false);
-    }
+    run(Status, [this]() -> dfu::Outcome<DFUStatus> {
+        if (!proxy)
+            return dfu::Failure(dfu::Error::Communication, tr("Cannot get status - no handle"));
+        DFUStatus st;
+        if (!get_dfu_status(&st))
+            return dfu::Failure(dfu::Error::Communication, tr("Status request error"));
+        return st;
+    });
 }
 
 void hiddfu_usb_worker::getinfo()
 {
-    if (!proxy) {
-        emit error(ERR_COMM, tr("Cannot get device info - no handle"));
-        emit finished(Info, false);
-        return;
-    }
-    QByteArray data;
-    if (!proxy->getFeature(usbreports::InfoReportSize, data, usbreports::InfoReportId)) {
-        emit error(ERR_COMM, tr("GET INFO error"));
-        emit finished(Info, false);
-        return;
-    }
-    emit info(IDescr, usbreports::decodeInfo(data));
-    emit finished(Info, true);
+    run(Info, [this]() -> dfu::Outcome<dfu::Description> {
+        if (!proxy)
+            return dfu::Failure(dfu::Error::Communication, tr("Cannot get device info - no handle"));
+        QByteArray data;
+        if (!proxy->getFeature(usbreports::InfoReportSize, data, usbreports::InfoReportId))
+            return dfu::Failure(dfu::Error::Communication, tr("GET INFO error"));
+        return dfu::Description{usbreports::decodeInfo(data)};
+    });
 }
 
 void hiddfu_usb_worker::reboot(int kind)
 {
-    if (!proxy) {
-        emit error(ERR_COMM, tr("Cannot reboot - not connected"));
-        emit finished(Reboot, false);
-        return;
-    }
+    run(Reboot, [&] { return restart(kind); });
+}
+
+dfu::Step hiddfu_usb_worker::restart(int kind)
+{
+    if (!proxy)
+        return dfu::Failure(dfu::Error::Communication, tr("Cannot reboot - not connected"));
     // A restart in the middle of another program's flash would leave the
     // device without a whole image.
     FlashLock lock(lockKey);
-    if (!lockDevice(lock, Reboot))
-        return;
-    if (!sendCommand(quint8(kind & 0xFF), 0)) {
-        emit error(ERR_COMM, tr("Reboot request failure"));
-        emit finished(Reboot, false);
-        return;
-    }
+    const dfu::Step locked = lockDevice(lock);
+    if (!locked)
+        return locked;
+    if (!sendCommand(quint8(kind & 0xFF), 0))
+        return dfu::Failure(dfu::Error::Communication, tr("Reboot request failure"));
     // The bootloader restarts: this connection is gone for good.
     proxy->close();
     proxy->deleteLater();
     proxy = nullptr;
-    emit finished(Reboot, true);
+    return dfu::done();
 }
 
 void hiddfu_usb_worker::eeprom_erase()
 {
-    FlashLock lock(lockKey);
-    if (proxy && !lockDevice(lock, EraseEEPROM))
-        return;
-    if (!check_ready(EraseEEPROM))
-        return;
-    if (!erase_config_storage(EraseEEPROM, usbreports::EraseConfig))
-        return;
-    emit info(INotify, tr("Device config storage has been erased"));
-    emit finished(EraseEEPROM, true);
+    run(EraseEEPROM, [this] { return erase_config(); });
 }
 
-bool hiddfu_usb_worker::erase_config_storage(int cmd, int code)
+dfu::Step hiddfu_usb_worker::erase_config()
 {
-    if (!proxy) {
-        emit error(ERR_COMM, tr("Cannot erase - not connected"));
-        emit finished(cmd, false);
-        return false;
+    FlashLock lock(lockKey);
+    if (proxy) {
+        const dfu::Step locked = lockDevice(lock);
+        if (!locked)
+            return locked;
     }
-    if (!sendCommand(quint8(code), 0)) {
-        emit error(ERR_COMM, tr("prepare storage cleanup"));
-        emit finished(cmd, false);
-        return false;
-    }
-    return erase_wait(cmd, 0, false, ERR_ERASE, QVariant(), 0);
+    const dfu::Step idle = ready();
+    if (!idle)
+        return idle;
+    const dfu::Step erased = erase_config_storage(EraseEEPROM, usbreports::EraseConfig);
+    if (!erased)
+        return erased;
+    say_notice(tr("Device config storage has been erased"));
+    return dfu::done();
+}
+
+dfu::Step hiddfu_usb_worker::erase_config_storage(int cmd, int code)
+{
+    if (!proxy)
+        return dfu::Failure(dfu::Error::Communication, tr("Cannot erase - not connected"));
+    if (!sendCommand(quint8(code), 0))
+        return dfu::Failure(dfu::Error::Communication, tr("prepare storage cleanup"));
+    return erase_wait(cmd, 0, false, dfu::Error::Erase, QString(), 0);
 }

@@ -27,17 +27,20 @@ public slots:
 
 protected:
     bool get_dfu_status(DFUStatus *st) override;
-    // True when it has ended the Flash command, false when the report path
-    // must run.
-    bool flash_fast(QIODevice *file, int offset, uint length);
-    bool erase_config_storage(int cmd, int code);
+    // The image over the bulk endpoint; handed over when the report path
+    // must run (the device offers no fast path, or it refused it).
+    dfu::Outcome<Flashed> flash_fast(QIODevice *file, int offset, uint length);
+    dfu::Step erase_config_storage(int cmd, int code);
 
 private:
     bool sendCommand(quint8 code, quint32 argument);
     void dropProxy();
-    // Takes the device's lock for a command that writes to it; false when
-    // another program holds it (the command has ended then).
-    bool lockDevice(FlashLock &lock, int cmd);
+    // Takes the device's lock for a command that writes to it.
+    static dfu::Step lockDevice(FlashLock &lock);
+    dfu::Step connect_to(const QVariantMap &params);
+    dfu::Step write_package(const QString &source);
+    dfu::Step restart(int kind);
+    dfu::Step erase_config();
 
     HIDProxyDesktop *proxy = nullptr;
     // Names the connected device's lock file.

@@ -11,38 +11,6 @@
 
 #include <functional>
 
-int registerDFUStatusType()
-{
-    static const int id = qRegisterMetaType<DFUStatus>("DFUStatus");
-    return id;
-}
-
-QString dfu_status_text(int status)
-{
-    switch (status) {
-    case 0:
-        return QStringLiteral("no error");
-    case 1:
-        return QStringLiteral("flash operation");
-    case 2:
-        return QStringLiteral("busy");
-    case 3:
-        return QStringLiteral("invalid address");
-    case 4:
-        return QStringLiteral("alignment error");
-    case 5:
-        return QStringLiteral("write to non-erased area");
-    case 6:
-        return QStringLiteral("read/write protected");
-    case 7:
-        return QStringLiteral("crc error");
-    case 8:
-        return QStringLiteral("overrun");
-    default:
-        return QStringLiteral("unknown error");
-    }
-}
-
 namespace {
 
 // The pause itself; current, when given, points at the running loop so that
@@ -96,29 +64,29 @@ hiddfu_worker::~hiddfu_worker() = default;
 
 void hiddfu_worker::abort()
 {
-    aborted = true;
+    aborted.raise(StopFlag::Abort);
 }
 
 void hiddfu_worker::requestStop()
 {
-    m_stop = true;
+    aborted.raise(StopFlag::Stop);
     wake();
 }
 
 void hiddfu_worker::requestCancel()
 {
-    m_cancel = true;
+    aborted.raise(StopFlag::Cancel);
     wake();
 }
 
 void hiddfu_worker::clearCancel()
 {
-    m_cancel = false;
+    aborted.lower(StopFlag::Cancel);
 }
 
 bool hiddfu_worker::cancelled() const
 {
-    return aborted || m_stop || m_cancel;
+    return aborted;
 }
 
 void hiddfu_worker::wake()
@@ -152,8 +120,63 @@ void hiddfu_worker::pause(int ms)
         pauseIn(ms, &m_pauseLoop, [this] { return cancelled(); });
 }
 
+void hiddfu_worker::say(const dfu::Failure &failure)
+{
+    for (const dfu::Failure::Line &line : failure.lines()) {
+        emit failed(line.code, line.text);
+        emit error(int(line.code), line.text.isNull() ? QVariant() : QVariant(line.text));
+    }
+}
+
+void hiddfu_worker::conclude(Commands cmd, const dfu::Failure *failure)
+{
+    if (failure)
+        say(*failure);
+    const bool success = !failure;
+    emit commandFinished(cmd, success);
+    emit finished(cmd, success);
+}
+
+void hiddfu_worker::deliver(const DFUStatus &status)
+{
+    registerDFUStatusType();
+    emit statusRead(status);
+    emit info(IStatus, QVariant::fromValue(status));
+}
+
+void hiddfu_worker::deliver(const dfu::Description &description)
+{
+    emit deviceDescription(description.text);
+    emit info(IDescr, description.text);
+}
+
+void hiddfu_worker::say_stage(const QString &text)
+{
+    emit stageChanged(text);
+    emit info(IStatus, text);
+}
+
+void hiddfu_worker::say_notice(const QString &text)
+{
+    emit notice(text);
+    emit info(INotify, text);
+}
+
+void hiddfu_worker::say_non_fatal(const QString &detail)
+{
+    emit nonFatal(detail);
+    emit error(ERR_COMM_NONF, detail);
+}
+
+void hiddfu_worker::say_package(const QString &description)
+{
+    emit packageDescription(description);
+    emit info(IDfuDescr, description);
+}
+
 bool hiddfu_worker::report_device(const QString &name)
 {
+    emit deviceFound(name);
     emit info(ISerial, name);
     return true;
 }
@@ -189,69 +212,68 @@ bool hiddfu_worker::read_fw_header(QIODevice *dev, QString *descr, QString *erro
 
 void hiddfu_worker::checkfw(QString file)
 {
-    QFile f(file);
-    QString why;
-    if (!regularfile::openForReading(f, &why)) {
-        emit error(ERR_DFU, dfupkg::cannotReadText(file, why));
-        emit finished(CheckFW, false);
-        return;
-    }
-    QString descr, msg;
-    if (read_fw_header(&f, &descr, &msg)) {
-        emit info(IDfuDescr, descr);
+    run(CheckFW, [&]() -> dfu::Step {
+        QFile f(file);
+        QString why;
+        if (!regularfile::openForReading(f, &why))
+            return dfu::Failure(dfu::Error::Package, dfupkg::cannotReadText(file, why));
+        QString descr, msg;
+        if (!read_fw_header(&f, &descr, &msg))
+            return dfu::Failure(dfu::Error::Package, msg);
+        say_package(descr);
         // Refused before the user is asked, not after Yes.
-        const bool fits = check_capacity(&f);
-        f.close();
-        emit finished(CheckFW, fits);
-    } else {
-        emit error(ERR_DFU, msg);
-        emit finished(CheckFW, false);
-    }
+        return check_capacity(&f);
+    });
+}
+
+dfu::Step hiddfu_worker::package_fits(QFile *file)
+{
+    QString descr, msg;
+    if (!read_fw_header(file, &descr, &msg))
+        return dfu::Failure(dfu::Error::Package, msg);
+    say_package(descr);
+    return check_capacity(file);
 }
 
 bool hiddfu_worker::check_package(QFile *file)
 {
-    QString descr, msg;
-    if (!read_fw_header(file, &descr, &msg)) {
-        emit error(ERR_DFU, msg);
-        return false;
-    }
-    emit info(IDfuDescr, descr);
-    return check_capacity(file);
+    const dfu::Step fits = package_fits(file);
+    if (!fits)
+        say(fits.failure());
+    return bool(fits);
 }
 
-bool hiddfu_worker::check_capacity(QFile *file)
+dfu::Step hiddfu_worker::check_capacity(QFile *file)
 {
     DFUStatus st;
-    if (!get_dfu_status(&st)) {
-        emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-        return false;
-    }
+    if (!get_dfu_status(&st))
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("GET_STATUS"));
     m_capacity = st.capacity;
     const qint64 remaining = file->size() - file->pos();
-    if (remaining > qint64(st.capacity)) {
-        emit error(ERR_DFU, tr("The firmware %1 is %2 bytes bigger than the maximum amount of space available.")
+    if (remaining > qint64(st.capacity))
+        return dfu::Failure(dfu::Error::Package,
+                            tr("The firmware %1 is %2 bytes bigger than the maximum amount of space available.")
                                 .arg(QFileInfo(file->fileName()).fileName())
                                 .arg(remaining - qint64(st.capacity)));
-        return false;
-    }
-    return true;
+    return dfu::done();
+}
+
+dfu::Step hiddfu_worker::ready()
+{
+    DFUStatus st;
+    if (!get_dfu_status(&st))
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("GET_STATUS"));
+    if (st.flags & 0x13)
+        return dfu::Failure(dfu::Error::Communication, tr("The device is busy. Please try again later."));
+    return dfu::done();
 }
 
 bool hiddfu_worker::check_ready(int cmd)
 {
-    DFUStatus st;
-    if (!get_dfu_status(&st)) {
-        emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-        emit finished(cmd, false);
-        return false;
-    }
-    if (st.flags & 0x13) {
-        emit error(ERR_COMM, tr("The device is busy. Please try again later."));
-        emit finished(cmd, false);
-        return false;
-    }
-    return true;
+    const dfu::Step r = ready();
+    if (!r)
+        conclude(Commands(cmd), &r.failure());
+    return bool(r);
 }
 
 hiddfu_worker::Reach hiddfu_worker::poll_address(DFUStatus *status, int address, int timeout_ms)
@@ -276,11 +298,21 @@ hiddfu_worker::Reach hiddfu_worker::poll_address(DFUStatus *status, int address,
     }
 }
 
-bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+dfu::Step hiddfu_worker::reach_address(DFUStatus *status, int address, int timeout_ms)
 {
     // An abort ends the wait without a word; the caller knows why.
     const Reach reach = poll_address(status, address, timeout_ms);
-    return reach != Reach::Cancelled && explain(reach);
+    if (reach == Reach::Cancelled)
+        return dfu::Failure::quiet();
+    return explain(reach);
+}
+
+bool hiddfu_worker::wait_status(DFUStatus *status, int address, int timeout_ms)
+{
+    const dfu::Step reached = reach_address(status, address, timeout_ms);
+    if (!reached)
+        say(reached.failure());
+    return bool(reached);
 }
 
 bool hiddfu_worker::read_data_package(QIODevice *dev, QString *text, QList<PackageEntry> *entries, QString *error)

@@ -24,30 +24,45 @@ int flash_percent(quint64 written, quint32 length)
     return length ? int(std::floor(double(written) * 100.0 / double(length) + 0.5)) : 100;
 }
 
-bool hiddfu_worker::open_package(bool connected, const QString &source, QFile *file, quint32 *length)
+struct hiddfu_worker::FlashRun
 {
-    if (!connected) {
-        emit error(ERR_COMM, tr("No active connection"));
-        emit finished(Flash, false);
-        return false;
-    }
-    aborted = false;
+    FlashRun(FlashTransport &transport, QIODevice *file, qint64 offset, quint32 length)
+        : transport(transport), style(transport.style()), file(file), offset(offset), length(length)
+    {}
+
+    FlashTransport &transport;
+    const FlashTransport::Style style;
+    QIODevice *file;
+    const qint64 offset;
+    const quint32 length;
+    quint64 written = 0;
+    // Nothing stored by this transport yet.
+    bool first = true;
+    DFUStatus st;
+    QByteArray chunk;
+
+    int block() const { return style.blockSize; }
+    int percent() const { return flash_percent(written, length); }
+};
+
+dfu::Step hiddfu_worker::open_package(bool connected, const QString &source, QFile *file, quint32 *length)
+{
+    if (!connected)
+        return dfu::Failure(dfu::Error::Communication, tr("No active connection"));
+    aborted.lower(StopFlag::Abort);
     file->setFileName(source);
     QString why;
-    if (!regularfile::openForReading(*file, &why)) {
-        emit error(ERR_COMM, tr("Cannot read from %1: %2").arg(source, why));
-        emit finished(Flash, false);
-        return false;
-    }
-    // check_package has said what is wrong with the package: one error.
-    if (!check_package(file)) {
-        emit finished(Flash, false);
-        return false;
-    }
-    if (!check_ready(Flash))
-        return false;
+    if (!regularfile::openForReading(*file, &why))
+        return dfu::Failure(dfu::Error::Communication, tr("Cannot read from %1: %2").arg(source, why));
+    // The package check says what is wrong with the package: one error.
+    const dfu::Step fits = package_fits(file);
+    if (!fits)
+        return fits;
+    const dfu::Step idle = ready();
+    if (!idle)
+        return idle;
     *length = quint32(file->size() - file->pos());
-    return true;
+    return dfu::done();
 }
 
 int hiddfu_worker::eraseLimitMs(quint64 erasedBytes)
@@ -66,222 +81,239 @@ void hiddfu_worker::setBlockLimit(int ms)
     m_blockLimit = qMax(ms, 0);
 }
 
-bool hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, int errorCode, const QVariant &errorParam,
-                               quint64 erasedBytes)
+dfu::Step hiddfu_worker::erase_wait(int cmd, int settleMs, bool abortedText, dfu::Error errorCode,
+                                    const QString &errorText, quint64 erasedBytes)
 {
     QElapsedTimer since;
     since.start();
     const int limit = m_eraseLimit > 0 ? m_eraseLimit.load() : eraseLimitMs(erasedBytes);
-    emit info(IStatus, tr("Erasing") + QStringLiteral("..."));
+    say_stage(tr("Erasing") + QStringLiteral("..."));
     if (settleMs > 0)
         pause(settleMs);
-    auto fail = [&](int code, const QVariant &param) {
-        emit error(code, param);
-        emit finished(cmd, false);
-        return false;
-    };
     for (;;) {
         if (abortedText && cancelled())
-            return fail(ERR_COMM, tr("aborted"));
+            return dfu::Failure(dfu::Error::Communication, tr("aborted"));
         pause(100);
         emit progress(-1);
         DFUStatus st;
         if ((!abortedText && cancelled()) || !get_dfu_status(&st))
-            return fail(ERR_COMM, QStringLiteral("GET_STATUS"));
+            return dfu::Failure(dfu::Error::Communication, QStringLiteral("GET_STATUS"));
         if (st.status != 0)
-            return fail(errorCode, errorParam);
+            return dfu::Failure(errorCode, errorText);
         if (!(st.flags & 0x01))
-            return true;
+            return dfu::done();
         if (since.elapsed() >= limit) {
             const int seconds = (limit + 999) / 1000;
             if (cmd == Flash)
-                return fail(ERR_COMM, tr("The device is still busy erasing after %1 s. The old firmware may be gone: "
-                                         "restart the device and flash the firmware again.")
-                                          .arg(seconds));
-            return fail(ERR_COMM, tr("The device is still busy erasing its configuration storage after %1 s. Restart "
-                                     "the device and try again.")
-                                      .arg(seconds));
+                return dfu::Failure(dfu::Error::Communication,
+                                    tr("The device is still busy erasing after %1 s. The old firmware may be gone: "
+                                       "restart the device and flash the firmware again.")
+                                        .arg(seconds));
+            return dfu::Failure(dfu::Error::Communication,
+                                tr("The device is still busy erasing its configuration storage after %1 s. Restart "
+                                   "the device and try again.")
+                                    .arg(seconds));
         }
     }
 }
 
-bool hiddfu_worker::explain(Reach reach)
+dfu::Step hiddfu_worker::explain(Reach reach)
 {
     switch (reach) {
     case Reach::Reached:
-        return true;
+        break;
     case Reach::Cancelled:
-        emit error(ERR_COMM, tr("aborted"));
-        break;
+        return dfu::Failure(dfu::Error::Communication, tr("aborted"));
     case Reach::NoStatus:
-        emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-        break;
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("GET_STATUS"));
     case Reach::DeviceError:
     case Reach::TimedOut:
-        emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
-        break;
+        return dfu::Failure(dfu::Error::Communication, QStringLiteral("SET_ADDRESS"));
     }
-    return false;
+    return dfu::done();
 }
 
-hiddfu_worker::Confirmed hiddfu_worker::confirm_block(const FlashTransport::Style &style, DFUStatus *st, int address,
-                                                      int percent, bool last)
+QString hiddfu_worker::stopped_text(int percent, const DFUStatus &st)
 {
-    auto stopped = [&] {
-        return tr("stopped flashing at %1 - internal error %2").arg(percent).arg(dfu_status_text(st->status));
-    };
-    if (style.confirm == FlashTransport::Confirm::AtNextAddress) {
-        const Reach reach = poll_address(st, address, StepTimeout);
-        if (reach == Reach::Reached)
-            return Confirmed::Yes;
-        // The device's own error says more than the address it missed.
-        if (reach == Reach::DeviceError)
-            emit error(ERR_FLASH, stopped());
-        else
-            explain(reach);
-        emit finished(Flash, false);
-        return Confirmed::Ended;
-    }
+    return tr("stopped flashing at %1 - internal error %2").arg(percent).arg(dfu_status_text(st.status));
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_block(const FlashTransport::Style &style, DFUStatus *st,
+                                                                    int address, int percent, bool last)
+{
+    if (style.confirm == FlashTransport::Confirm::AtNextAddress)
+        return confirm_at_address(st, address, percent);
+    return confirm_when_idle(style, st, percent, last);
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_at_address(DFUStatus *st, int address, int percent)
+{
+    const Reach reach = poll_address(st, address, StepTimeout);
+    if (reach == Reach::Reached)
+        return Confirmed::Yes;
+    // The device's own error says more than the address it missed.
+    if (reach == Reach::DeviceError)
+        return dfu::Failure(dfu::Error::Flash, stopped_text(percent, *st));
+    return explain(reach).failure();
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::confirm_when_idle(const FlashTransport::Style &style,
+                                                                        DFUStatus *st, int percent, bool last)
+{
     QElapsedTimer since;
     since.start();
     const int limit = m_blockLimit > 0 ? m_blockLimit.load() : BlockLimitMs;
     for (;;) {
         pause(50);
-        if (cancelled() || !get_dfu_status(st)) {
-            emit error(ERR_COMM, QStringLiteral("GET_STATUS"));
-            emit finished(Flash, false);
-            return Confirmed::Ended;
-        }
+        if (cancelled() || !get_dfu_status(st))
+            return dfu::Failure(dfu::Error::Communication, QStringLiteral("GET_STATUS"));
         if (st->status != 0) {
             if (style.handOverOnDeviceError && !last) {
                 // The flash goes on over the other transport: worth a log line.
-                emit error(ERR_COMM_NONF, stopped());
+                say_non_fatal(stopped_text(percent, *st));
                 return Confirmed::HandOver;
             }
-            emit error(ERR_FLASH, stopped());
-            emit finished(Flash, false);
-            return Confirmed::Ended;
+            return dfu::Failure(dfu::Error::Flash, stopped_text(percent, *st));
         }
         if (!(st->flags & 0x02))
             return Confirmed::Yes;
-        if (since.elapsed() >= limit) {
-            emit error(ERR_COMM, tr("The device is still busy writing after %1 s. The new firmware is incomplete: "
-                                    "restart the device and flash the firmware again.")
-                                     .arg((limit + 999) / 1000));
-            emit finished(Flash, false);
-            return Confirmed::Ended;
-        }
+        if (since.elapsed() >= limit)
+            return dfu::Failure(dfu::Error::Communication,
+                                tr("The device is still busy writing after %1 s. The new firmware is incomplete: "
+                                   "restart the device and flash the firmware again.")
+                                    .arg((limit + 999) / 1000));
     }
 }
 
-hiddfu_worker::FlashEnd hiddfu_worker::flash_image(FlashTransport &transport, QIODevice *file, qint64 offset,
-                                                   quint32 length)
+dfu::Step hiddfu_worker::read_block(FlashRun &run)
 {
-    const FlashTransport::Style style = transport.style();
-    const int block = style.blockSize;
-    auto end = [this] {
-        emit finished(Flash, false);
-        return FlashEnd::Ended;
-    };
-    qCDebug(lcFlash, "erase %u bytes, blocks of %d", length, block);
-    if (!transport.erase(length))
-        return end();
-    const quint64 erased = style.erasesWholeArea ? qMax(m_capacity, length) : length;
-    if (!erase_wait(Flash, style.eraseSettleMs, style.abortedDuringErase, style.eraseErrorCode, style.eraseErrorParam,
-                    erased))
-        return FlashEnd::Ended;
+    run.chunk.resize(run.block());
+    const qint64 n = run.file->read(run.chunk.data(), run.block());
+    if (n < 0) {
+        run.chunk.clear();
+        dfu::Failure failure(dfu::Error::FileRead, run.file->errorString());
+        if (run.style.explainReadError)
+            return failure.then(dfu::Error::Communication, tr("cannot read the firmware file"));
+        return failure;
+    }
+    run.chunk.resize(int(n));
+    return dfu::done();
+}
+
+// A seek that fails would send other bytes than the image's.
+dfu::Step hiddfu_worker::seek_to(FlashRun &run, qint64 position)
+{
+    if (run.file->seek(position))
+        return dfu::done();
+    dfu::Failure failure(dfu::Error::FileRead, run.file->errorString());
+    if (run.style.explainReadError)
+        return failure.then(dfu::Error::Communication, tr("cannot read the firmware file"));
+    return failure;
+}
+
+dfu::Step hiddfu_worker::to_address(FlashRun &run, quint32 address)
+{
+    const dfu::Step set = run.transport.setAddress(address);
+    if (!set)
+        return set;
+    return explain(poll_address(&run.st, int(address), StepTimeout));
+}
+
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::send_block(FlashRun &run, int next, bool last)
+{
+    const dfu::Outcome<FlashTransport::Sent> sent = run.transport.writeBlock(run.chunk, run.first);
+    if (!sent)
+        return sent.failure();
+    if (sent.value().handOver) {
+        if (!sent.value().notice.isEmpty())
+            say_notice(sent.value().notice);
+        if (!sent.value().nonFatal.isEmpty())
+            say_non_fatal(sent.value().nonFatal);
+        return Confirmed::HandOver;
+    }
+    return confirm_block(run.style, &run.st, next, run.percent(), last);
+}
+
+dfu::Step hiddfu_worker::flash_erase(FlashRun &run)
+{
+    qCDebug(lcFlash, "erase %u bytes, blocks of %d", run.length, run.block());
+    const dfu::Step erase = run.transport.erase(run.length);
+    if (!erase)
+        return erase;
+    const quint64 erased = run.style.erasesWholeArea ? qMax(m_capacity, run.length) : run.length;
+    return erase_wait(Flash, run.style.eraseSettleMs, run.style.abortedDuringErase, run.style.eraseErrorCode,
+                      run.style.eraseErrorText, erased);
+}
+
+// Everything after the first block, block by block.
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::flash_body(FlashRun &run)
+{
+    const int block = run.block();
+    if (run.length <= quint32(block))
+        return Confirmed::Yes;
+    dfu::Step step = to_address(run, quint32(block));
+    if (step)
+        step = seek_to(run, run.offset + block);
+    if (!step)
+        return step.failure();
+    int next = block;
+    while (!run.file->atEnd()) {
+        if (cancelled())
+            return dfu::Failure(dfu::Error::Communication, tr("aborted"));
+        const dfu::Step read = read_block(run);
+        if (!read)
+            return read.failure();
+        if (run.chunk.isEmpty())
+            break;
+        next += block;
+        const dfu::Outcome<Confirmed> c = send_block(run, next, false);
+        if (!c || c.value() != Confirmed::Yes)
+            return c;
+        run.written += quint64(run.chunk.size());
+        emit progress(run.percent());
+        run.first = false;
+    }
+    return Confirmed::Yes;
+}
+
+// The first block, written last: only now can the device start the image.
+dfu::Outcome<hiddfu_worker::Confirmed> hiddfu_worker::flash_first_block(FlashRun &run)
+{
+    if (run.style.waitBeforeFirstBlock) {
+        const dfu::Outcome<Confirmed> c = confirm_block(run.style, &run.st, 0, run.percent(), false);
+        if (!c || c.value() != Confirmed::Yes)
+            return c;
+    }
+    qCDebug(lcFlash, "%llu bytes written; now block 0", run.written);
+    dfu::Step step = to_address(run, 0);
+    if (step)
+        step = seek_to(run, run.offset);
+    if (step)
+        step = read_block(run);
+    if (!step)
+        return step.failure();
+    return send_block(run, run.block(), true);
+}
+
+dfu::Outcome<hiddfu_worker::Flashed> hiddfu_worker::flash_image(FlashTransport &transport, QIODevice *file,
+                                                                qint64 offset, quint32 length)
+{
+    FlashRun run(transport, file, offset, length);
+    const dfu::Step erased = flash_erase(run);
+    if (!erased)
+        return erased.failure();
 
     qCDebug(lcFlash, "erased; writing from block 1 on, block 0 last");
-    emit info(IStatus, tr("Flashing") + QStringLiteral("..."));
+    say_stage(tr("Flashing") + QStringLiteral("..."));
     emit progress(0);
-    quint64 written = 0;
-    bool first = true;
-    DFUStatus st;
-    QByteArray chunk;
-    auto read = [&] {
-        chunk.resize(block);
-        const qint64 n = file->read(chunk.data(), block);
-        if (n < 0) {
-            chunk.clear();
-            emit error(ERR_READ, file->errorString());
-            if (style.explainReadError)
-                emit error(ERR_COMM, tr("cannot read the firmware file"));
-            return false;
-        }
-        chunk.resize(int(n));
-        return true;
-    };
-    // A seek that fails would send other bytes than the image's.
-    auto seek = [&](qint64 to) {
-        if (file->seek(to))
-            return true;
-        emit error(ERR_READ, file->errorString());
-        if (style.explainReadError)
-            emit error(ERR_COMM, tr("cannot read the firmware file"));
-        return false;
-    };
-    auto toAddress = [&](quint32 address) {
-        if (!transport.setAddress(address)) {
-            emit error(ERR_COMM, QStringLiteral("SET_ADDRESS"));
-            return false;
-        }
-        return explain(poll_address(&st, int(address), StepTimeout));
-    };
-    // Sends the chunk and waits until the device has stored it.
-    auto send = [&](int next, bool last) {
-        switch (transport.writeBlock(chunk, first)) {
-        case FlashTransport::Sent::Failed:
-            emit finished(Flash, false);
-            return Confirmed::Ended;
-        case FlashTransport::Sent::HandOver:
-            return Confirmed::HandOver;
-        case FlashTransport::Sent::Ok:
-            break;
-        }
-        return confirm_block(style, &st, next, flash_percent(written, length), last);
-    };
-    auto ended = [](Confirmed c) { return c == Confirmed::Ended ? FlashEnd::Ended : FlashEnd::HandOver; };
-
-    if (length > quint32(block)) {
-        if (!toAddress(quint32(block)))
-            return end();
-        if (!seek(offset + block))
-            return end();
-        int next = block;
-        while (!file->atEnd()) {
-            if (cancelled()) {
-                emit error(ERR_COMM, tr("aborted"));
-                return end();
-            }
-            if (!read())
-                return end();
-            if (chunk.isEmpty())
-                break;
-            next += block;
-            const Confirmed c = send(next, false);
-            if (c != Confirmed::Yes)
-                return ended(c);
-            written += quint64(chunk.size());
-            emit progress(flash_percent(written, length));
-            first = false;
-        }
+    for (auto phase : {&hiddfu_worker::flash_body, &hiddfu_worker::flash_first_block}) {
+        const dfu::Outcome<Confirmed> c = (this->*phase)(run);
+        if (!c)
+            return c.failure();
+        if (c.value() == Confirmed::HandOver)
+            return Flashed::HandedOver;
     }
-
-    if (style.waitBeforeFirstBlock) {
-        const Confirmed c = confirm_block(style, &st, 0, flash_percent(written, length), false);
-        if (c != Confirmed::Yes)
-            return ended(c);
-    }
-    qCDebug(lcFlash, "%llu bytes written; now block 0", written);
-    if (!toAddress(0))
-        return end();
-    if (!seek(offset) || !read())
-        return end();
-    const Confirmed c = send(block, true);
-    if (c != Confirmed::Yes)
-        return ended(c);
     qCDebug(lcFlash, "image of %u bytes written", length);
     emit progress(100);
-    emit finished(Flash, true);
-    return FlashEnd::Ended;
+    return Flashed::Whole;
 }

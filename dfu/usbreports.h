@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hiddfu_worker.h"
+#include "dfustatus.h"
 
 #include <QByteArray>
 #include <QString>

@@ -36,6 +36,51 @@ void WorkerMailbox::postFinished(int cmd, bool status)
     post({Letter::Finished, cmd, QVariant(), status});
 }
 
+void WorkerMailbox::postStage(const QString &text)
+{
+    post({Letter::Stage, 0, text, false});
+}
+
+void WorkerMailbox::postStatus(const DFUStatus &status)
+{
+    post({Letter::Status, 0, QVariant::fromValue(status), false});
+}
+
+void WorkerMailbox::postNotice(const QString &text)
+{
+    post({Letter::Notice, 0, text, false});
+}
+
+void WorkerMailbox::postNonFatal(const QString &detail)
+{
+    post({Letter::NonFatal, 0, detail, false});
+}
+
+void WorkerMailbox::postDevice(const QString &name)
+{
+    post({Letter::Device, 0, name, false});
+}
+
+void WorkerMailbox::postDeviceDescription(const QString &text)
+{
+    post({Letter::DeviceDescription, 0, text, false});
+}
+
+void WorkerMailbox::postPackageDescription(const QString &text)
+{
+    post({Letter::PackageDescription, 0, text, false});
+}
+
+void WorkerMailbox::postFailure(dfu::Error code, const QString &text)
+{
+    post({Letter::Failure, int(code), text, false});
+}
+
+void WorkerMailbox::postEnd(int cmd, bool success)
+{
+    post({Letter::End, cmd, QVariant(), success});
+}
+
 void WorkerMailbox::post(Letter letter)
 {
     QMutexLocker lock(&m_lock);
@@ -104,6 +149,33 @@ bool WorkerMailbox::drain()
             break;
         case Letter::Finished:
             emit finished(letter.number, letter.status);
+            break;
+        case Letter::Stage:
+            emit stageChanged(letter.param.toString());
+            break;
+        case Letter::Status:
+            emit statusRead(letter.param.value<DFUStatus>());
+            break;
+        case Letter::Notice:
+            emit notice(letter.param.toString());
+            break;
+        case Letter::NonFatal:
+            emit nonFatal(letter.param.toString());
+            break;
+        case Letter::Device:
+            emit deviceFound(letter.param.toString());
+            break;
+        case Letter::DeviceDescription:
+            emit deviceDescription(letter.param.toString());
+            break;
+        case Letter::PackageDescription:
+            emit packageDescription(letter.param.toString());
+            break;
+        case Letter::Failure:
+            emit failed(dfu::Error(letter.number), letter.param.toString());
+            break;
+        case Letter::End:
+            emit ended(letter.number, letter.status);
             break;
         }
         // A handler may have ended the runner and this object with it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dfustatus.h"
+
 #include <QMutex>
 #include <QObject>
 #include <QTimer>
@@ -26,6 +28,16 @@ public:
     void postInfo(int type, const QVariant &param);
     void postError(int code, const QVariant &param);
     void postFinished(int cmd, bool status);
+    // The typed face, letter for letter beside the numbered one.
+    void postStage(const QString &text);
+    void postStatus(const DFUStatus &status);
+    void postNotice(const QString &text);
+    void postNonFatal(const QString &detail);
+    void postDevice(const QString &name);
+    void postDeviceDescription(const QString &text);
+    void postPackageDescription(const QString &text);
+    void postFailure(dfu::Error code, const QString &text);
+    void postEnd(int cmd, bool success);
 
 signals:
     // Emitted in this object's thread.
@@ -33,11 +45,34 @@ signals:
     void info(int type, QVariant param);
     void error(int code, QVariant param);
     void finished(int cmd, bool status);
+    void stageChanged(const QString &text);
+    void statusRead(const DFUStatus &status);
+    void notice(const QString &text);
+    void nonFatal(const QString &detail);
+    void deviceFound(const QString &name);
+    void deviceDescription(const QString &text);
+    void packageDescription(const QString &text);
+    void failed(dfu::Error code, const QString &text);
+    void ended(int cmd, bool success);
 
 private:
     struct Letter
     {
-        enum Kind { Progress, Info, Error, Finished } kind = Progress;
+        enum Kind {
+            Progress,
+            Info,
+            Error,
+            Finished,
+            Stage,
+            Status,
+            Notice,
+            NonFatal,
+            Device,
+            DeviceDescription,
+            PackageDescription,
+            Failure,
+            End
+        } kind = Progress;
         int number = 0;
         QVariant param;
         bool status = false;

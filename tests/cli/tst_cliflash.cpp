@@ -91,6 +91,29 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("Writing 100%"));
     }
 
+    // A bulk endpoint that refuses a chunk hands the flash to the reports:
+    // one line says so on standard error, and the flash still succeeds.
+    void bulkRefused_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("first chunk") << "capacity=8192,fast=1,bulkfail=0"
+                                     << "tachra2-cli: The fast flash interface is not supported - fallback to the "
+                                        "slower one";
+        QTest::newRow("a later chunk") << "capacity=8192,fast=1,bulkfail=1"
+                                       << "tachra2-cli: Non-fatal flashing error: data bulk transfer";
+    }
+    void bulkRefused()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, line);
+        const QString dump = dumpFolder(QTest::currentDataTag());
+        const Run r = run(QStringList{"flash", package, "--yes", "--no-launch"}, environment(device, dump));
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err.split(QLatin1Char('\n')).filter(QStringLiteral("tachra2-cli:")), QStringList{line});
+        QCOMPARE(dumped(dump, 0, "image").left(image.size()), image);
+    }
+
     // Nothing is erased when the package is not for this device.
     void refusedBeforeErase_data()
     {

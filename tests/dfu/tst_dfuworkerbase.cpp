@@ -30,8 +30,10 @@ public:
     void reboot(int) override {}
     void eeprom_erase() override {}
 
+    using hiddfu_worker::cancelled;
     using hiddfu_worker::check_package;
     using hiddfu_worker::check_ready;
+    using hiddfu_worker::open_package;
     using hiddfu_worker::read_data_package;
     using hiddfu_worker::wait_status;
     using hiddfu_worker::write_data_package;
@@ -75,6 +77,8 @@ private slots:
     void waitStatus_data();
     void waitStatus();
     void abortDuringWaitStatusIsSilent();
+    void stopReasonsLastAsLongAsTheirOwn_data();
+    void stopReasonsLastAsLongAsTheirOwn();
     void dataPackageMessagesNameTheFile_data();
     void dataPackageMessagesNameTheFile();
     void dataPackageRoundTripThroughFiles();
@@ -338,6 +342,54 @@ void tst_DfuWorkerBase::abortDuringWaitStatusIsSilent()
     QVERIFY(m_w->isAborted());
     QCOMPARE(m_w->statusReads, 1);
     QCOMPARE(s.errors.size() + s2.errors.size(), 0);
+}
+
+void tst_DfuWorkerBase::stopReasonsLastAsLongAsTheirOwn_data()
+{
+    // a abort(), c requestCancel(), C clearCancel(), s requestStop(), f the
+    // start of a flash.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("nothing") << "" << false;
+    QTest::newRow("abort") << "a" << true;
+    QTest::newRow("abort, then a flash starts") << "af" << false;
+    QTest::newRow("cancel") << "c" << true;
+    QTest::newRow("cancel, cleared") << "cC" << false;
+    QTest::newRow("cancel outlasts the start of a flash") << "cf" << true;
+    QTest::newRow("abort outlasts a cleared cancel") << "acC" << true;
+    QTest::newRow("cancel outlasts a consumed abort") << "caf" << true;
+    QTest::newRow("stop is final") << "sCf" << true;
+}
+
+void tst_DfuWorkerBase::stopReasonsLastAsLongAsTheirOwn()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, stopped);
+    const QString missing = m_dir.filePath(QStringLiteral("none.dfu"));
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'a':
+            m_w->abort();
+            break;
+        case 'c':
+            m_w->requestCancel();
+            break;
+        case 'C':
+            m_w->clearCancel();
+            break;
+        case 's':
+            m_w->requestStop();
+            break;
+        default: {
+            QFile f;
+            quint32 length = 0;
+            QVERIFY(!m_w->open_package(true, missing, &f, &length));
+            break;
+        }
+        }
+    }
+    QCOMPARE(m_w->cancelled(), stopped);
+    QCOMPARE(m_w->isAborted(), stopped);
 }
 
 void tst_DfuWorkerBase::dataPackageMessagesNameTheFile_data()

@@ -7,7 +7,7 @@
 #include "hiddfu_usb_worker.h"
 #include "testmain.h"
 #include "uartbench.h"
-#include "workerharness.h"
+#include "workerrecorder.h"
 
 #include <QElapsedTimer>
 
@@ -77,7 +77,7 @@ private slots:
         f.write(mkdfu::buildFirmwarePackage(testImage(3000), 0x1234, "Fan 3.2"));
         f.close();
 
-        WorkerHarness h(new hiddfu_usb_worker);
+        WorkerRecorder h(WorkerRecorder::OwnThread, new hiddfu_usb_worker);
         h.call("setup", Q_ARG(QVariantMap, usbTarget()));
         QVERIFY(h.waitDone());
         h.worker()->setEraseLimit(ShortLimit);
@@ -91,7 +91,7 @@ private slots:
         QVERIFY(!h.waitDone(10000));
         QVERIFY(t.elapsed() >= ShortLimit);
         QCOMPARE(h.finishedCount(), 1);
-        const QList<WorkerHarness::Event> errors = h.of('e');
+        const QList<WorkerRecorder::Event> errors = h.of('e');
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().code, int(hiddfu_worker::ERR_COMM));
         const QString shown = dfuErrorText(errors.first().code, errors.first().param);
@@ -121,8 +121,8 @@ private slots:
     {
         QFETCH(bool, uart);
         UartBench b;
-        std::unique_ptr<WorkerHarness> usb;
-        WorkerHarness *h = nullptr;
+        std::unique_ptr<WorkerRecorder> usb;
+        WorkerRecorder *h = nullptr;
         QString path;
         if (uart) {
             UartBootConfig c = device();
@@ -137,7 +137,7 @@ private slots:
             c.eraseBusyReads = 1;
             c.bulkBusyReads = 1 << 30;
             fakeusb::addDevice(c);
-            usb.reset(new WorkerHarness(new hiddfu_usb_worker));
+            usb.reset(new WorkerRecorder(WorkerRecorder::OwnThread, new hiddfu_usb_worker));
             h = usb.get();
             h->call("setup", Q_ARG(QVariantMap, usbTarget()));
             QVERIFY(h->waitDone());
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(!b.h->waitDone(10000));
         QVERIFY(t.elapsed() >= ShortLimit);
         QCOMPARE(b.h->finishedCount(), 1);
-        const QList<WorkerHarness::Event> errors = b.h->of('e');
+        const QList<WorkerRecorder::Event> errors = b.h->of('e');
         QCOMPARE(errors.size(), 1);
         const QString shown = dfuErrorText(errors.first().code, errors.first().param);
         QVERIFY2(saysStillBusy(shown), qPrintable(shown));

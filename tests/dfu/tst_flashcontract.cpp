@@ -10,7 +10,7 @@
 #include "mkdfu.h"
 #include "testmain.h"
 #include "uartbootbus.h"
-#include "workerharness.h"
+#include "workerrecorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,7 +69,7 @@ public:
             if (!bus->open())
                 return false;
             qputenv("TACHRA2_EXTRA_PORTS", bus->slavePath().toLocal8Bit());
-            h.reset(new WorkerHarness(new hiddfu_uart_worker));
+            h.reset(new WorkerRecorder(WorkerRecorder::OwnThread, new hiddfu_uart_worker));
         } else {
             fakeusb::reset();
             FakeUsbDeviceConfig c;
@@ -87,7 +87,7 @@ public:
             if (k.hold == FirstBlock)
                 c.stallAtAddress = 0;
             fakeusb::addDevice(c);
-            h.reset(new WorkerHarness(new hiddfu_usb_worker));
+            h.reset(new WorkerRecorder(WorkerRecorder::OwnThread, new hiddfu_usb_worker));
         }
         return true;
     }
@@ -146,7 +146,7 @@ public:
 
     Transport t;
     std::unique_ptr<UartBootBus> bus;
-    std::unique_ptr<WorkerHarness> h;
+    std::unique_ptr<WorkerRecorder> h;
     QTemporaryDir dir;
 };
 

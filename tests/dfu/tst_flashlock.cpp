@@ -10,7 +10,7 @@
 #include "hiddfu_usb_worker.h"
 #include "mkdfu.h"
 #include "testmain.h"
-#include "workerharness.h"
+#include "workerrecorder.h"
 
 #include <QProcess>
 
@@ -42,9 +42,9 @@ class tst_FlashLock : public QObject
     QTemporaryDir dir;
     QString package;
 
-    std::unique_ptr<WorkerHarness> connected()
+    std::unique_ptr<WorkerRecorder> connected()
     {
-        std::unique_ptr<WorkerHarness> h(new WorkerHarness(new hiddfu_usb_worker));
+        std::unique_ptr<WorkerRecorder> h(new WorkerRecorder(WorkerRecorder::OwnThread, new hiddfu_usb_worker));
         h->call("setup", Q_ARG(QVariantMap, usbTarget()));
         if (!h->waitDone())
             return nullptr;
@@ -52,10 +52,10 @@ class tst_FlashLock : public QObject
     }
 
     // Starts a flash on h that stays in its erase until the device is let go.
-    static bool flashHeldInErase(WorkerHarness &h, const QString &path)
+    static bool flashHeldInErase(WorkerRecorder &h, const QString &path)
     {
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1 << 30; });
-        QSignalSpy stages(&h, &WorkerHarness::infoSeen);
+        QSignalSpy stages(&h, &WorkerRecorder::infoSeen);
         h.call("flash", Q_ARG(QString, path));
         return QTest::qWaitFor(
             [&] {

@@ -4,6 +4,7 @@
 #include "hiddfu_worker.h"
 #include "mkdfu.h"
 #include "testmain.h"
+#include "workerrecorder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,27 +25,15 @@ class TestHiddfuRunner : public QObject
 {
     Q_OBJECT
 
-    struct Spies
-    {
-        explicit Spies(hiddfu_runner &r)
-            : result(&r, &hiddfu_runner::result), error(&r, &hiddfu_runner::error), info(&r, &hiddfu_runner::info)
-        {}
-        QSignalSpy result;
-        QSignalSpy error;
-        QSignalSpy info;
-    };
-
-    static void connectRunner(hiddfu_runner &runner, Spies &spies)
+    static void connectRunner(hiddfu_runner &runner, WorkerRecorder &spies)
     {
         runner.exec(hiddfu_worker::Setup, setupParams());
         QVERIFY(runner.isBusy());
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Setup));
-        QCOMPARE(spies.result.last().at(1).toBool(), true);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().last().first, int(hiddfu_worker::Setup));
+        QCOMPARE(spies.ends().last().second, true);
         QVERIFY(runner.isConnected());
-        spies.result.clear();
-        spies.error.clear();
-        spies.info.clear();
+        spies.clear();
     }
 
 private slots:
@@ -59,7 +48,7 @@ private slots:
         hiddfu_runner runner(hiddfu_runner::USB);
         QCOMPARE(runner.mode(), hiddfu_runner::USB);
         QCOMPARE(runner.property("mode").value<hiddfu_runner::Mode>(), hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         bool busyInHandler = true;
         QThread *handlerThread = nullptr;
         connect(&runner, &hiddfu_runner::result, this, [&] {
@@ -68,40 +57,40 @@ private slots:
         });
         runner.exec(hiddfu_worker::Setup, setupParams());
         QVERIFY(runner.property("busy").toBool());
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(1).toBool(), true);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().count(), 1);
+        QCOMPARE(spies.ends().first().second, true);
         QVERIFY(!busyInHandler);
         QCOMPARE(handlerThread, QThread::currentThread());
         QVERIFY(runner.property("connected").toBool());
-        QCOMPARE(spies.info.count(), 1);
-        QCOMPARE(spies.info.first().at(0).toInt(), int(hiddfu_worker::ISerial));
-        QVERIFY(!spies.info.first().at(1).toString().isEmpty());
+        QCOMPARE(spies.infos().count(), 1);
+        QCOMPARE(spies.infos().first().first, int(hiddfu_worker::ISerial));
+        QVERIFY(!spies.infos().first().second.toString().isEmpty());
     }
 
     void setupWhileConnectedIsRefused()
     {
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         fakeusb::clearEvents(0);
         const int handles = fakeusb::state(0).openHidHandles;
 
         runner.exec(hiddfu_worker::Setup, setupParams());
-        QCOMPARE(spies.error.count(), 1);
-        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
-        QCOMPARE(spies.error.first().at(1).toString(), tr("Already connected to a device"));
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Setup));
-        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QCOMPARE(spies.errors().count(), 1);
+        QCOMPARE(spies.errors().first().code, int(hiddfu_worker::ERR_COMM));
+        QCOMPARE(spies.errors().first().param.toString(), tr("Already connected to a device"));
+        QCOMPARE(spies.ends().count(), 1);
+        QCOMPARE(spies.ends().first().first, int(hiddfu_worker::Setup));
+        QCOMPARE(spies.ends().first().second, false);
         QVERIFY(!runner.isBusy());
         QVERIFY(runner.isConnected());
 
         // A later command still runs, and nothing of the refused Setup
         // reached the device.
         runner.exec(hiddfu_worker::Status);
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Status));
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().last().first, int(hiddfu_worker::Status));
         QCOMPARE(fakeusb::state(0).openHidHandles, handles);
     }
 
@@ -121,21 +110,21 @@ private slots:
         QFETCH(int, command);
         QFETCH(QVariantMap, params);
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         fakeusb::clearEvents(0);
 
         runner.exec(command, params);
         // Synchronous: the result is there before exec returns.
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(0).toInt(), command);
-        QCOMPARE(spies.result.first().at(1).toBool(), false);
-        QCOMPARE(spies.error.count(), 0);
+        QCOMPARE(spies.ends().count(), 1);
+        QCOMPARE(spies.ends().first().first, command);
+        QCOMPARE(spies.ends().first().second, false);
+        QCOMPARE(spies.errors().count(), 0);
         QVERIFY(!runner.isBusy());
 
         runner.exec(hiddfu_worker::Status);
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 2);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().count(), 2);
         QCOMPARE(fakeusb::state(0).reboots, QList<int>());
     }
 
@@ -155,7 +144,7 @@ private slots:
     {
         QFETCH(int, command);
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
         QSignalSpy typed(&runner, &hiddfu_runner::commandFinished);
@@ -163,19 +152,19 @@ private slots:
 
         runner.exec(command, {{"file", "/x.dfu"}, {"mode", 4}});
         QVERIFY(!runner.isBusy());
-        QCOMPARE(spies.result.count(), 1);
-        QCOMPARE(spies.result.first().at(0).toInt(), command);
-        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QCOMPARE(spies.ends().count(), 1);
+        QCOMPARE(spies.ends().first().first, command);
+        QCOMPARE(spies.ends().first().second, false);
         QCOMPARE(typed.count(), 1);
-        QCOMPARE(spies.error.count(), 1);
-        QCOMPARE(spies.error.first().at(1).toString(), tr("This command is not supported"));
+        QCOMPARE(spies.errors().count(), 1);
+        QCOMPARE(spies.errors().first().param.toString(), tr("This command is not supported"));
         // Had anything reached the worker, this Status would be refused as
         // busy, or a further result would come back.
         runner.exec(hiddfu_worker::Status);
-        QVERIFY(spies.result.wait(3000));
+        QVERIFY(spies.waitEnd(3000));
         QCoreApplication::processEvents();
-        QCOMPARE(spies.result.count(), 2);
-        QCOMPARE(spies.result.last().at(0).toInt(), int(hiddfu_worker::Status));
+        QCOMPARE(spies.ends().count(), 2);
+        QCOMPARE(spies.ends().last().first, int(hiddfu_worker::Status));
         QCOMPARE(progress.count(), 0);
         for (const FakeUsbEvent &e : fakeusb::events(0))
             QVERIFY(e.kind == FakeUsbEvent::FeatureGet);
@@ -184,53 +173,53 @@ private slots:
     void secondCommandWhileBusyIsRefused()
     {
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         runner.exec(hiddfu_worker::Setup, setupParams());
         runner.exec(hiddfu_worker::Info);
-        QCOMPARE(spies.error.count(), 1);
-        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
-        QCOMPARE(spies.error.first().at(1).toString(), tr("Busy"));
-        QCOMPARE(spies.result.count(), 0);
+        QCOMPARE(spies.errors().count(), 1);
+        QCOMPARE(spies.errors().first().code, int(hiddfu_worker::ERR_COMM));
+        QCOMPARE(spies.errors().first().param.toString(), tr("Busy"));
+        QCOMPARE(spies.ends().count(), 0);
 
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.first().at(0).toInt(), int(hiddfu_worker::Setup));
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().first().first, int(hiddfu_worker::Setup));
         // The Info was never handed over: its description does not arrive.
         runner.exec(hiddfu_worker::Status);
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 2);
-        for (const QList<QVariant> &i : spies.info)
-            QVERIFY(i.at(0).toInt() != int(hiddfu_worker::IDescr));
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().count(), 2);
+        for (const auto &i : spies.infos())
+            QVERIFY(i.first != int(hiddfu_worker::IDescr));
     }
 
     void failedSetupAllowsAnother()
     {
         fakeusb::reset();
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         runner.exec(hiddfu_worker::Setup, setupParams());
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().first().second, false);
         QVERIFY(!runner.isConnected());
         QVERIFY(!runner.isBusy());
 
         fakeusb::addDevice();
         runner.exec(hiddfu_worker::Setup, setupParams());
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.count(), 2);
-        QCOMPARE(spies.result.last().at(1).toBool(), true);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().count(), 2);
+        QCOMPARE(spies.ends().last().second, true);
         QVERIFY(runner.isConnected());
     }
 
     void workerErrorsAreForwarded()
     {
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         runner.exec(hiddfu_worker::Setup, QVariantMap());
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.error.count(), 1);
-        QCOMPARE(spies.error.first().at(0).toInt(), int(hiddfu_worker::ERR_COMM));
-        QVERIFY(!spies.error.first().at(1).toString().isEmpty());
-        QCOMPARE(spies.result.first().at(1).toBool(), false);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.errors().count(), 1);
+        QCOMPARE(spies.errors().first().code, int(hiddfu_worker::ERR_COMM));
+        QVERIFY(!spies.errors().first().param.toString().isEmpty());
+        QCOMPARE(spies.ends().first().second, false);
     }
 
     void rebootPassesTheKind_data()
@@ -244,11 +233,11 @@ private slots:
     {
         QFETCH(int, kind);
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         runner.exec(hiddfu_worker::Reboot, {{"mode", QString::number(kind)}});
-        QVERIFY(spies.result.wait(3000));
-        QCOMPARE(spies.result.first().at(1).toBool(), true);
+        QVERIFY(spies.waitEnd(3000));
+        QCOMPARE(spies.ends().first().second, true);
         QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
     }
 
@@ -320,6 +309,56 @@ private slots:
         QCOMPARE(fakeusb::state(1 - device).openHidHandles, 0);
     }
 
+    // A bulk endpoint that refuses a chunk hands the flash to the report
+    // path. That is an event of the log: a notice on the typed face, never
+    // a failure, while the numbered face keeps its error(2, ...) for a
+    // refusal after the first chunk.
+    void handOversAreNotices_data()
+    {
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("numbered");
+        QTest::newRow("first chunk") << 0 << "The fast flash interface is not supported - fallback to the slower one"
+                                     << QStringList();
+        QTest::newRow("a later chunk") << 1 << "Non-fatal flashing error: data bulk transfer"
+                                       << QStringList{"data bulk transfer"};
+    }
+    void handOversAreNotices()
+    {
+        QFETCH(int, refused);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, numbered);
+        fakeusb::configure(0, [refused](FakeUsbDeviceConfig &c) {
+            c.fast = true;
+            c.refuseBulkChunk = refused;
+        });
+        QTemporaryDir dir;
+        const QString package = dir.filePath(QStringLiteral("fw.dfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(mkdfu::buildFirmwarePackage(QByteArray(1300, 'n'), 0x00001234, QStringLiteral("Fan")));
+        }
+        hiddfu_runner runner(hiddfu_runner::USB);
+        WorkerRecorder spies(&runner);
+        connectRunner(runner, spies);
+        QVERIFY(runner.flashPackage(package));
+        QVERIFY(spies.waitEnd(20000));
+        QCOMPARE(spies.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(spies.of('F').size(), 0);
+        QStringList notices;
+        for (const WorkerRecorder::Event &e : spies.of('N'))
+            notices << e.param.toString();
+        QCOMPARE(notices, QStringList{notice});
+        QStringList nonFatal;
+        for (const WorkerRecorder::Error &e : spies.errors())
+            if (e.code == hiddfu_worker::ERR_COMM_NONF)
+                nonFatal << e.param.toString();
+        QCOMPARE(nonFatal, numbered);
+        QCOMPARE(spies.errors().size(), numbered.size());
+        QCOMPARE(fakeusb::state(0).image.left(1300), QByteArray(1300, 'n'));
+    }
+
     void cancelEndsTheRunningCommandOnly_data()
     {
         QTest::addColumn<int>("command");
@@ -350,7 +389,7 @@ private slots:
             f.write(mkdfu::buildFirmwarePackage(QByteArray(120000, 'x'), 0x00001234, QStringLiteral("Big")));
         }
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
         QSignalSpy finished(&runner, &hiddfu_runner::commandFinished);
@@ -406,7 +445,7 @@ private slots:
             f.write(mkdfu::buildFirmwarePackage(QByteArray(length, 'x'), 0x00001234, QStringLiteral("Order")));
         }
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         QStringList seen;
         connect(&runner, &hiddfu_runner::progress, this, [&](int v) { seen << QString::number(v); });
@@ -414,7 +453,7 @@ private slots:
         connect(&runner, &hiddfu_runner::result, this,
                 [&](int cmd, bool ok) { seen << QStringLiteral("result %1 %2").arg(cmd).arg(ok); });
         QVERIFY(runner.flashPackage(package));
-        QVERIFY(spies.result.wait(10000));
+        QVERIFY(spies.waitEnd(10000));
 
         QStringList expected{QStringLiteral("Flashing..."), QStringLiteral("0")};
         for (int written = block; written < length; written += block)
@@ -441,7 +480,7 @@ private slots:
         // The erase stays busy far longer than any test may run.
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
         if (running) {
@@ -460,12 +499,12 @@ private slots:
         // The aborted command may still report its end; after that the
         // runner takes no more work.
         QCoreApplication::processEvents();
-        for (const QList<QVariant> &r : spies.result)
-            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
-        spies.result.clear();
+        for (const auto &r : spies.ends())
+            QCOMPARE(r.first, int(hiddfu_worker::EraseEEPROM));
+        spies.clear();
         runner.exec(hiddfu_worker::Status);
         QCoreApplication::processEvents();
-        QCOMPARE(spies.result.count(), 0);
+        QCOMPARE(spies.ends().count(), 0);
     }
 
     // Every typed command says no while another runs, and after the engine
@@ -481,14 +520,14 @@ private slots:
         QFETCH(bool, stopped);
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.eraseBusyReads = 1000000; });
         hiddfu_runner runner(hiddfu_runner::USB);
-        Spies spies(runner);
+        WorkerRecorder spies(&runner);
         connectRunner(runner, spies);
         QSignalSpy progress(&runner, &hiddfu_runner::progress);
         QVERIFY(runner.eraseConfigStorage());
         QVERIFY(progress.wait(3000));
         if (stopped)
             runner.abort();
-        spies.result.clear();
+        spies.clear();
         QVERIFY(!runner.readStatus());
         QVERIFY(!runner.readInfo());
         QVERIFY(!runner.checkPackage(QStringLiteral("fw.dfu")));
@@ -502,11 +541,11 @@ private slots:
             runner.exec(hiddfu_worker::Flash, QVariantMap());
         }
         QCoreApplication::processEvents();
-        for (const QList<QVariant> &r : spies.result)
-            QCOMPARE(r.at(0).toInt(), int(hiddfu_worker::EraseEEPROM));
+        for (const auto &r : spies.ends())
+            QCOMPARE(r.first, int(hiddfu_worker::EraseEEPROM));
         if (!stopped) {
             runner.cancel();
-            QVERIFY(spies.result.wait(5000));
+            QVERIFY(spies.waitEnd(5000));
         }
     }
 };

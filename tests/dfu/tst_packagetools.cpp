@@ -135,7 +135,7 @@ void tst_PackageTools::simulatorFromTheCommandLine()
 
     tachra2test::freshSettings();
     qputenv("TACHRA2_EXTRA_PORTS", path.toLocal8Bit());
-    WorkerHarness h(new hiddfu_uart_worker);
+    WorkerRecorder h(WorkerRecorder::OwnThread, new hiddfu_uart_worker);
     h.call("setup", Q_ARG(QVariantMap, (QVariantMap{{"port", path}, {"address", 16}})));
     QVERIFY(h.waitDone());
     QCOMPARE(h.of('i').first().param.toString(), QStringLiteral("0x10:CLI boot"));

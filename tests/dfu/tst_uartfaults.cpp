@@ -103,7 +103,7 @@ private slots:
         // The device stops answering: the status request waits for its reply.
         b.bus.device(16)->config().silent = true;
         b.bus.clearLog();
-        QSignalSpy ended(b.h.get(), &WorkerHarness::finished);
+        QSignalSpy ended(b.h.get(), &WorkerRecorder::ended);
         b.h->call("getstatus");
         QTRY_VERIFY_WITH_TIMEOUT(!b.bus.frames().isEmpty(), 3000);
         QMetaObject::invokeMethod(b.h->worker(), "eeprom_erase", Qt::QueuedConnection);

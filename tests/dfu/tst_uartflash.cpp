@@ -144,7 +144,7 @@ void tst_UartFlash::abortEndsFlash()
 
     // Abort as soon as the first sign of the chosen stage arrives.
     bool sent = false;
-    QObject::connect(b.h.get(), &WorkerHarness::infoSeen, b.h.get(), [&](int, QVariant p) {
+    QObject::connect(b.h.get(), &WorkerRecorder::infoSeen, b.h.get(), [&](int, QVariant p) {
         if (!sent && p.toString() == (duringErase ? "Erasing..." : "Flashing...")) {
             sent = true;
             QMetaObject::invokeMethod(b.h->worker(), "abort", Qt::QueuedConnection);

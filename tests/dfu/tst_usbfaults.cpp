@@ -25,21 +25,21 @@ class TestUsbFaults : public QObject
 
     QTemporaryDir dir;
 
-    static bool connectTo(hiddfu_usb_worker &w, WorkerLog &log)
+    static bool connectTo(hiddfu_usb_worker &w, WorkerRecorder &log)
     {
         // The device's timing is not what these cases are about.
         w.setPauseScale(0);
         w.setup({{QStringLiteral("products"), QStringList{"PX DFU"}}});
-        const bool ok = log.finished == Finished{{hiddfu_worker::Setup, true}};
+        const bool ok = log.ends() == Finished{{hiddfu_worker::Setup, true}};
         log.clear();
         fakeusb::clearEvents(0);
         return ok;
     }
 
-    static QStringList shown(const WorkerLog &log)
+    static QStringList shown(const WorkerRecorder &log)
     {
         QStringList out;
-        for (const WorkerLog::Error &e : log.errors)
+        for (const WorkerRecorder::Error &e : log.errors())
             out << dfuErrorText(e.code, e.param);
         return out;
     }
@@ -101,7 +101,7 @@ private slots:
         const QByteArray image = testImage(small ? 3000 : 40000);
         const QString package = writePackage(dir, image);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         fakeusb::configure(0, [step](FakeUsbDeviceConfig &d) {
             d.refuseCommand = step == EraseCmd ? 2 : step == FirstSetAddress || step == LastSetAddress ? 1 : -1;
@@ -115,7 +115,7 @@ private slots:
         else if (small)
             faultyfile::failSeeksAfter(package, step == BodySeek ? 2 : 3);
         w.flash(package);
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, false}}));
         QCOMPARE(shown(log), messages);
         if (step == ReadError || step == SeekError || small)
             QVERIFY(faultyfile::failures() > 0);
@@ -135,7 +135,7 @@ private slots:
         });
         log.clear();
         w.flash(package);
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QCOMPARE(fakeusb::state(0).image.left(image.size()), image);
     }
 
@@ -158,21 +158,21 @@ private slots:
         QFETCH(QString, message);
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         fakeusb::configure(0, [code](FakeUsbDeviceConfig &d) { d.refuseCommand = code; });
         if (slot == "reboot")
             w.reboot(5);
         else
             w.eeprom_erase();
-        QCOMPARE(log.finished, (Finished{{cmd, false}}));
+        QCOMPARE(log.ends(), (Finished{{cmd, false}}));
         QCOMPARE(shown(log), QStringList{message});
         QVERIFY(fakeusb::state(0).reboots.isEmpty());
         QCOMPARE(fakeusb::state(0).configErases, 0);
         // The connection stays.
         log.clear();
         w.getstatus();
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Status, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Status, true}}));
     }
 
     // A vendor interface without alternate settings offers no bulk
@@ -185,10 +185,10 @@ private slots:
         fakeusb::addDevice(c);
         const QByteArray image = testImage(1300);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.flash(writePackage(dir, image));
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QVERIFY(fakeusb::bulkWrites(0).isEmpty());
         QCOMPARE(fakeusb::state(0).image.left(image.size()), image);
     }

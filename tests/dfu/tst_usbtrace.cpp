@@ -66,11 +66,11 @@ private slots:
         QTemporaryDir dir;
         {
             hiddfu_usb_worker w;
-            WorkerLog log(&w);
+            WorkerRecorder log(&w);
             w.setup({{QStringLiteral("products"), QStringList{"PX DFU"}}});
             w.flash(writePackage(dir, testImage(1300)));
             QCOMPARE(log.errorTexts(), QStringList());
-            QCOMPARE(log.finished.last(), qMakePair(int(hiddfu_worker::Flash), true));
+            QCOMPARE(log.ends().last(), qMakePair(int(hiddfu_worker::Flash), true));
         }
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QStringLiteral("tachra2.*.debug=false"));

@@ -12,10 +12,10 @@ class TestUsbWorker : public QObject
     static QVariantMap products(const QStringList &list) { return {{QStringLiteral("products"), list}}; }
 
     // A worker connected to device 0.
-    bool connectTo(hiddfu_usb_worker &w, WorkerLog &log)
+    bool connectTo(hiddfu_usb_worker &w, WorkerRecorder &log)
     {
         w.setup(products({"PX DFU", "NV DFU MS", "DFU HID Link", "NV DFU Interface"}));
-        const bool ok = log.finished == QList<QPair<int, bool>>{{hiddfu_worker::Setup, true}};
+        const bool ok = log.ends() == QList<QPair<int, bool>>{{hiddfu_worker::Setup, true}};
         log.clear();
         fakeusb::clearEvents(0);
         return ok;
@@ -79,16 +79,16 @@ private slots:
             if (entry.startsWith('?'))
                 params.insert(QStringLiteral("path"), entry.mid(1));
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         w.setup(params);
         QCOMPARE(log.errorTexts(), errors);
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Setup, !connected.isEmpty()}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Setup, !connected.isEmpty()}}));
         if (connected.isEmpty()) {
-            QVERIFY(log.infos.isEmpty());
+            QVERIFY(log.infos().isEmpty());
         } else {
-            QCOMPARE(log.infos.size(), 1);
-            QCOMPARE(log.infos.at(0).first, int(hiddfu_worker::ISerial));
-            QCOMPARE(log.infos.at(0).second.toString(), connected);
+            QCOMPARE(log.infos().size(), 1);
+            QCOMPARE(log.infos().at(0).first, int(hiddfu_worker::ISerial));
+            QCOMPARE(log.infos().at(0).second.toString(), connected);
         }
         int open = 0;
         for (int i = 0; i < fakeusb::deviceCount(); ++i)
@@ -103,7 +103,7 @@ private slots:
     {
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         QVERIFY(connectTo(w, log));
         QCOMPARE(fakeusb::state(0).openHidHandles, 1);
@@ -127,18 +127,18 @@ private slots:
         c.boardId = 0xCAFE0042;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.getstatus();
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Status, true}}));
-        QCOMPARE(log.infos.size(), 1);
-        QCOMPARE(log.infos.at(0).first, int(hiddfu_worker::IStatus));
-        const DFUStatus st = log.infos.at(0).second.value<DFUStatus>();
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Status, true}}));
+        QCOMPARE(log.infos().size(), 1);
+        QCOMPARE(log.infos().at(0).first, int(hiddfu_worker::IStatus));
+        const DFUStatus st = log.infos().at(0).second.value<DFUStatus>();
         QCOMPARE(st.capacity, capacity);
         QCOMPARE(st.board_id, 0xCAFE0042u);
         QCOMPARE(st.flags, quint8(0));
         QCOMPARE(st.status, quint8(0));
-        QCOMPARE(QMetaType::typeName(log.infos.at(0).second.userType()), "DFUStatus");
+        QCOMPARE(QMetaType::typeName(log.infos().at(0).second.userType()), "DFUStatus");
     }
 
     void statusFailures_data()
@@ -160,7 +160,7 @@ private slots:
         QFETCH(QString, message);
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         if (connect)
             QVERIFY(connectTo(w, log));
         fakeusb::configure(0, [&](FakeUsbDeviceConfig &c) {
@@ -170,8 +170,8 @@ private slots:
         w.getstatus();
         QCOMPARE(log.errorTexts(), QStringList{message});
         QCOMPARE(log.errorCodes(), QList<int>{hiddfu_worker::ERR_COMM});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Status, false}}));
-        QVERIFY(log.infos.isEmpty());
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Status, false}}));
+        QVERIFY(log.infos().isEmpty());
     }
 
     void description_data()
@@ -194,13 +194,13 @@ private slots:
         c.description = stored;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.getinfo();
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Info, true}}));
-        QCOMPARE(log.infos.size(), 1);
-        QCOMPARE(log.infos.at(0).first, int(hiddfu_worker::IDescr));
-        QCOMPARE(log.infos.at(0).second.toString(), text);
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Info, true}}));
+        QCOMPARE(log.infos().size(), 1);
+        QCOMPARE(log.infos().at(0).first, int(hiddfu_worker::IDescr));
+        QCOMPARE(log.infos().at(0).second.toString(), text);
     }
 
     void descriptionFailures_data()
@@ -217,13 +217,13 @@ private slots:
         QFETCH(QString, message);
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         if (connect)
             QVERIFY(connectTo(w, log));
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
         w.getinfo();
         QCOMPARE(log.errorTexts(), QStringList{message});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Info, false}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Info, false}}));
     }
 
     void reboot_data()
@@ -238,7 +238,7 @@ private slots:
         QFETCH(int, kind);
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.reboot(kind);
         QByteArray expected(64, '\0');
@@ -246,8 +246,8 @@ private slots:
         expected[1] = char(kind);
         QCOMPARE(fakeusb::outputReports(0), QList<QByteArray>{expected});
         QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, true}}));
-        QVERIFY(log.errors.isEmpty());
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, true}}));
+        QVERIFY(log.errors().isEmpty());
         QCOMPARE(fakeusb::state(0).openHidHandles, 0);
         log.clear();
         w.getstatus(); // the connection is gone
@@ -258,16 +258,16 @@ private slots:
     {
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         w.reboot(5);
         QCOMPARE(log.errorTexts(), QStringList{"Cannot reboot - not connected"});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, false}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, false}}));
         log.clear();
         QVERIFY(connectTo(w, log));
         fakeusb::configure(0, [](FakeUsbDeviceConfig &c) { c.unplugged = true; });
         w.reboot(5);
         QCOMPARE(log.errorTexts(), QStringList{"Reboot request failure"});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, false}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Reboot, false}}));
         log.clear();
         w.getstatus(); // still connected, to a device that does not answer
         QCOMPARE(log.errorTexts(), QStringList{"Status request error"});
@@ -279,18 +279,18 @@ private slots:
         c.eraseBusyReads = 2;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.eeprom_erase();
         QCOMPARE(wireView(fakeusb::outputReports(0)), QList<QByteArray>{command(16, 0)});
         QCOMPARE(fakeusb::state(0).configErases, 1);
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, true}}));
-        QVERIFY(log.errors.isEmpty());
-        QCOMPARE(log.progress, (QList<int>{-1, -1, -1})); // two busy reads, then idle
-        QCOMPARE(log.infos.size(), 2);
-        QCOMPARE(log.infos.at(0).second.toString(), QString("Erasing..."));
-        QCOMPARE(log.infos.at(1).first, int(hiddfu_worker::INotify));
-        QCOMPARE(log.infos.at(1).second.toString(), QString("Device config storage has been erased"));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, true}}));
+        QVERIFY(log.errors().isEmpty());
+        QCOMPARE(log.progressValues(true), (QList<int>{-1, -1, -1})); // two busy reads, then idle
+        QCOMPARE(log.infos().size(), 2);
+        QCOMPARE(log.infos().at(0).second.toString(), QString("Erasing..."));
+        QCOMPARE(log.infos().at(1).first, int(hiddfu_worker::INotify));
+        QCOMPARE(log.infos().at(1).second.toString(), QString("Device config storage has been erased"));
     }
 
     void configEraseFailures_data()
@@ -316,7 +316,7 @@ private slots:
         QFETCH(int, commands);
         fakeusb::addDevice();
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         if (connect)
             QVERIFY(connectTo(w, log));
         if (abortFirst)
@@ -328,7 +328,7 @@ private slots:
         });
         w.eeprom_erase();
         QCOMPARE(log.errorTexts(), errors);
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, false}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::EraseEEPROM, false}}));
         QCOMPARE(fakeusb::state(0).configErases, commands);
     }
 };

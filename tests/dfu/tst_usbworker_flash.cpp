@@ -24,10 +24,10 @@ class TestUsbWorkerFlash : public QObject
 
     QTemporaryDir dir;
 
-    bool connectTo(hiddfu_usb_worker &w, WorkerLog &log)
+    bool connectTo(hiddfu_usb_worker &w, WorkerRecorder &log)
     {
         w.setup({{QStringLiteral("products"), QStringList{"PX DFU"}}});
-        const bool ok = log.finished == Finished{{hiddfu_worker::Setup, true}};
+        const bool ok = log.ends() == Finished{{hiddfu_worker::Setup, true}};
         log.clear();
         fakeusb::clearEvents(0);
         return ok;
@@ -75,15 +75,15 @@ private slots:
         QFETCH(QList<int>, progress);
         fakeusb::addDevice(bootloader(false));
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         const QByteArray image = testImage(size);
         w.flash(writePackage(dir, image));
         QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QCOMPARE(wireView(fakeusb::outputReports(0)), wire);
         QCOMPARE(log.flashProgress(), progress);
-        QVERIFY(log.progress.startsWith(-1)); // the erase wait ticks first
+        QVERIFY(log.progressValues(true).startsWith(-1)); // the erase wait ticks first
         QCOMPARE(fakeusb::state(0).image.left(size), image);
         QCOMPARE(fakeusb::state(0).address, 56); // the first block came last
         QVERIFY(fakeusb::bulkWrites(0).isEmpty());
@@ -113,12 +113,12 @@ private slots:
         QFETCH(QList<int>, progress);
         fakeusb::addDevice(bootloader(true));
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         const QByteArray image = testImage(size);
         w.flash(writePackage(dir, image));
         QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QCOMPARE(wireView(fakeusb::outputReports(0)), commands);
         QCOMPARE(fakeusb::bulkWrites(0), bulk);
         QCOMPARE(log.flashProgress(), progress);
@@ -153,18 +153,18 @@ private slots:
         c.refuseBulkChunk = refused;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         const QByteArray image = testImage(size);
         w.flash(writePackage(dir, image));
         if (code < 0) {
-            QVERIFY(log.errors.isEmpty());
-            QVERIFY(log.infos.contains(qMakePair(int(hiddfu_worker::INotify), QVariant(message))));
+            QVERIFY(log.errors().isEmpty());
+            QVERIFY(log.infos().contains(qMakePair(int(hiddfu_worker::INotify), QVariant(message))));
         } else {
             QCOMPARE(log.errorCodes(), QList<int>{code});
             QCOMPARE(log.errorTexts(), QStringList{message});
         }
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QCOMPARE(fakeusb::bulkWrites(0).size(), bulkTransfers);
         // The report path started over with its own erase and wrote it all.
         QCOMPARE(fakeusb::state(0).eraseCommands, 2);
@@ -174,7 +174,7 @@ private slots:
             dataReports += r.startsWith('\x02') ? 1 : 0;
         QCOMPARE(dataReports, (size + 55) / 56);
         QCOMPARE(fakeusb::state(0).image.left(size), image);
-        QCOMPARE(log.progress.last(), 100);
+        QCOMPARE(log.progressValues(true).last(), 100);
     }
 
     // The report path writes the image when the fast interface is out of
@@ -201,17 +201,17 @@ private slots:
         c.usbNodeClosed = usbNodeClosed;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         const QByteArray image = testImage(130);
         w.flash(writePackage(dir, image));
         QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, true}}));
         QVERIFY(fakeusb::bulkWrites(0).isEmpty());
         QCOMPARE(log.flashProgress(), (QList<int>{0, 43, 57, 100}));
         QCOMPARE(fakeusb::state(0).image.left(130), image);
         QStringList notices;
-        for (const auto &info : log.infos)
+        for (const auto &info : log.infos())
             if (info.first == hiddfu_worker::INotify)
                 notices << info.second.toString();
         QCOMPARE(notices.size(), explained ? 1 : 0);
@@ -235,14 +235,14 @@ private slots:
         c.eraseBusyReads = 1000000; // never finishes on its own
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         // Queued, so it arrives while the worker waits for the erase.
         connect(&w, &hiddfu_worker::info, &w, &hiddfu_worker::abort, Qt::QueuedConnection);
         w.flash(writePackage(dir, testImage(1300)));
         QCOMPARE(log.errorTexts(), QStringList{message});
         QCOMPARE(log.errorCodes(), QList<int>{hiddfu_worker::ERR_COMM});
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, false}}));
         QCOMPARE(wireView(fakeusb::outputReports(0)), QList<QByteArray>{command(2, 1300)});
         QVERIFY(fakeusb::bulkWrites(0).isEmpty());
     }
@@ -274,12 +274,12 @@ private slots:
         c.failStatus = 7;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         w.flash(writePackage(dir, testImage(1600)));
         QCOMPARE(log.errorCodes(), codes);
         QCOMPARE(log.errorTexts(), texts);
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, false}}));
         // The first block is never written when the flash stops on the way.
         QCOMPARE(fakeusb::state(0).image.left(56), QByteArray(56, char(0xFF)));
     }
@@ -303,7 +303,7 @@ private slots:
         QFETCH(QStringList, texts);
         fakeusb::addDevice(bootloader(fast));
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         QVERIFY(connectTo(w, log));
         connect(&w, &hiddfu_worker::progress, this, [](int v) {
             if (v > 0)
@@ -312,7 +312,7 @@ private slots:
         w.flash(writePackage(dir, testImage(1600)));
         QCOMPARE(log.errorCodes(), codes);
         QCOMPARE(log.errorTexts(), texts);
-        QCOMPARE(log.finished, (Finished{{hiddfu_worker::Flash, false}}));
+        QCOMPARE(log.ends(), (Finished{{hiddfu_worker::Flash, false}}));
     }
 
     void inWorkerThread()
@@ -332,27 +332,27 @@ private slots:
             }
         } stop{thread};
         auto *w = new hiddfu_usb_worker;
-        WorkerLog log(w);
+        WorkerRecorder log(w);
         w->moveToThread(&thread);
         connect(&thread, &QThread::finished, w, &QObject::deleteLater);
         thread.start();
         const QVariantMap params{{"products", QStringList{"PX DFU"}}};
         QMetaObject::invokeMethod(w, "setup", Qt::QueuedConnection, Q_ARG(QVariantMap, params));
-        QTRY_COMPARE(log.finished.size(), 1);
-        QCOMPARE(log.finished.at(0), qMakePair(int(hiddfu_worker::Setup), true));
+        QTRY_COMPARE(log.ends().size(), 1);
+        QCOMPARE(log.ends().at(0), qMakePair(int(hiddfu_worker::Setup), true));
         const QString path = writePackage(dir, testImage(1300));
         QMetaObject::invokeMethod(w, "flash", Qt::QueuedConnection, Q_ARG(QString, path));
-        QTRY_VERIFY(log.progress.contains(-1)); // waiting for the erase
+        QTRY_VERIFY(log.progressValues(true).contains(-1)); // waiting for the erase
         QMetaObject::invokeMethod(w, "abort", Qt::QueuedConnection);
-        QTRY_COMPARE(log.finished.size(), 2);
-        QCOMPARE(log.finished.at(1), qMakePair(int(hiddfu_worker::Flash), false));
+        QTRY_COMPARE(log.ends().size(), 2);
+        QCOMPARE(log.ends().at(1), qMakePair(int(hiddfu_worker::Flash), false));
         QCOMPARE(log.errorTexts(), QStringList{"GET_STATUS"});
 
         fakeusb::configure(0, [](FakeUsbDeviceConfig &cfg) { cfg.eraseBusyReads = 1; });
         const QByteArray image = testImage(1300, 3);
         QMetaObject::invokeMethod(w, "flash", Qt::QueuedConnection, Q_ARG(QString, writePackage(dir, image)));
-        QTRY_COMPARE(log.finished.size(), 3);
-        QCOMPARE(log.finished.at(2), qMakePair(int(hiddfu_worker::Flash), true));
+        QTRY_COMPARE(log.ends().size(), 3);
+        QCOMPARE(log.ends().at(2), qMakePair(int(hiddfu_worker::Flash), true));
         QCOMPARE(fakeusb::state(0).image.left(1300), image);
     }
 };

@@ -31,14 +31,14 @@ private slots:
         c.capacity = 131072;
         fakeusb::addDevice(c);
         hiddfu_usb_worker w;
-        WorkerLog log(&w);
+        WorkerRecorder log(&w);
         w.setup({{QStringLiteral("products"), QStringList{"PX DFU"}}});
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Setup, true}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Setup, true}}));
         log.clear();
         const QByteArray image = testImage(65536, 7);
         w.flash(writePackage(dir, image));
         QCOMPARE(log.errorTexts(), QStringList());
-        QCOMPARE(log.finished, (QList<QPair<int, bool>>{{hiddfu_worker::Flash, true}}));
+        QCOMPARE(log.ends(), (QList<QPair<int, bool>>{{hiddfu_worker::Flash, true}}));
         const QByteArray stored = fakeusb::state(0).image;
         QVERIFY(stored.left(65536) == image);
         const QList<int> p = log.flashProgress();

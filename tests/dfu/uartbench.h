@@ -4,7 +4,7 @@
 #include "mkdfu.h"
 #include "testmain.h"
 #include "uartbootbus.h"
-#include "workerharness.h"
+#include "workerrecorder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,7 +15,7 @@
 struct UartBench
 {
     UartBootBus bus;
-    std::unique_ptr<WorkerHarness> h;
+    std::unique_ptr<WorkerRecorder> h;
     QTemporaryDir dir;
 
     bool start(const QList<UartBootConfig> &devices)
@@ -26,7 +26,7 @@ struct UartBench
         if (!bus.open())
             return false;
         qputenv("TACHRA2_EXTRA_PORTS", bus.slavePath().toLocal8Bit());
-        h.reset(new WorkerHarness(new hiddfu_uart_worker));
+        h.reset(new WorkerRecorder(WorkerRecorder::OwnThread, new hiddfu_uart_worker));
         return true;
     }
 

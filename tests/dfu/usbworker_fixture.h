@@ -1,12 +1,13 @@
 #pragma once
 
-// Shared pieces of the USB worker tests: a recorder of the worker's signals
-// in the order they arrive, and helpers that build packages and read the
-// reports the simulated bootloader received.
+// Shared pieces of the USB worker tests: the recorder of the worker's
+// signals, and helpers that build packages and read the reports the
+// simulated bootloader received.
 
 #include "fakeusb.h"
 #include "hiddfu_usb_worker.h"
 #include "mkdfu.h"
+#include "workerrecorder.h"
 
 #include <QFile>
 #include <QList>
@@ -15,59 +16,6 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtEndian>
-
-struct WorkerLog : QObject
-{
-    struct Error
-    {
-        int code;
-        QVariant param;
-    };
-    QList<int> progress;
-    QList<Error> errors;
-    QList<QPair<int, QVariant>> infos;
-    QList<QPair<int, bool>> finished;
-
-    explicit WorkerLog(hiddfu_worker *w)
-    {
-        // Lambdas in this (main-thread) object: direct for a worker in the
-        // test thread, queued for one in its own thread.
-        connect(w, &hiddfu_worker::progress, this, [this](int v) { progress << v; });
-        connect(w, &hiddfu_worker::error, this, [this](int c, const QVariant &p) { errors << Error{c, p}; });
-        connect(w, &hiddfu_worker::info, this, [this](int t, const QVariant &p) { infos << qMakePair(t, p); });
-        connect(w, &hiddfu_worker::finished, this, [this](int c, bool ok) { finished << qMakePair(c, ok); });
-    }
-    void clear()
-    {
-        progress.clear();
-        errors.clear();
-        infos.clear();
-        finished.clear();
-    }
-    QStringList errorTexts() const
-    {
-        QStringList out;
-        for (const Error &e : errors)
-            out << e.param.toString();
-        return out;
-    }
-    QList<int> errorCodes() const
-    {
-        QList<int> out;
-        for (const Error &e : errors)
-            out << e.code;
-        return out;
-    }
-    // Progress values once the erase has ended (the -1 ticks before left out).
-    QList<int> flashProgress() const
-    {
-        QList<int> out;
-        for (int v : progress)
-            if (v >= 0)
-                out << v;
-        return out;
-    }
-};
 
 inline QByteArray testImage(int size, int seed = 1)
 {

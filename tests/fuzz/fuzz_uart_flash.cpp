@@ -187,10 +187,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(param.toString().size() < 1000);
     });
     QObject::connect(&l.worker, &hiddfu_worker::progress, &checks, [&](int v) { FUZZ_CHECK(v >= -1 && v <= 100); });
+    // The typed face ends the command once too, and says only fatal errors,
+    // all before that end.
+    QList<int> ends;
+    QList<bool> endedWell;
+    int fatal = 0;
+    QObject::connect(&l.worker, &hiddfu_worker::commandFinished, &checks,
+                     [&](hiddfu_worker::Commands cmd, bool status) {
+                         ends << int(cmd);
+                         endedWell << status;
+                     });
+    QObject::connect(&l.worker, &hiddfu_worker::failed, &checks, [&](dfu::Error code, const QString &) {
+        FUZZ_CHECK(code != dfu::Error::NonFatal);
+        FUZZ_CHECK(ends.isEmpty());
+        ++fatal;
+    });
     l.worker.flash(l.packages.at(quint8(input.at(0)) % l.packages.size()));
     d.scripted = false;
 
     FUZZ_CHECK(finished == QList<int>{hiddfu_worker::Flash});
+    FUZZ_CHECK(ends == QList<int>{hiddfu_worker::Flash} && endedWell == QList<bool>{ok});
+    FUZZ_CHECK(fatal == errors.size() - errors.count(hiddfu_worker::ERR_COMM_NONF));
     FUZZ_CHECK(ok == errors.isEmpty());
     FUZZ_CHECK(!d.afterEnd);
     checkCommands(d.commands);

@@ -120,9 +120,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(param.toString().size() < 1000);
     });
     QObject::connect(&w, &hiddfu_worker::progress, [&](int v) { FUZZ_CHECK(v >= -1 && v <= 100); });
+    // The typed face ends the command once too, and says only fatal errors,
+    // all before that end.
+    QList<int> ends;
+    QList<bool> endedWell;
+    int fatal = 0;
+    QObject::connect(&w, &hiddfu_worker::commandFinished, [&](hiddfu_worker::Commands cmd, bool status) {
+        ends << int(cmd);
+        endedWell << status;
+    });
+    QObject::connect(&w, &hiddfu_worker::failed, [&](dfu::Error code, const QString &) {
+        FUZZ_CHECK(code != dfu::Error::NonFatal);
+        FUZZ_CHECK(ends.isEmpty());
+        ++fatal;
+    });
     w.setup(QVariantMap{{QStringLiteral("products"), QStringList{QStringLiteral("PX DFU")}}});
     FUZZ_CHECK(finished == QList<int>{hiddfu_worker::Setup} && ok);
+    FUZZ_CHECK(ends == QList<int>{hiddfu_worker::Setup} && fatal == 0);
     finished.clear();
+    ends.clear();
+    endedWell.clear();
 
     const QList<QByteArray> script = reports(input.mid(2));
     fakeusb::scriptStatus(0, script);
@@ -130,6 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     w.flash(b.packages.at(quint8(input.at(1)) % b.packages.size()));
 
     FUZZ_CHECK(finished == QList<int>{hiddfu_worker::Flash});
+    FUZZ_CHECK(ends == QList<int>{hiddfu_worker::Flash} && endedWell == QList<bool>{ok});
+    FUZZ_CHECK(fatal == errors.size() - errors.count(hiddfu_worker::ERR_COMM_NONF));
     if (ok) {
         for (int code : errors)
             FUZZ_CHECK(code == hiddfu_worker::ERR_COMM_NONF);
