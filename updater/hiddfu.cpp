@@ -203,6 +203,7 @@ void HIDDfu::enterState(State next)
     case S_Rebooting:
         // A failed restart or launch goes back to where it was asked for.
         m_stateBeforeReboot = before;
+        ui->controlWidget->setEnabled(false);
         break;
     case S_Ended:
         stopSearch();
@@ -501,21 +502,25 @@ void HIDDfu::startFlash()
 
 void HIDDfu::on_launchTool_clicked()
 {
-    if (!m_runner)
-        return;
-    m_rebootKind = dfu::RebootKind::LaunchFirmware;
-    // Refused (the engine still busy, say): the window stays where it is.
-    if (m_runner->reboot(dfu::RebootKind::LaunchFirmware))
-        enterState(S_Rebooting);
+    requestReboot(dfu::RebootKind::LaunchFirmware);
 }
 
 void HIDDfu::on_restartTool_clicked()
 {
-    if (!m_runner)
+    requestReboot(dfu::RebootKind::RestartBootloader);
+}
+
+void HIDDfu::requestReboot(dfu::RebootKind kind)
+{
+    // One restart or launch at a time: the kind of the one the device got
+    // decides what comes after it.
+    if (!m_runner || m_state == S_Rebooting)
         return;
-    m_rebootKind = dfu::RebootKind::RestartBootloader;
-    if (m_runner->reboot(dfu::RebootKind::RestartBootloader))
-        enterState(S_Rebooting);
+    // Refused (the engine still busy, say): the window stays where it is.
+    if (!m_runner->reboot(kind))
+        return;
+    m_rebootKind = kind;
+    enterState(S_Rebooting);
 }
 
 void HIDDfu::on_eepromTool_clicked()

@@ -129,6 +129,7 @@ private:
     void flashFinished(bool success);
     void startFlash();
     void eraseEeprom();
+    void requestReboot(dfu::RebootKind kind);
     void askToFlash();
     void endCycle();
     bool runnerReady();

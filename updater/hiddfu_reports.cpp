@@ -166,7 +166,6 @@ void HIDDfu::takeResult(dfu::Command cmd, bool success)
             break;
         }
         m_nextMode = m_rebootKind == dfu::RebootKind::RestartBootloader ? Updater : Console;
-        ui->controlWidget->setEnabled(false);
         QTimer::singleShot(kRebootDelay, this, &HIDDfu::endCycle);
         break;
     default:

@@ -256,6 +256,42 @@ private slots:
         QCOMPARE(dfu->state(), HIDDfu::S_Ended);
     }
 
+    // A second restart or launch clicked while the first is under way is
+    // not taken: the device gets the first, and the first decides what
+    // comes next, without a box.
+    void secondRebootWhileTheFirstRuns_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<RunMode>("nextMode");
+        QTest::newRow("restart, then launch")
+            << "restartTool"
+            << "launchTool" << int(dfu::RebootKind::RestartBootloader) << RunMode(Updater);
+        QTest::newRow("launch, then restart")
+            << "launchTool"
+            << "restartTool" << int(dfu::RebootKind::LaunchFirmware) << RunMode(Console);
+    }
+    void secondRebootWhileTheFirstRuns()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, kind);
+        QFETCH(RunMode, nextMode);
+        makeWindow();
+        QVERIFY(dfu->startDfu());
+        QTRY_VERIFY_WITH_TIMEOUT(!part<QLabel>(dfu, "statusBar")->text().isEmpty(), 8000);
+        QTRY_VERIFY(!dfu->runner()->isBusy());
+        QSignalSpy finished(dfu, &HIDDfu::finished);
+        QTest::mouseClick(part<QToolButton>(dfu, first.toLatin1().constData()), Qt::LeftButton);
+        QVERIFY(dfu->runner()->isBusy());
+        QTest::mouseClick(part<QToolButton>(dfu, second.toLatin1().constData()), Qt::LeftButton);
+        QVERIFY(finished.wait(4000));
+        QCOMPARE(fakeusb::state(0).reboots, QList<int>{kind});
+        QCOMPARE(dfu->nextMode(), nextMode);
+        QCOMPARE(boxes->count(), 0);
+    }
+
     // The end of a command takes effect only in the state that ran it: one
     // arriving in another (on the numbered slot) changes nothing.
     void resultOutsideItsStateChangesNothing_data()
