@@ -5,6 +5,7 @@
 #include "usbreports.h"
 
 #include <QFile>
+#include <QPair>
 
 hiddfu_usb_worker::hiddfu_usb_worker(QObject *parent) : hiddfu_worker(parent) {}
 
@@ -55,6 +56,22 @@ void hiddfu_usb_worker::setup(QVariantMap params)
     run(Setup, [&] { return connect_to(params); });
 }
 
+namespace {
+
+// The name of a bootloader's lock: the same whichever way a program named
+// the device (by serial number or by its place on the bus), so that two
+// programs never both hold "the" lock of one device. The serial number
+// tells one bootloader from another of its kind; one without a serial is
+// known by its place.
+QString lockKeyOf(const HIDDeviceInfo &d)
+{
+    const QString ids =
+        QStringLiteral("usb-%1-%2-").arg(d.vendorId, 4, 16, QLatin1Char('0')).arg(d.productId, 4, 16, QLatin1Char('0'));
+    return d.serial.isEmpty() ? ids + QStringLiteral("at-") + d.path : ids + d.serial;
+}
+
+} // namespace
+
 dfu::Step hiddfu_usb_worker::connect_to(const QVariantMap &params)
 {
     dropProxy();
@@ -66,21 +83,20 @@ dfu::Step hiddfu_usb_worker::connect_to(const QVariantMap &params)
     // same kind. One without a serial number can only be opened by its path.
     const QString serial = params.value(QStringLiteral("serial")).toString();
     const QString path = params.value(QStringLiteral("path")).toString();
-    QStringList names;
+    QList<QPair<QString, QString>> candidates; // the name to open, the lock key
     for (const QString &product : products) {
         for (const HIDDeviceInfo &d : proxy->deviceInfos(-1, -1, product)) {
             if (d.manufacturer != QLatin1String("Norvane") || (!serial.isEmpty() && d.serial != serial) ||
                 (!path.isEmpty() && d.path != path))
                 continue;
-            names << (path.isEmpty() ? HIDProxyDesktop::listedName(d)
-                                     : HIDProxyDesktop::pathName(d.vendorId, d.productId, d.path));
+            candidates.append({path.isEmpty() ? HIDProxyDesktop::listedName(d)
+                                              : HIDProxyDesktop::pathName(d.vendorId, d.productId, d.path),
+                               lockKeyOf(d)});
         }
     }
-    for (const QString &name : names) {
-        if (proxy->setDevice(name) && report_device(name)) {
-            // The serial number tells one bootloader from another of its kind.
-            lockKey = QStringLiteral("usb-") + name.toLower().section(QLatin1Char(':'), 0, 1).replace(':', '-') +
-                      QLatin1Char('-') + name.section(QLatin1Char(':'), 2);
+    for (const auto &candidate : candidates) {
+        if (proxy->setDevice(candidate.first) && report_device(candidate.first)) {
+            lockKey = candidate.second;
             return dfu::done();
         }
     }

@@ -222,15 +222,29 @@ private slots:
     // Two tachra2-cli processes on the same bootloader: the second is told
     // the first one's process id; once the first is killed, its lock does
     // not block a third.
+    // However each program names the bootloader: by its serial number (the
+    // default) or by its place on the bus.
+    void secondProcessIsRefused_data()
+    {
+        QTest::addColumn<QStringList>("firstNames");
+        QTest::addColumn<QStringList>("secondNames");
+        QTest::newRow("both by serial") << QStringList() << QStringList();
+        QTest::newRow("second by path") << QStringList() << QStringList{"--path", "1-1"};
+        QTest::newRow("first by path") << QStringList{"--path", "1-1"} << QStringList();
+    }
     void secondProcessIsRefused()
     {
+        QFETCH(QStringList, firstNames);
+        QFETCH(QStringList, secondNames);
         const QString device = QStringLiteral("capacity=8192");
         QProcess first;
-        clitest::start(first, {"flash", package, "--yes"}, clitest::environment(device + ",erasereads=1000000000"));
+        clitest::start(first, QStringList{"flash", package, "--yes"} + firstNames,
+                       clitest::environment(device + ",erasereads=1000000000"));
         QString seen;
         QVERIFY2(clitest::waitForError(first, QRegularExpression("Erasing"), &seen), qPrintable(seen));
 
-        const clitest::Run second = clitest::run({"flash", package, "--yes"}, clitest::environment(device));
+        const clitest::Run second =
+            clitest::run(QStringList{"flash", package, "--yes"} + secondNames, clitest::environment(device));
         QVERIFY(second.status > 0);
         QVERIFY2(second.err.contains(QStringLiteral("process %1").arg(first.processId())), qPrintable(second.err));
         QVERIFY2(!second.err.contains(Erasing), qPrintable(second.err));
