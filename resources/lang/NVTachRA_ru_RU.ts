@@ -2091,4 +2091,12 @@ then log out and log in again.</source>
             <translation>Показывает загрузчики Norvane: по USB (USB-путь, производитель, продукт, серийный номер, строка продукта, описание, версия, плата и свободное место) или на линии RS485.</translation>
         </message>
     </context>
+<context>
+    <name>savefile</name>
+    <message>
+        <location filename="../../core/savefile.cpp" line="41"/>
+        <source>No program reads from this pipe</source>
+        <translation>Ни одна программа не читает из этого канала</translation>
+    </message>
+</context>
 </TS>

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -74,6 +75,41 @@ private slots:
         QVERIFY2(S_ISCHR(st.st_mode), "the device node was replaced by a file");
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(),
                  throughLink ? 2 : 1);
+    }
+
+    // A FIFO as the output: written in place when a program reads it, and
+    // refused at once, not waited on for ever, when none does. Either way
+    // it stays a FIFO.
+    void pipeStaysAPipe_data()
+    {
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("read") << true;
+        QTest::newRow("nobody reads") << false;
+    }
+    void pipeStaysAPipe()
+    {
+        QFETCH(bool, reader);
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("out");
+        const QByteArray name = QFile::encodeName(fifo);
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        const int in = reader ? ::open(name.constData(), O_RDONLY | O_NONBLOCK) : -1;
+        QCOMPARE(in >= 0, reader);
+        QString why;
+        QCOMPARE(savefile::write(fifo, "curve\n", &why), reader);
+        if (reader) {
+            char got[16] = {};
+            QCOMPARE(::read(in, got, sizeof got), qint64(6));
+            QCOMPARE(QByteArray(got), QByteArray("curve\n"));
+            ::close(in);
+        } else {
+            QCOMPARE(why, QStringLiteral("No program reads from this pipe"));
+        }
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        QVERIFY2(S_ISFIFO(st.st_mode), "the pipe was replaced by a file");
     }
 };
 
