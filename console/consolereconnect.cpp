@@ -4,6 +4,8 @@
 #include "nvtachra.h"
 #include "ui_nvtachra.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QTimer>
 
 #include <memory>
@@ -18,14 +20,21 @@ void NVTachRA::reconnectWhenListed(const QString &port)
     if (port.isEmpty())
         return;
     auto *timer = new QTimer(this);
+    timer->setObjectName(QStringLiteral("reconnectTimer"));
     timer->setInterval(kReconnectIntervalMs);
+    const auto end = [timer] {
+        timer->stop();
+        timer->deleteLater();
+    };
     const auto attempts = std::make_shared<int>(0);
-    const auto attempt = [this, timer, port, attempts] {
+    const auto attempt = [this, timer, port, attempts, end] {
+        // Ended already, with the first try still queued.
+        if (!timer->isActive())
+            return;
         // The user went ahead meanwhile (connected, or is on another page),
         // or the port did not come back: the connection page stays as it is.
         if (isPortOpen() || !isPage(P_Init) || ++*attempts > kReconnectAttempts) {
-            timer->stop();
-            timer->deleteLater();
+            end();
             return;
         }
         if (ui->portCombo->findText(port) < 0)
@@ -33,12 +42,16 @@ void NVTachRA::reconnectWhenListed(const QString &port)
         const int index = ui->portCombo->findText(port);
         if (index < 0)
             return;
-        timer->stop();
-        timer->deleteLater();
+        end();
         ui->portCombo->setCurrentIndex(index);
         on_connectButton_clicked();
     };
     connect(timer, &QTimer::timeout, this, attempt);
+    // A port the user picks, a rescan or a connection of their own is their
+    // choice: a later attempt would list the ports anew and take it away.
+    connect(ui->portCombo, QOverload<int>::of(&QComboBox::activated), timer, end);
+    connect(ui->rescanTool, &QAbstractButton::clicked, timer, end);
+    connect(ui->connectButton, &QAbstractButton::clicked, timer, end);
     timer->start();
     // The first try right after the port list is read, not half a second on.
     QMetaObject::invokeMethod(timer, attempt, Qt::QueuedConnection);

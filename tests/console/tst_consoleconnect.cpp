@@ -6,6 +6,7 @@
 #include <QLCDNumber>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 
 // Connecting, identification, firmware classes, polling and losing the device.
 class TestConsoleConnect : public QObject
@@ -43,6 +44,36 @@ private slots:
         QSettings().remove(settingskeys::Port);
         win.findChild<QAbstractButton *>("rescanTool")->click();
         QCOMPARE(combo->currentText(), rig->dev.portPath());
+    }
+
+    // Back from the updater the console waits for its port to come back;
+    // a port the user picks meanwhile is theirs: the wait ends, and no
+    // later attempt lists the ports anew over the choice.
+    void userPickEndsTheReconnectWait()
+    {
+        FanDevice second;
+        QVERIFY(second.start());
+        QVERIFY(rig->dev.start());
+        qputenv("TACHRA2_EXTRA_PORTS", (rig->dev.portPath() + ":" + second.portPath()).toLocal8Bit());
+        QSettings().setValue(settingskeys::Port, rig->dev.portPath());
+        RigWindow win;
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        auto *combo = win.findChild<QComboBox *>("portCombo");
+        QTRY_VERIFY(combo->findText(second.portPath()) >= 0);
+        QCOMPARE(combo->currentText(), rig->dev.portPath());
+        win.reconnectWhenListed(QStringLiteral("/dev/tachra2-not-back-yet"));
+        QVERIFY(win.findChild<QTimer *>("reconnectTimer"));
+
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        const int target = combo->findText(second.portPath());
+        for (int i = 0; i < combo->count() && combo->currentIndex() != target; ++i)
+            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(combo->currentIndex(), target);
+        QTRY_VERIFY(!win.findChild<QTimer *>("reconnectTimer"));
+        QCOMPARE(combo->currentText(), second.portPath());
+        QVERIFY(!win.isPortOpen());
     }
 
     void windowPortList_data()
