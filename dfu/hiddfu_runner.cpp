@@ -210,6 +210,9 @@ void hiddfu_runner::exec(int command)
 
 void hiddfu_runner::exec(int command, QVariantMap params)
 {
+    // A stopped runner takes no command and says nothing, busy or not.
+    if (m_stopped)
+        return;
     if (m_busy) {
         raise(hiddfu_worker::ERR_COMM, tr("Busy"));
         return;
@@ -247,15 +250,12 @@ void hiddfu_runner::exec(int command, QVariantMap params)
         return;
     }
     default:
-        if (m_stopped)
-            return;
         // The storage commands have no worker behind them; they end like
         // every other command, once.
         raise(hiddfu_worker::ERR_COMM, tr("This command is not supported"));
         break;
     }
-    if (!m_stopped)
-        endAtOnce(command);
+    endAtOnce(command);
 }
 
 void hiddfu_runner::abort()

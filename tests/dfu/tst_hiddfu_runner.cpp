@@ -505,6 +505,7 @@ private slots:
         runner.exec(hiddfu_worker::Status);
         QCoreApplication::processEvents();
         QCOMPARE(spies.ends().count(), 0);
+        QCOMPARE(spies.errors().size(), 0);
     }
 
     // Every typed command says no while another runs, and after the engine
@@ -543,6 +544,11 @@ private slots:
         QCoreApplication::processEvents();
         for (const auto &r : spies.ends())
             QCOMPARE(r.first, int(hiddfu_worker::EraseEEPROM));
+        // Refused as busy only while the runner runs; a stopped one is silent.
+        int busy = 0;
+        for (const WorkerRecorder::Error &e : spies.errors())
+            busy += e.param.toString() == QLatin1String("Busy");
+        QCOMPARE(busy, stopped ? 0 : 7);
         if (!stopped) {
             runner.cancel();
             QVERIFY(spies.waitEnd(5000));
