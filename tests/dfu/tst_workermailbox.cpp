@@ -1,6 +1,7 @@
 #include "testmain.h"
 #include "workermailbox.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -185,12 +186,15 @@ private slots:
         std::atomic<int> posted{0};
         std::atomic<int> taken{0};
         std::atomic<bool> gaveUp{false};
+        QSemaphore drained;
         int takenWhilePosting = 0;
         connect(&box, &WorkerMailbox::ended, this, [&] {
             taken = received.size();
             if (posted < script.size())
                 ++takenWhilePosting;
+            drained.release();
         });
+        const int flashLength = aFlash().size();
         std::unique_ptr<QThread> worker(QThread::create([&] {
             for (const QString &s : script) {
                 post(box, s);
@@ -198,10 +202,22 @@ private slots:
                 // After each command's end, wait until the receiver has
                 // seen an earlier end: its drain then overlaps the posts.
                 if (s.startsWith(QLatin1Char('f')))
-                    while (taken < posted - aFlash().size() && !gaveUp)
-                        QThread::yieldCurrentThread();
+                    while (taken < posted - flashLength && !gaveUp)
+                        drained.tryAcquire(1, 50);
             }
         }));
+        // However the test ends, the worker stops waiting and is joined
+        // before what it uses goes.
+        struct Join
+        {
+            std::atomic<bool> &gaveUp;
+            QThread &thread;
+            ~Join()
+            {
+                gaveUp = true;
+                thread.wait();
+            }
+        } join{gaveUp, *worker};
         worker->start();
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), script.size(), 20000);
         gaveUp = true;
