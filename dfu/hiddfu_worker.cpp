@@ -217,12 +217,8 @@ void hiddfu_worker::checkfw(QString file)
         QString why;
         if (!regularfile::openForReading(f, &why))
             return dfu::Failure(dfu::Error::Package, dfupkg::cannotReadText(file, why));
-        QString descr, msg;
-        if (!read_fw_header(&f, &descr, &msg))
-            return dfu::Failure(dfu::Error::Package, msg);
-        say_package(descr);
         // Refused before the user is asked, not after Yes.
-        return check_capacity(&f);
+        return package_fits(&f);
     });
 }
 
