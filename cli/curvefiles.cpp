@@ -4,7 +4,6 @@
 #include "presetfile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -68,17 +67,11 @@ bool readPreset(const QString &path, QList<CurvePoint> *points, QString *problem
         return QCoreApplication::translate("NVTachRA", "Preset %1 is not readable: %2").arg(name, why);
     };
     switch (result.problem) {
-    case PresetFile::FileResult::NoProblem: {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *problem = notReadable(file.errorString());
-            return false;
-        }
-        if (!checkPresetLines(file.read(PresetFile::maxFileBytes), name, problem))
+    case PresetFile::FileResult::NoProblem:
+        if (!checkPresetLines(result.contents, name, problem))
             return false;
         *points = result.read.points;
         return true;
-    }
     case PresetFile::FileResult::NotReadable:
         *problem = notReadable(result.errorString);
         break;
@@ -90,11 +83,6 @@ bool readPreset(const QString &path, QList<CurvePoint> *points, QString *problem
         break;
     case PresetFile::FileResult::InvalidLine:
         *problem = QCoreApplication::translate("NVTachRA", "Invalid line %1").arg(cli::shown(result.read.invalidLine));
-        break;
-    default:
-        // A refusal the reader knows of and this list does not (a FIFO, a
-        // device): its own words.
-        *problem = notReadable(cli::shown(result.errorString));
         break;
     }
     return false;

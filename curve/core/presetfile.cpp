@@ -6,7 +6,22 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace PresetFile {
+
+namespace {
+
+// Digits beyond any point's range read as the largest number, which every
+// range refuses: read as 0 they would pass for a point the file never held.
+quint32 number(const QString &digits)
+{
+    bool ok = false;
+    const uint value = digits.toUInt(&ok);
+    return ok ? value : std::numeric_limits<quint32>::max();
+}
+
+} // namespace
 
 FileResult readFile(const QString &path)
 {
@@ -20,12 +35,13 @@ FileResult readFile(const QString &path)
     if (!regularfile::openForReading(file, &result.errorString))
         return result;
     // Read with a limit rather than by size: devices and pipes have none.
-    const QByteArray contents = file.read(maxFileBytes + 1);
-    if (contents.size() > maxFileBytes) {
+    result.contents = file.read(maxFileBytes + 1);
+    if (result.contents.size() > maxFileBytes) {
         result.problem = FileResult::TooLarge;
+        result.contents.clear();
         return result;
     }
-    result.read = parse(contents);
+    result.read = parse(result.contents);
     result.problem = result.read.ok ? FileResult::NoProblem : FileResult::InvalidLine;
     return result;
 }
@@ -51,8 +67,8 @@ ReadResult parse(const QByteArray &contents)
             return result;
         }
         CurvePoint p;
-        p.duty = quint32(qMax(0, m.captured(1).toInt())); // too large for an int reads as 0
-        p.rpm = quint32(qMax(0, m.captured(2).toInt()));
+        p.duty = number(m.captured(1));
+        p.rpm = number(m.captured(2));
         result.points << p;
     }
     result.ok = true;

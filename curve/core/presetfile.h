@@ -19,7 +19,8 @@ struct ReadResult
     QString invalidLine;      // the first data line that did not match, when !ok
 };
 
-// Decodes the file contents (UTF-8, cut at the first NUL) into points.
+// Decodes the file contents (UTF-8, cut at the first NUL) into points. A
+// number too large for any point reads as the largest quint32.
 ReadResult parse(const QByteArray &contents);
 
 // A preset is a few dozen short lines. Anything larger was picked by
@@ -32,6 +33,7 @@ struct FileResult
     Problem problem = NotReadable;
     QString errorString; // the system's words, for NotReadable
     ReadResult read;     // the points, or the invalid line
+    QByteArray contents; // the file as read, for a caller that reports by line
 };
 
 // Reads and decodes the preset file at path, at most maxFileBytes of it.

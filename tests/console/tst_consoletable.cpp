@@ -172,6 +172,8 @@ private slots:
                                     << Points{{10, 1274}, {13, 1380}, {25, 1720}, {50, 6000}} << QString();
         QTest::newRow("only comments empties the table") << QByteArray("# a\n\n  # b\n") << Points{} << QString();
         QTest::newRow("out of range row") << QByteArray("150,1000\n20,200\n") << Points{{0, 0}, {20, 200}} << QString();
+        QTest::newRow("number too large for any point")
+            << QByteArray("10,99999999999\n20,200\n") << Points{{0, 0}, {20, 200}} << QString();
         QTest::newRow("double comma") << QByteArray("10,1\n10,,1274\n") << Points{} << "Invalid line 10,,1274";
         QTest::newRow("comma space") << QByteArray("10, 1274\n") << Points{} << "Invalid line 10, 1274";
         QTest::newRow("carriage return") << QByteArray("10,1274\r\n") << Points{}

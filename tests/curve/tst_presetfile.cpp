@@ -28,8 +28,11 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << true << Points{} << QString();
         QTest::newRow("out of range kept for the model to refuse")
             << QByteArray("150,1000\n") << true << Points{{150, 1000}} << QString();
-        QTest::newRow("too large for an integer reads as 0")
-            << QByteArray("10,99999999999\n") << true << Points{{10, 0}} << QString();
+        QTest::newRow("too large for any point reads as the largest number")
+            << QByteArray("99999999999,10\n10,99999999999\n") << true << Points{{4294967295u, 10}, {10, 4294967295u}}
+            << QString();
+        QTest::newRow("largest number read as it stands")
+            << QByteArray("4294967295,4294967294\n") << true << Points{{4294967295u, 4294967294u}} << QString();
         QTest::newRow("cut at NUL") << QByteArray("10,1\n", 5) + QByteArray("\0garbage\n", 9) << true << Points{{10, 1}}
                                     << QString();
 
