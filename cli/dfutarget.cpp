@@ -74,11 +74,13 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
         }
         target->address = address;
     }
-    QSettings settings;
-    bool ok = false;
-    const uint stored = settings.value(settingskeys::rs485Key(settingskeys::line::Baud)).toUInt(&ok);
-    target->baudrate = ok && stored > 0 && stored <= 4000000 ? stored : 115200;
+    // The line as stored, each value bounded as the window reads it, handed
+    // to the worker as it is: a command that only reads must not write the
+    // user's settings.
+    const Rs485Line kept = rs485::read(QSettings());
+    target->baudrate = kept.baud;
     if (m_cl.isSet(m_baud)) {
+        bool ok = false;
         const uint baud = m_cl.value(m_baud).toUInt(&ok);
         if (!ok || baud == 0 || baud > 4000000) {
             *status = m_cl.usageError(TachraCli::tr("--baud takes a line speed in bit/s"));
@@ -86,9 +88,6 @@ bool DfuTargetOptions::read(DfuLink::Target *target, int *status) const
         }
         target->baudrate = baud;
     }
-    // The line as stored, each value bounded, handed to the worker as it
-    // is: a command that only reads must not write the user's settings.
-    const Rs485Line kept = rs485::read(settings);
     using settingskeys::rs485Key;
     namespace keys = settingskeys::line;
     target->line = QVariantHash{{rs485Key(keys::Baud), target->baudrate},
