@@ -310,9 +310,9 @@ void NVTachRA::on_cfgWriteButton_clicked()
     // refuses the write below.
     if (!backupDeviceCurve(tr("Write Config"), tr("Write without a backup?")))
         return;
-    const CurveEditing::DeviceConfig sent{
-        points, m_editing->fit(),
-        FanProtocol::flagsWord(ui->cfgPolCheck->isChecked(), ui->cfgManualCheck->isChecked())};
+    // The fit and flags as shown, with the curve taken before the question.
+    CurveEditing::DeviceConfig sent = m_editing->shownConfig();
+    sent.points = points;
     if (!m_session->writeCurve(points, segments, sent.flags)) {
         busyWarning(tr("Write Config"));
         return;
